@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs every benchmark binary under a virtual display.
+set -euo pipefail
+BUILD=${1:-build}
+shopt -s nullglob
+status=0
+for b in "$BUILD"/bench/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" "$b" || status=1
+done
+exit $status
