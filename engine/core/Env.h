@@ -1,0 +1,30 @@
+// The one place that reads QUILLORY_... environment switches.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// True in a production build (developer switches compiled out).
+constexpr bool production_build() {
+#ifdef QUILLORY_PRODUCTION
+    return true;
+#else
+    return false;
+#endif
+}
+
+// The variable's value; nullopt when unset.
+std::optional<std::string> env(std::string_view name);
+// Set and not "", "0", "false", "no", "off" (case-insensitive).
+bool env_flag(std::string_view name);
+// A developer switch: like env(), but always nullopt in a production build.
+std::optional<std::string> dev_env(std::string_view name);
+// Like env_flag(), but always false in a production build.
+bool dev_flag(std::string_view name);
+// Sets (or with nullopt unsets) a variable for this process. For self-tests; not thread-safe with readers.
+void set_env(std::string_view name, std::optional<std::string> value);
+
+}  // namespace engine
