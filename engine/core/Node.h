@@ -43,8 +43,8 @@ public:
         add_child(std::move(up));
         return p;
     }
-    // Appends child (detached first if it has a parent); entering a tree calls enter_tree top-down,
-    // then ready() bottom-up once per node. Adding a node under itself or its descendant is refused.
+    // Appends child and returns it; entering a tree calls enter_tree top-down, then ready() bottom-up
+    // once per node. Adding a node under one of its own descendants is refused (nullptr).
     Node* add_child(std::unique_ptr<Node> child);
     // Detaches a direct child (exit_tree bottom-up when in a tree); nullptr when it isn't one.
     std::unique_ptr<Node> remove_child(Node* child);

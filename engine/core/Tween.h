@@ -90,6 +90,7 @@ public:
     // Advances by dt; returns is_running(). Called by the loop for tweens made by create_tween.
     bool step(double dt);
     double elapsed() const { return _elapsed; }
+    bool bound_to(const Object* o) const { return o && _bound.tracked() && _bound.same(o->life_token()); }
 
     Signal<> finished;  // once, after the last step of the last loop
 
@@ -115,7 +116,7 @@ private:
     enum State { RUNNING, FINISHED, KILLED };
 
     Tween& _add(Step s);
-    bool _run_group(Group& g, double& budget);  // true when the group completed
+    bool _run_group(size_t group, double& budget);  // true when the group completed
     void _restart();
 
     Liveness _bound;
@@ -124,6 +125,7 @@ private:
     int _loops = 1;
     int _loops_done = 0;
     bool _join_next = false;
+    bool _force_new = false;
     bool _all_parallel = false;
     bool _paused = false;
     double _speed = 1.0;
