@@ -1,0 +1,63 @@
+#include "Haptics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__APPLE__)
+#include <TargetConditionals.h>
+#endif
+
+namespace {
+
+double clamp01(double s) {
+    return std::isfinite(s) ? std::clamp(s, 0.0, 1.0) : 0.0;
+}
+
+}  // namespace
+
+void Haptics::RecordingMotor::vibrate(int duration_ms, double amplitude) {
+    if (calls.size() >= 64) calls.erase(calls.begin());
+    calls.push_back({duration_ms, amplitude});
+}
+
+Haptics::Platform Haptics::this_platform() {
+    Platform p;
+#if defined(__ANDROID__)
+    p.can_vibrate = true;
+#elif defined(__APPLE__) && TARGET_OS_IPHONE
+    p.ios = true;
+    p.can_vibrate = true;
+#endif
+    return p;
+}
+
+Haptics::Haptics(Platform platform, std::unique_ptr<Motor> motor)
+    : _platform(platform), _motor(motor ? std::move(motor) : std::make_unique<RecordingMotor>()) {
+    if (_platform.ios) set_window(IOS_WINDOW);
+}
+
+void Haptics::set_window(double seconds) {
+    if (std::isfinite(seconds) && seconds > 0) _coalescer.window = seconds;
+}
+
+void Haptics::process(double delta) {
+    double strength = _coalescer.advance(delta);
+    if (strength <= 0) return;
+    pulsed.emit(strength);
+    if (!_platform.can_vibrate || !enabled) return;
+    if (_platform.ios)
+        _motor->vibrate(duration_for(strength, true), amplitude_for(strength, true));
+    else
+        _motor->vibrate(duration_for(strength), strength);
+}
+
+int Haptics::duration_for(double strength, bool ios) {
+    double lo = ios ? IOS_MIN_MS : MIN_MS;
+    double hi = ios ? IOS_MAX_MS : MAX_MS;
+    return int(std::lround(lo + (hi - lo) * clamp01(strength)));
+}
+
+double Haptics::amplitude_for(double strength, bool ios) {
+    double s = clamp01(strength);
+    return ios ? IOS_MIN_AMP + (IOS_MAX_AMP - IOS_MIN_AMP) * s : s;
+}
