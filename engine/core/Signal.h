@@ -111,7 +111,8 @@ public:
     // The whole emission runs at the end of the frame, in the order emissions were made, reaching the
     // connections alive at that time. Nothing runs if the signal itself is gone by then.
     void emit_deferred(Args... args) const {
-        if (!_state) return;
+        // Made now so that connections added later in the frame are reached too.
+        if (!_state) _state = std::make_shared<State>();
         std::weak_ptr<State> ws = _state;
         call_deferred(nullptr, [ws, tup = std::make_tuple(std::decay_t<Args>(args)...)]() {
             auto st = ws.lock();

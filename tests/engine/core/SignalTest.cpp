@@ -131,6 +131,15 @@ TEST_F(SignalTest, DeferredEmissionSkipsReceiverFreedBeforeItRuns) {
     EXPECT_EQ(got, (std::vector<int>{5}));
 }
 
+TEST_F(SignalTest, DeferredEmissionReachesConnectionsMadeLaterInTheFrame) {
+    engine::Signal<int> s;
+    int got = 0;
+    s.emit_deferred(4);
+    s.connect([&](int v) { got = v; });
+    engine::end_frame();
+    EXPECT_EQ(got, 4);
+}
+
 TEST_F(SignalTest, DeferredEmissionOfDestroyedSignalDoesNothing) {
     int calls = 0;
     {
