@@ -18,7 +18,6 @@ public:
 
     // Expires when the object is destroyed (or earlier, from _release_life in a derived destructor).
     std::weak_ptr<const void> life_token() const { return _life; }
-    bool alive() const { return _life != nullptr; }
 
 protected:
     // Lets a derived destructor make every handle read empty before it tears down its members.
