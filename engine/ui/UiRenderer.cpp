@@ -1,0 +1,208 @@
+#include "engine/ui/UiRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/text/GlyphAtlas.h"
+
+namespace engine {
+
+namespace {
+
+unsigned compile(GLenum kind, const std::string& src, const std::string& name) {
+    unsigned s = glCreateShader(kind);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log("ui", "shader %s failed: %s", name.c_str(), buf);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+const std::string& vertex_source() {
+    static std::string src = read_file(data_path("shaders/ui_canvas.vert")).value_or("");
+    return src;
+}
+
+}  // namespace
+
+unsigned ui_compile_program(const std::string& fragment_src, const std::string& name) {
+    if (vertex_source().empty() || fragment_src.empty()) {
+        log("ui", "shader %s: source missing", name.c_str());
+        return 0;
+    }
+    unsigned vs = compile(GL_VERTEX_SHADER, vertex_source(), name + ".vert");
+    unsigned fs = compile(GL_FRAGMENT_SHADER, fragment_src, name + ".frag");
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    unsigned p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048];
+        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+        log("ui", "program %s failed: %s", name.c_str(), buf);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+std::unique_ptr<UiShader> UiShader::from_source(const std::string& fragment_src, const std::string& name) {
+    unsigned p = ui_compile_program(fragment_src, name);
+    if (!p) return nullptr;
+    std::unique_ptr<UiShader> s(new UiShader());
+    s->_prog = p;
+    s->_name = name;
+    return s;
+}
+
+std::unique_ptr<UiShader> UiShader::load(const std::string& name) {
+    auto src = read_file(data_path("shaders/" + name + ".frag"));
+    if (!src) {
+        log("ui", "shader %s: file missing", name.c_str());
+        return nullptr;
+    }
+    return from_source(*src, name);
+}
+
+UiShader::~UiShader() {
+    if (_prog) glDeleteProgram(_prog);
+}
+
+int UiShader::uniform(const std::string& n) {
+    auto it = _loc.find(n);
+    if (it != _loc.end()) return it->second;
+    int l = glGetUniformLocation(_prog, n.c_str());
+    _loc[n] = l;
+    return l;
+}
+
+UiRenderer::UiRenderer() {
+    auto frag = read_file(data_path("shaders/ui_canvas.frag"));
+    _prog = frag ? ui_compile_program(*frag, "ui_canvas") : 0;
+    if (!_prog) return;
+    _u_viewport = glGetUniformLocation(_prog, "u_viewport");
+    glUseProgram(_prog);
+    for (int i = 0; i < UiBatch::SLOTS; ++i) {
+        std::string n = "u_tex[" + std::to_string(i) + "]";
+        glUniform1i(glGetUniformLocation(_prog, n.c_str()), i);
+    }
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ebo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+    struct Attr {
+        int size;
+        size_t off;
+    };
+    const Attr attrs[] = {
+        {2, offsetof(UiVertex, pos)},    {2, offsetof(UiVertex, uv)},    {4, offsetof(UiVertex, color)},
+        {4, offsetof(UiVertex, box)},    {4, offsetof(UiVertex, radii)}, {4, offsetof(UiVertex, borders)},
+        {4, offsetof(UiVertex, color2)}, {4, offsetof(UiVertex, clip)},  {4, offsetof(UiVertex, extra)}};
+    for (int i = 0; i < 9; ++i) {
+        glEnableVertexAttribArray(unsigned(i));
+        glVertexAttribPointer(unsigned(i), attrs[i].size, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<void*>(attrs[i].off));
+    }
+    glBindVertexArray(0);
+    const uint32_t white = 0xffffffffu;
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+}
+
+UiRenderer::~UiRenderer() {
+    if (!_prog) return;
+    glDeleteProgram(_prog);
+    glDeleteBuffers(1, &_vbo);
+    glDeleteBuffers(1, &_ebo);
+    glDeleteVertexArrays(1, &_vao);
+    glDeleteTextures(1, &_white);
+}
+
+void UiRenderer::submit(const Canvas& c, glm::vec2 viewport, glm::ivec2 target) {
+    _calls = 0;
+    if (!_prog || c.indices().empty()) return;
+    glViewport(0, 0, target.x, target.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(c.vertices().size() * sizeof(UiVertex)), c.vertices().data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(c.indices().size() * sizeof(uint32_t)),
+                 c.indices().data(), GL_STREAM_DRAW);
+    auto& atlas = GlyphAtlas::instance();
+    for (const UiBatch& b : c.batches()) {
+        if (b.count == 0) continue;
+        unsigned prog = _prog;
+        if (b.shader) {
+            prog = b.shader->program();
+            if (!prog) continue;
+            glUseProgram(prog);
+            glUniform2f(b.shader->uniform("u_viewport"), viewport.x, viewport.y);
+            int unit = 0;
+            for (auto& [name, u] : b.uniforms) {
+                int loc = b.shader->uniform(name);
+                if (loc < 0) continue;
+                if (u.tex) {
+                    glActiveTexture(GL_TEXTURE0 + unsigned(unit));
+                    unsigned id = u.tex->gl_id();
+                    glBindTexture(GL_TEXTURE_2D, id ? id : _white);
+                    glUniform1i(loc, unit++);
+                } else if (u.count == 1) {
+                    glUniform1f(loc, u.v[0]);
+                } else if (u.count == 2) {
+                    glUniform2f(loc, u.v[0], u.v[1]);
+                } else if (u.count == 3) {
+                    glUniform3f(loc, u.v[0], u.v[1], u.v[2]);
+                } else if (u.count == 4) {
+                    glUniform4f(loc, u.v[0], u.v[1], u.v[2], u.v[3]);
+                }
+            }
+        } else {
+            glUseProgram(prog);
+            glUniform2f(_u_viewport, viewport.x, viewport.y);
+            for (int s = 0; s < UiBatch::SLOTS; ++s) {
+                glActiveTexture(GL_TEXTURE0 + unsigned(s));
+                unsigned id = 0;
+                if (s < b.used)
+                    id = b.slots[s].tex ? b.slots[s].tex->gl_id() : atlas.texture(b.slots[s].page);
+                glBindTexture(GL_TEXTURE_2D, id ? id : _white);
+            }
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(b.first) * sizeof(uint32_t)));
+        ++_calls;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+}  // namespace engine
