@@ -190,8 +190,10 @@ std::optional<Cfg> Cfg::from_text(std::string_view text) {
                 Json& section = cfg._data[key];
                 if (!section.is_object()) section = Json::object();
                 for (auto&& [k2, n2] : *t) {
-                    // Non-finite reals are refused: that key reads as missing.
-                    if (auto v = from_node(n2)) section[std::string(k2.str())] = std::move(*v);
+                    // Non-finite reals are refused: that key reads as missing. Maps can't live outside a
+                    // section (a quoted empty table name), they would come back as sections of their own.
+                    auto v = from_node(n2);
+                    if (v && !(key.empty() && v->is_object())) section[std::string(k2.str())] = std::move(*v);
                 }
             } else if (auto v = from_node(node)) {
                 Json& section = cfg._data[""];
@@ -199,6 +201,8 @@ std::optional<Cfg> Cfg::from_text(std::string_view text) {
                 section[key] = std::move(*v);
             }
         }
+        // Keys outside any section have no header: an empty one would not survive a save.
+        if (const Json* root = jget(cfg._data, ""); root && root->empty()) cfg._data.erase("");
         return cfg;
     } catch (...) {
         return std::nullopt;

@@ -89,6 +89,23 @@ TEST(Cfg, RefusesWhatCannotBeStored) {
     EXPECT_EQ(r->keys("s"), std::vector<std::string>{"d"});
 }
 
+TEST(Cfg, OddFilesReadBackTheSameAfterASave) {
+    const char* texts[] = {"\"\" = { }\n",
+                           "\"\" = { a = { b = 1 } }\n",
+                           "[a]\n",
+                           "[[list]]\nx = 1\n[[list]]\ny = 2\n",
+                           "[a.b.c]\nd = 1979-05-27\n",
+                           "x = -0.0\ny = 1e-320\n",
+                           "[s]\nt = \"\\u0000\"\n"};
+    for (const char* t : texts) {
+        auto c = Cfg::from_text(t);
+        ASSERT_TRUE(c) << t;
+        auto again = Cfg::from_text(c->to_text());
+        ASSERT_TRUE(again) << c->to_text();
+        EXPECT_EQ(again->data(), c->data()) << t;
+    }
+}
+
 TEST(Cfg, MissingFileGivesDefaults) {
     TempDir t;
     CfgLoad l = Cfg::load(t / "none.cfg");
@@ -102,8 +119,8 @@ TEST(Cfg, CorruptFileIsKeptAsideWithOneLine) {
     set_clock(&clk);
     std::vector<std::string> lines;
     set_log_sink([&](bool, const std::string& l) { lines.push_back(l); });
-    const std::string cases[] = {"[audio\nsound = true", "a = 1\na = 2\n", "x = \"\xff\"\n",
-                                 std::string("\0\0\0", 3), "k = [1, 2"};
+    const std::string cases[] = {"[audio\nsound = true",   "a = 1\na = 2\n", "x = \"\xff\"\n",
+                                 std::string("\0\0\0", 3), "k = [1, 2",      "[\n"};
     int n = 0;
     for (const std::string& text : cases) {
         std::string p = t / ("c" + std::to_string(n++) + ".cfg");
