@@ -1,0 +1,720 @@
+#include "DevServer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Files.h"
+#include "engine/core/Format.h"
+#include "engine/core/Hash.h"
+#include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Text.h"
+#include "services/ClientMessages.h"
+#include "services/Game.h"
+
+using engine::Json;
+
+namespace {
+
+double now() {
+    return engine::clock().now();
+}
+
+HttpResponseOut reply(int status, const Json& body) {
+    return {status, engine::json_dump(body)};
+}
+HttpResponseOut error(int status, const char* word) {
+    return reply(status, Json{{"error", word}});
+}
+
+// "a=b&c=d" of a request target into a map (URI-decoded; bad escapes give "").
+std::map<std::string, std::string> query_of(const std::string& target) {
+    std::map<std::string, std::string> out;
+    size_t q = target.find('?');
+    if (q == std::string::npos) return out;
+    std::string_view rest(target);
+    rest.remove_prefix(q + 1);
+    while (!rest.empty()) {
+        size_t amp = rest.find('&');
+        std::string_view piece = rest.substr(0, amp);
+        rest = amp == std::string_view::npos ? std::string_view{} : rest.substr(amp + 1);
+        size_t eq = piece.find('=');
+        if (eq == std::string_view::npos) continue;
+        out[std::string(piece.substr(0, eq))] = engine::uri_decode(piece.substr(eq + 1)).value_or("");
+    }
+    return out;
+}
+
+bool valid_name(const std::string& name, const char** err) {
+    size_t n = engine::utf8_length(name);
+    if (n < 3 || n > 16) return *err = "name_length", false;
+    for (char c : name)
+        if (!(std::isalnum((unsigned char)c) || c == '_' || c == ' ')) return *err = "name_chars", false;
+    if (name.front() == ' ' || name.back() == ' ') return *err = "name_chars", false;
+    return true;
+}
+
+// The state record without the parts that the snapshots carry (backpack) or that change with every coin.
+Json state_key(const Json& st) {
+    Json k = st;
+    k.erase("bag");
+    k.erase("total");
+    return k;
+}
+
+}  // namespace
+
+DevServer::DevServer(Options opt) : _opt(std::move(opt)) {}
+
+DevServer::~DevServer() {
+    for (auto& [id, p] : _players) _save_progress(p);
+    _store.flush();
+}
+
+bool DevServer::load() {
+    std::string econ_path = _opt.econ_path.empty() ? engine::data_path("data/economy.json") : _opt.econ_path;
+    std::string points_path =
+        _opt.points_path.empty() ? engine::data_path("data/coin_points.json") : _opt.points_path;
+    Game probe;
+    probe.set_file_writes(false);
+    if (!probe.load_economy_from(econ_path, points_path, "")) return false;
+    _econ = static_cast<const EconomyData&>(probe);
+    _proto = probe.PROTO;
+    _data_ver = probe.DATA_VER;
+    _econ_text = engine::read_file(econ_path).value_or("{}");
+    if (auto pts = engine::read_file(points_path)) {
+        if (auto j = engine::json_parse(*pts)) {
+            for (size_t i = 0; i < engine::jlen(engine::jarr(*j, "points")); ++i) {
+                const Json* row = engine::jat(engine::jarr(*j, "points"), i);
+                Spot s;
+                s.x = engine::jreal(engine::jat(row, 0), 0.0);
+                s.z = engine::jreal(engine::jat(row, 1), 0.0);
+                s.type = int(engine::jint(engine::jat(row, 2), 0, 0, 1000));
+                s.known = true;
+                _main_spots.push_back(s);
+            }
+            for (size_t i = 0; i < engine::jlen(engine::jarr(*j, "gifts")); ++i) {
+                const Json* row = engine::jat(engine::jarr(*j, "gifts"), i);
+                _gifts.push_back({engine::jreal(engine::jat(row, 0), 0.0),
+                                  engine::jreal(engine::jat(row, 1), 0.0),
+                                  engine::jreal(engine::jat(row, 2), 0.0)});
+            }
+        }
+    }
+    _store.open(_opt.data_dir);
+    engine::log("devserver", "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu accounts", _proto,
+                _data_ver.c_str(), _main_spots.size(), _gifts.size(), _store.size());
+    return true;
+}
+
+// ------------------------------------------------------------------------------------------------- REST
+
+HttpResponseOut DevServer::http(const HttpRequestIn& req) {
+    std::string path = req.target.substr(0, req.target.find('?'));
+    if (path.starts_with("/v1/")) path = path.substr(3);
+    Json body = nullptr;
+    if (!req.body.empty()) {
+        auto j = engine::json_parse(req.body);
+        if (!j) return error(400, "bad_json");
+        body = *j;
+    }
+    DevAccount* acc = nullptr;
+    if (req.authorization.starts_with("Bearer ")) acc = _store.by_token(req.authorization.substr(7));
+    HttpResponseOut out = _rest(req.method, path, acc, body);
+    _store.flush();
+    return out;
+}
+
+Json DevServer::_account_json(const DevAccount& a) {
+    Json stats = {{"total", 0.0}, {"rebirths", 0}, {"pets", 0}, {"biomes", 1}};
+    auto g = _make_game(a);
+    stats = {{"total", g->total},
+             {"rebirths", g->rebirths},
+             {"pets", int(g->pets.size())},
+             {"biomes", int(g->unlocked_biomes.size())}};
+    return {{"id", a.id},
+            {"name", a.name},
+            {"name_source", a.name_source},
+            {"custom_name", a.custom_name},
+            {"avatar", a.avatar},
+            {"identities", a.identities},
+            {"country", a.country},
+            {"stats", stats},
+            {"joined", a.joined}};
+}
+
+HttpResponseOut DevServer::_rest(const std::string& method, const std::string& path, DevAccount* acc,
+                                 const Json& body) {
+    if (method == "POST" && path == "/auth/guest") {
+        std::string secret = engine::jstr(body, "device_secret", "");
+        if (secret.size() < 16 || secret.size() > 256) return error(400, "bad_secret");
+        DevAccount* a = _store.by_secret(secret);
+        if (!a) a = &_store.create(secret);
+        std::string token = _store.issue_token(a->id);
+        return reply(200, Json{{"token", token}, {"account", _account_json(*a)}});
+    }
+    if (method == "GET" && path == "/economy") return {200, _econ_text};
+    if (method == "POST" && path == "/auth/solana/challenge") {
+        if (!acc) return error(401, "unauthorized");
+        return reply(200,
+                     Json{{"code", engine::uuid_v4()}, {"statement", "Sign in to Quillory (local server)"}});
+    }
+    if (method == "POST" && path == "/auth/solana/verify") {
+        if (!acc) return error(401, "unauthorized");
+        // The local server cannot check wallet signatures.
+        return error(400, "unavailable");
+    }
+    if (!path.starts_with("/me")) return error(404, "not_found");
+    if (!acc) return error(401, "unauthorized");
+
+    if (method == "GET" && path == "/me") return reply(200, Json{{"account", _account_json(*acc)}});
+    if (method == "DELETE" && path == "/me") {
+        std::string id = acc->id;
+        for (auto& [cid, p] : _players)
+            if (p.account == id && close_conn) close_conn(cid, 4001);
+        _store.remove(id);
+        return {204, ""};
+    }
+    if (method == "POST" && path == "/me/name") {
+        std::string name = engine::jstr(body, "name", "");
+        const char* err = "";
+        if (engine::jstr(body, "use", "") != "custom" || !valid_name(name, &err))
+            return error(400, *err ? err : "name_chars");
+        acc->name = name;
+        acc->name_source = "custom";
+        acc->custom_name = name;
+        _store.mark_dirty();
+        return reply(200, Json{{"name", name}, {"name_source", "custom"}, {"custom_name", name}});
+    }
+    if (method == "POST" && path == "/me/name/reroll") {
+        std::string seed = engine::uuid_v4();
+        acc->name = AccountStore::generated_name(engine::hash32(seed));
+        acc->name_source = "skr";
+        _store.mark_dirty();
+        return reply(200, Json{{"name", acc->name}, {"name_source", "skr"}});
+    }
+    if (method == "POST" && path == "/me/avatar/reroll") {
+        acc->avatar = int64_t(engine::hash32(engine::uuid_v4()) % 1000000);
+        _store.mark_dirty();
+        return reply(200, Json{{"avatar", acc->avatar}});
+    }
+    return error(404, "not_found");
+}
+
+// ----------------------------------------------------------------------------------------------- rooms
+
+std::unique_ptr<Game> DevServer::_make_game(const DevAccount& acc) {
+    auto g = std::make_unique<Game>();
+    g->set_file_writes(false);
+    g->_apply_economy(_econ);
+    g->PROTO = _proto;
+    g->DATA_VER = _data_ver;
+    g->rng().seed(engine::hash32(acc.id) ^ uint64_t(engine::clock().unix_time()));
+    if (acc.progress.is_object() && !acc.progress.empty()) {
+        engine::Cfg c;
+        for (auto s = acc.progress.begin(); s != acc.progress.end(); ++s)
+            if (s.value().is_object())
+                for (auto k = s.value().begin(); k != s.value().end(); ++k)
+                    c.set(s.key(), k.key(), k.value());
+        g->load_save_cfg(c);
+    }
+    return g;
+}
+
+bool DevServer::_is_admin(const std::string& account_id) const {
+    if (_opt.admin_all) return true;
+    if (_opt.admins_file.empty()) return false;
+    auto text = engine::read_file(_opt.admins_file, 1 << 20);
+    if (!text) return false;
+    std::istringstream in(*text);
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && std::isspace((unsigned char)line.back())) line.pop_back();
+        if (line == account_id) return true;
+    }
+    return false;
+}
+
+DevServer::Room& DevServer::_room_for(const std::string& zone) {
+    for (auto& [name, r] : _rooms)
+        if (r.zone == zone && int(r.members.size()) < _opt.room_capacity) return r;
+    Room r;
+    r.zone = zone;
+    r.name = engine::strf("%s-%d", zone.c_str(), ++_room_serial);
+    if (zone == "tut") {
+        r.spots.resize(TUTORIAL_SPOTS);  // the tutorial island's spots are made by the client's world
+    } else {
+        r.spots = _main_spots;
+    }
+    std::string name = r.name;
+    return _rooms[name] = std::move(r);
+}
+
+void DevServer::_send(ConnId id, const Json& msg) {
+    if (send_text) send_text(id, engine::json_dump(msg));
+}
+
+void DevServer::_to_room(const Room& room, const Json& msg, ConnId except) {
+    std::string text = engine::json_dump(msg);
+    for (ConnId c : room.members)
+        if (c != except && send_text) send_text(c, text);
+}
+
+DevServer::Player* DevServer::_by_sid(const Room& room, int64_t sid) {
+    for (ConnId c : room.members) {
+        auto it = _players.find(c);
+        if (it != _players.end() && it->second.sid == sid) return &it->second;
+    }
+    return nullptr;
+}
+
+Json DevServer::_look(const Player& p) const {
+    const Game& g = *p.game;
+    return Json::array({g.hat, g.shoes, g.shirt, g.pants, g.pet_pos_types()});
+}
+
+Json DevServer::_player_info(const Player& p) const {
+    const Game& g = *p.game;
+    Json row = Json::array({p.sid, "", p.x, p.z, p.yaw, g.magnet, p.h, g.bag_tier});
+    if (auto* a = const_cast<AccountStore&>(_store).by_id(p.account)) row[1] = a->name;
+    for (auto& item : _look(p)) row.push_back(item);
+    return row;
+}
+
+Json DevServer::_profile(const Player& p) const {
+    const Game& g = *p.game;
+    const DevAccount* a = const_cast<AccountStore&>(_store).by_id(p.account);
+    bool vip = std::find(g.roles.begin(), g.roles.end(), "vip") != g.roles.end();
+    return {{"name", a ? a->name : ""},
+            {"avatar", a ? a->avatar : 0},
+            {"joined", a ? a->joined : 0},
+            {"vip", vip},
+            {"look", _look(p)},
+            {"magnet", g.magnet},
+            {"bag", g.bag_tier},
+            {"total", g.total},
+            {"rebirths", g.rebirths},
+            {"pets", int(g.pets.size())},
+            {"biomes", int(g.unlocked_biomes.size())}};
+}
+
+void DevServer::ws_open(ConnId id, const std::string& target) {
+    auto q = query_of(target);
+    DevAccount* acc = _store.by_token(q["token"]);
+    if (!acc) {
+        engine::log("devserver", "play refused: unknown token");
+        if (close_conn) close_conn(id, 4001);
+        return;
+    }
+    std::string v = q["v"];
+    int client_proto = int(engine::parse_int(v.substr(0, v.find('-'))).value_or(0));
+    if (client_proto < _proto) {
+        engine::log("devserver", "play refused: client protocol %d < %d", client_proto, _proto);
+        if (close_conn) close_conn(id, 4005);
+        return;
+    }
+    // The account starts playing here: an older connection of it is told it was replaced.
+    for (auto it = _players.begin(); it != _players.end();) {
+        if (it->second.account == acc->id) {
+            ConnId old = it->first;
+            ++it;
+            if (close_conn) close_conn(old, 4002);
+            ws_closed(old);
+        } else {
+            ++it;
+        }
+    }
+    std::string zone = q["zone"] == "tut" ? "tut" : "main";
+    Room& room = _room_for(zone);
+    Player& p = _players[id];
+    p.conn = id;
+    p.sid = _next_sid++;
+    p.account = acc->id;
+    p.room = room.name;
+    p.game = _make_game(*acc);
+    Game& g = *p.game;
+    auto& roles = g.roles;
+    roles.erase(std::remove(roles.begin(), roles.end(), "admin"), roles.end());
+    if (_is_admin(acc->id)) roles.push_back("admin");
+    glm::dvec2 spawn = g.level_spawn();
+    p.x = spawn.x;
+    p.z = spawn.y;
+    p.pull_at = now();
+
+    ConnId conn = id;
+    g.level_switch.connect([this, conn](std::string level, bool) {
+        auto it = _players.find(conn);
+        if (it == _players.end()) return;
+        it->second.game->level = level;
+        _save_progress(it->second);
+        _send(conn, Json{{"t", "lvl"}, {"level", level}});
+    });
+    g.chest_opened.connect([this, conn](int c, int pet, int uid) {
+        if (_players.count(conn)) _send(conn, Json{{"t", "ocr"}, {"c", c}, {"pet", pet}, {"u", uid}});
+    });
+
+    Json gifts = Json::object();
+    for (size_t i = 0; i < _gifts.size(); ++i)
+        if (double w = g.gift_wait(int(i)); w > 0) gifts[std::to_string(i)] = w;
+    gifts["fest"] = g.fest_wait();
+    gifts["piggy"] = g.piggy_wait();
+    gifts["ram"] = g.ram_wait();
+    gifts["ore"] = g.ore_wait();
+    gifts["bell"] = g.bell_wait();
+    Json cd = Json::object();
+    double t = now();
+    for (size_t i = 0; i < room.spots.size(); ++i)
+        if (room.spots[i].respawn_at > t) cd[std::to_string(i)] = room.spots[i].respawn_at - t;
+    Json players = Json::array();
+    for (ConnId c : room.members) players.push_back(_player_info(_players.at(c)));
+    Json st = g.state_record();
+    _send(id, Json{{"t", "w"},
+                   {"sid", p.sid},
+                   {"room", room.name},
+                   {"name", acc->name},
+                   {"level", g.level},
+                   {"proto", _proto},
+                   {"st", st},
+                   {"pos", {p.x, p.z}},
+                   {"gifts", gifts},
+                   {"cd", cd},
+                   {"players", players}});
+    p.welcomed = true;
+    p.last_state = state_key(st);
+    p.last_look = _look(p);
+    p.last_magnet = g.magnet;
+    p.last_bag = g.bag_tier;
+    _to_room(room, Json{{"t", "j"}, {"p", _player_info(p)}}, id);
+    room.members.insert(id);
+    _send_blocks(p);
+    // Players who block the newcomer get their list again with its connection id in it.
+    for (ConnId c : room.members) {
+        Player& other = _players.at(c);
+        DevAccount* oa = _store.by_id(other.account);
+        if (c != id && oa && oa->blocks.count(p.account)) _send_blocks(other);
+    }
+    engine::log("devserver", "welcome sid=%lld room=%s level=%s", (long long)p.sid, room.name.c_str(),
+                g.level.c_str());
+}
+
+void DevServer::ws_closed(ConnId id) {
+    auto it = _players.find(id);
+    if (it == _players.end()) return;
+    Player& p = it->second;
+    _save_progress(p);
+    auto rit = _rooms.find(p.room);
+    if (rit != _rooms.end()) {
+        rit->second.members.erase(id);
+        _to_room(rit->second, Json{{"t", "l"}, {"sid", p.sid}}, id);
+        if (rit->second.members.empty()) _rooms.erase(rit);
+    }
+    _players.erase(it);
+    _store.flush();
+}
+
+void DevServer::_save_progress(Player& p) {
+    DevAccount* a = _store.by_id(p.account);
+    if (!a || !p.game) return;
+    a->progress = p.game->save_cfg().data();
+    _store.mark_dirty();
+}
+
+void DevServer::_send_blocks(Player& p) {
+    DevAccount* a = _store.by_id(p.account);
+    auto rit = _rooms.find(p.room);
+    Json sids = Json::array();
+    if (a && rit != _rooms.end())
+        for (ConnId c : rit->second.members) {
+            const Player& o = _players.at(c);
+            if (c != p.conn && a->blocks.count(o.account)) sids.push_back(o.sid);
+        }
+    _send(p.conn, Json{{"t", "bl"}, {"sids", sids}});
+}
+
+bool DevServer::_near(const Player& p, double x, double z, double r) const {
+    double dx = p.x - x, dz = p.z - z;
+    return dx * dx + dz * dz <= r * r;
+}
+
+void DevServer::ws_message(ConnId id, const std::string& text) {
+    auto it = _players.find(id);
+    if (it == _players.end()) return;
+    auto m = engine::json_parse(text, 16);
+    if (!m || !m->is_object()) return;
+    _handle(it->second, *m);
+    // The handler may have closed the connection.
+    it = _players.find(id);
+    if (it == _players.end()) return;
+    engine::end_frame();  // the rule core's deferred notifications (level switches)
+    it = _players.find(id);
+    if (it != _players.end()) _after_action(it->second);
+}
+
+void DevServer::_claim(Player& p, Room& room, int64_t spot, int64_t seq) {
+    Game& g = *p.game;
+    bool ok = false;
+    double t = now();
+    p.pull_budget = std::min(3.0, p.pull_budget + (t - p.pull_at) * g.pull_rate() * 1.5);
+    p.pull_at = t;
+    if (spot >= 0 && spot < int64_t(room.spots.size()) && g.magnet >= 0) {
+        Spot& s = room.spots[size_t(spot)];
+        bool alive = s.respawn_at <= t;
+        bool in_range = !s.known || _near(p, s.x, s.z, g.magnet_radius() + CLAIM_SLACK);
+        bool open = room.zone == "tut" || g.is_biome_unlocked(g.type_biome(s.type));
+        bool room_in_bag = g.bag_n < g.bag_capacity();
+        if (alive && in_range && open && room_in_bag && p.pull_budget >= 1.0) {
+            p.pull_budget -= 1.0;
+            double value = g.coin_value(s.type);
+            g.add_to_bag(value, int(value));
+            s.respawn_at = t + g.coin_respawn();
+            room.ghosts.push_back({p.sid, spot});
+            ok = true;
+        }
+    }
+    p.acks.push_back({seq, ok ? 1 : 0});
+    p.bag_dirty = true;
+}
+
+void DevServer::_handle(Player& p, const Json& m) {
+    Game& g = *p.game;
+    auto rit = _rooms.find(p.room);
+    if (rit == _rooms.end()) return;
+    Room& room = rit->second;
+    std::string t = engine::jstr(m, "t", "");
+    auto num = [&](const char* key) { return ClientMessages::read_int(m, key); };
+    auto reward = [&](const char* type, double amount, double cd) {
+        _send(p.conn, Json{{"t", type}, {"ok", amount > 0}, {"amount", amount}, {"cd", cd}});
+    };
+    const LevelDef* lv = g.level_def();
+    const ShopDef& pad = lv && lv->sell ? *lv->sell : g.DEPOSIT;
+
+    if (t == "u") {
+        auto u = ClientMessages::read_pose_update(m);
+        if (!u) return;
+        if (u->has_pose && u->ct > p.ct - 1) {
+            p.x = std::clamp(u->x, -1e4, 1e4);
+            p.z = std::clamp(u->z, -1e4, 1e4);
+            p.yaw = u->y;
+            p.h = std::clamp(u->h, -100.0, 1000.0);
+            p.ct = u->ct;
+            p.moved = true;
+        }
+        for (auto& c : u->p) _claim(p, room, c.spot, c.seq);
+    } else if (t == "pi") {
+        if (auto c = num("c")) _send(p.conn, Json{{"t", "po"}, {"c", *c}});
+    } else if (t == "em") {
+        auto e = num("e");
+        if (e && *e >= 0 && *e < int64_t(g.EMOTES.size()))
+            _to_room(room, Json{{"t", "em"}, {"sid", p.sid}, {"e", *e}}, p.conn);
+    } else if (t == "g") {
+        auto id = num("id");
+        if (!id || *id < 0 || *id >= int64_t(_gifts.size()) || room.zone != "main") return;
+        auto& gp = _gifts[size_t(*id)];
+        double amount = _near(p, gp[0], gp[2], TOUCH_RANGE) ? g.open_gift_offline(int(*id)) : 0.0;
+        _send(p.conn, Json{{"t", "gr"},
+                           {"id", *id},
+                           {"ok", amount > 0},
+                           {"amount", amount},
+                           {"cd", g.gift_wait(int(*id))}});
+    } else if (t == "fc") {
+        bool near =
+            !g.FEST.x || _near(p, *g.FEST.x, g.FEST.z.value_or(0), g.FEST.r.value_or(0) + TOUCH_RANGE);
+        double amount = near ? g.open_fest_offline() : 0.0;
+        reward("fr", amount, g.fest_wait());
+    } else if (t == "pb") {
+        bool near =
+            !g.PIGGY.x || _near(p, *g.PIGGY.x, g.PIGGY.z.value_or(0), g.PIGGY.r.value_or(0) + TOUCH_RANGE);
+        reward("pbr", near ? g.open_piggy_offline() : 0.0, g.piggy_wait());
+    } else if (t == "rf") {
+        bool near = !g.RAM.x || _near(p, *g.RAM.x, g.RAM.z.value_or(0), g.RAM.r.value_or(0) + TOUCH_RANGE);
+        reward("rfr", near ? g.open_ram_offline() : 0.0, g.ram_wait());
+    } else if (t == "om") {
+        bool near = !g.ORE.x || _near(p, *g.ORE.x, g.ORE.z.value_or(0), g.ORE.r.value_or(0) + TOUCH_RANGE);
+        reward("omr", near ? g.open_ore_offline() : 0.0, g.ore_wait());
+    } else if (t == "bs") {
+        bool ok = !g.BELL.empty() && g.bell_wait() <= 0 && p.bell_since < 0;
+        if (ok) p.bell_since = now();
+        _send(p.conn, Json{{"t", "bsr"}, {"ok", ok}, {"cd", ok ? 0.0 : g.bell_wait()}});
+    } else if (t == "be") {
+        auto n = num("n");
+        double amount = 0;
+        if (n && p.bell_since >= 0) {
+            // A score above two hits a second of the run so far is not believed.
+            double elapsed = std::min(now() - p.bell_since, g.BELL.secs + 5.0);
+            int64_t score = std::clamp<int64_t>(*n, 0, int64_t(std::ceil(elapsed * 2.0)));
+            amount = g.end_bell_offline(int(score));
+        }
+        p.bell_since = -1;
+        reward("ber", amount, g.bell_wait());
+    } else if (t == "rb") {
+        bool ok = g.rebirth_offline();
+        glm::dvec2 spawn = g.level_spawn();
+        if (ok) {
+            p.x = spawn.x;
+            p.z = spawn.y;
+        }
+        _send(p.conn, Json{{"t", "rbr"}, {"ok", ok}, {"x", spawn.x}, {"z", spawn.y}});
+    } else if (t == "tp") {
+        if (g.bag_full()) {
+            p.x = pad.x;
+            p.z = pad.z;
+            _send(p.conn, Json{{"t", "tpr"}, {"ok", true}, {"x", p.x}, {"z", p.z}});
+            _to_room(room, Json{{"t", "tp"}, {"sid", p.sid}, {"x", p.x}, {"z", p.z}}, p.conn);
+        } else {
+            _send(p.conn, Json{{"t", "tpr"}, {"ok", false}, {"x", p.x}, {"z", p.z}});
+        }
+    } else if (t == "d") {
+        if (_near(p, pad.x, pad.z, pad.r + CLAIM_SLACK)) g.deposit();
+        p.bag_dirty = true;
+    } else if (t == "b" || t == "eq") {
+        auto kt = ClientMessages::read_kind_tier(m);
+        if (!kt) return;
+        int tier = int(std::clamp<int64_t>(kt->tier, -1, 100000));
+        if (t == "b")
+            g.buy(kt->kind, tier);
+        else
+            g.equip(kt->kind, tier);
+    } else if (t == "ub") {
+        if (auto b = num("b")) g.unlock_biome(int(std::clamp<int64_t>(*b, -1, 100000)));
+    } else if (t == "bc") {
+        if (auto c = num("c")) g.buy_chest(int(std::clamp<int64_t>(*c, -1, 100000)));
+    } else if (t == "oc") {
+        if (auto c = num("c")) g.open_chest(int(std::clamp<int64_t>(*c, -1, 100000)));
+    } else if (t == "pe") {
+        if (auto u = num("u"))
+            g.equip_pet(int(std::clamp<int64_t>(*u, -1, INT32_MAX)), engine::jbool(m, "on", true));
+    } else if (t == "ps") {
+        auto s = num("s"), u = num("u");
+        if (s && u)
+            g.set_pet_slot(int(std::clamp<int64_t>(*s, -1, 64)), int(std::clamp<int64_t>(*u, -1, INT32_MAX)));
+    } else if (t == "cz") {
+        auto s = num("s"), pt = num("p");
+        if (s && pt)
+            g.set_outfit(int(std::clamp<int64_t>(*s, 0, 1000)), int(std::clamp<int64_t>(*pt, 0, 1000)));
+    } else if (t == "adm") {
+        std::string op = engine::jstr(m, "op", "");
+        if (!ClientMessages::is_admin_op(op)) return;
+        if (std::find(g.roles.begin(), g.roles.end(), "admin") == g.roles.end()) {
+            engine::log("devserver", "admin request refused for sid=%lld", (long long)p.sid);
+            return;
+        }
+        double amount = std::clamp(engine::jreal(m, "amount", 0.0), 0.0, 1e15);
+        std::string level_before = g.level;
+        g.admin(op, amount);
+        if (op == "reset") {
+            g.level = level_before;  // the level follows with "lvl" once the reset is applied
+            _send(p.conn, Json{{"t", "rs"}, {"st", g.state_record()}});
+            p.last_state = state_key(g.state_record());
+        }
+        p.bag_dirty = true;
+    } else if (t == "pf") {
+        auto sid = num("sid");
+        if (!sid) return;
+        Player* o = *sid == p.sid ? &p : _by_sid(room, *sid);
+        _send(p.conn, Json{{"t", "pf"}, {"sid", *sid}, {"p", o ? _profile(*o) : Json(nullptr)}});
+    } else if (t == "blk") {
+        auto sid = num("sid");
+        DevAccount* a = _store.by_id(p.account);
+        Player* o = sid ? _by_sid(room, *sid) : nullptr;
+        if (a && o && o != &p) {
+            if (engine::jbool(m, "on", true))
+                a->blocks.insert(o->account);
+            else
+                a->blocks.erase(o->account);
+            _store.mark_dirty();
+        }
+        _send_blocks(p);
+    } else if (t == "rp") {
+        auto sid = num("sid");
+        std::string reason = engine::jstr(m, "reason", "");
+        Player* o = sid ? _by_sid(room, *sid) : nullptr;
+        std::string err;
+        if (!ClientMessages::is_report_reason(reason))
+            err = "bad_reason";
+        else if (!o || o == &p)
+            err = "not_found";
+        else if (p.reports >= MAX_REPORTS)
+            err = "too_many_reports";
+        if (err.empty()) {
+            ++p.reports;
+            Json line = {{"at", int64_t(engine::clock().unix_time())},
+                         {"from", p.account},
+                         {"about", o->account},
+                         {"reason", reason}};
+            std::ofstream(_opt.data_dir + "/reports.jsonl", std::ios::app) << engine::json_dump(line) << "\n";
+        }
+        _send(p.conn, Json{{"t", "rp"}, {"sid", sid.value_or(-1)}, {"ok", err.empty()}, {"err", err}});
+    }
+}
+
+void DevServer::_after_action(Player& p) {
+    Game& g = *p.game;
+    Json st = g.state_record();
+    Json key = state_key(st);
+    if (key != p.last_state) {
+        p.last_state = key;
+        _send(p.conn, Json{{"t", "st"}, {"st", st}});
+        _save_progress(p);
+    }
+    auto rit = _rooms.find(p.room);
+    if (rit != _rooms.end()) {
+        if (g.magnet != p.last_magnet) {
+            p.last_magnet = g.magnet;
+            _to_room(rit->second, Json{{"t", "mg"}, {"sid", p.sid}, {"m", g.magnet}}, p.conn);
+        }
+        if (g.bag_tier != p.last_bag) {
+            p.last_bag = g.bag_tier;
+            _to_room(rit->second, Json{{"t", "bg"}, {"sid", p.sid}, {"b", g.bag_tier}}, p.conn);
+        }
+        Json look = _look(p);
+        if (look != p.last_look) {
+            p.last_look = look;
+            _to_room(rit->second, Json{{"t", "lk"}, {"sid", p.sid}, {"k", look}}, p.conn);
+        }
+    }
+    if (p.bag_dirty) _save_progress(p);
+    _store.flush();
+}
+
+void DevServer::tick() {
+    engine::end_frame();
+    double t = now();
+    if (t < _next_snapshot) return;
+    _next_snapshot = t + SNAPSHOT_EVERY;
+    for (auto& [name, room] : _rooms) {
+        Json rows = Json::array();
+        std::vector<std::pair<ConnId, Json>> own_rows;
+        for (ConnId c : room.members) {
+            Player& p = _players.at(c);
+            if (!p.moved) continue;
+            p.moved = false;
+            rows.push_back(Json::array({p.sid, p.x, p.z, p.yaw, p.ct, p.h}));
+        }
+        for (ConnId c : room.members) {
+            Player& p = _players.at(c);
+            Json msg = {{"t", "s"}};
+            Json prow = Json::array();
+            for (auto& r : rows)
+                if (r[0] != p.sid) prow.push_back(r);
+            if (!prow.empty()) msg["p"] = prow;
+            Json ghosts = Json::array();
+            for (auto& [sid, spot] : room.ghosts)
+                if (sid != p.sid) ghosts.push_back(Json::array({sid, spot}));
+            if (!ghosts.empty()) msg["L"] = ghosts;
+            if (!p.acks.empty() || p.bag_dirty) {
+                Json acks = Json::array();
+                for (auto& [seq, ok] : p.acks) acks.push_back(Json::array({seq, ok}));
+                msg["a"] = acks;
+                msg["b"] = Json::array({p.game->bag_n, p.game->bag_v});
+                p.acks.clear();
+                p.bag_dirty = false;
+            }
+            if (msg.size() > 1) _send(c, msg);
+        }
+        room.ghosts.clear();
+    }
+    _store.flush();
+}

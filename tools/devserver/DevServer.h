@@ -1,0 +1,126 @@
+#pragma once
+// The stand-in game server's rules: REST account calls, play rooms per zone, and every play message judged
+// by the client's own offline rule core (one headless Game per player). Transport-free: the socket layer
+// hands requests and frames in and takes frames and closes out.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AccountStore.h"
+#include "ServerTransport.h"
+#include "engine/core/Json.h"
+#include "services/EconomyData.h"
+
+class Game;
+
+class DevServer {
+public:
+    using ConnId = ServerTransport::ConnId;
+
+    struct Options {
+        std::string data_dir;
+        std::string econ_path;    // "" = the packaged data/economy.json
+        std::string points_path;  // "" = the packaged data/coin_points.json
+        std::string admins_file;  // account ids with the admin role, one a line (read at every connection)
+        bool admin_all = false;   // every account is an administrator (local play)
+        int room_capacity = 20;
+    };
+
+    static constexpr int TUTORIAL_SPOTS = 260;
+    static constexpr double SNAPSHOT_EVERY = 0.1;
+    static constexpr double CLAIM_SLACK = 4.0;  // metres beyond the magnet's range (latency)
+    static constexpr double TOUCH_RANGE = 6.0;  // metres to a gift, pad or small game
+    static constexpr int MAX_REPORTS = 5;
+
+    explicit DevServer(Options opt);
+    ~DevServer();
+
+    // Economy, coin points and the account file; false when the economy cannot be read.
+    bool load();
+
+    // The outgoing side, set by the owner.
+    std::function<void(ConnId, std::string)> send_text;
+    std::function<void(ConnId, int code)> close_conn;
+
+    HttpResponseOut http(const HttpRequestIn& req);
+    void ws_open(ConnId id, const std::string& target);
+    void ws_message(ConnId id, const std::string& text);
+    void ws_closed(ConnId id);
+    // Every few milliseconds: snapshots, deferred rule notifications, the accounts file.
+    void tick();
+
+    int proto() const { return _proto; }
+    size_t player_count() const { return _players.size(); }
+    AccountStore& accounts() { return _store; }
+
+private:
+    struct Spot {
+        double x = 0, z = 0;
+        int type = 0;
+        bool known = false;  // position known to the server (distance judged)
+        double respawn_at = 0;
+    };
+    struct Room {
+        std::string name, zone;
+        std::vector<Spot> spots;
+        std::set<ConnId> members;
+        std::vector<std::pair<int64_t, int64_t>> ghosts;  // [sid, spot] since the last snapshot
+    };
+    struct Player {
+        ConnId conn = 0;
+        int64_t sid = 0;
+        std::string account;
+        std::string room;
+        std::unique_ptr<Game> game;
+        double x = 0, z = 0, yaw = 0, h = 0;
+        int64_t ct = 0;
+        bool moved = false;
+        bool welcomed = false;
+        double pull_budget = 2.0, pull_at = 0;
+        std::vector<std::pair<int64_t, int>> acks;
+        bool bag_dirty = false;
+        double bell_since = -1;
+        int reports = 0;
+        engine::Json last_state, last_look;
+        int last_magnet = -2, last_bag = -2;
+    };
+
+    HttpResponseOut _rest(const std::string& method, const std::string& path, DevAccount* acc,
+                          const engine::Json& body);
+    engine::Json _account_json(const DevAccount& a);
+    void _send(ConnId id, const engine::Json& msg);
+    void _to_room(const Room& room, const engine::Json& msg, ConnId except);
+    Room& _room_for(const std::string& zone);
+    bool _is_admin(const std::string& account_id) const;
+    void _handle(Player& p, const engine::Json& m);
+    void _claim(Player& p, Room& room, int64_t spot, int64_t seq);
+    void _after_action(Player& p);
+    void _save_progress(Player& p);
+    void _send_blocks(Player& p);
+    engine::Json _player_info(const Player& p) const;
+    engine::Json _look(const Player& p) const;
+    engine::Json _profile(const Player& p) const;
+    Player* _by_sid(const Room& room, int64_t sid);
+    bool _near(const Player& p, double x, double z, double r) const;
+    std::unique_ptr<Game> _make_game(const DevAccount& acc);
+
+    Options _opt;
+    EconomyData _econ;
+    engine::Json _econ_json;
+    std::string _econ_text;
+    int _proto = 0;
+    std::string _data_ver;
+    std::vector<Spot> _main_spots;
+    std::vector<std::array<double, 3>> _gifts;
+    AccountStore _store;
+    std::map<std::string, Room> _rooms;
+    std::map<ConnId, Player> _players;
+    int64_t _next_sid = 1;
+    double _next_snapshot = 0;
+    int _room_serial = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The stand-in server's sockets: one listener answering plain HTTP requests and websocket upgrades (TLS when
+// a certificate is given), all on one thread. The Beast code stays in ServerTransport.cpp.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct HttpRequestIn {
+    std::string method, target, authorization, body;
+};
+
+struct HttpResponseOut {
+    int status = 200;
+    std::string body;
+    std::string content_type = "application/json";
+};
+
+class ServerTransport {
+public:
+    using ConnId = uint64_t;
+    struct Handlers {
+        std::function<HttpResponseOut(const HttpRequestIn&)> http;
+        // A websocket finished its handshake; target is the request target with its query.
+        std::function<void(ConnId, const std::string& target)> ws_open;
+        std::function<void(ConnId, std::string text)> ws_message;
+        // Called once per opened connection, however it ended.
+        std::function<void(ConnId)> ws_closed;
+    };
+
+    explicit ServerTransport(Handlers handlers);
+    ~ServerTransport();
+
+    // host "127.0.0.1"; port 0 picks a free one. cert_file/key_file (PEM) switch on TLS. False on failure.
+    bool listen(const std::string& host, uint16_t port, const std::string& cert_file = "",
+                const std::string& key_file = "");
+    uint16_t port() const;
+
+    void send(ConnId id, std::string text);
+    void close(ConnId id, int code, const std::string& reason = "");
+
+    // Runs what is ready without waiting.
+    void poll();
+    // Runs handlers for up to `seconds` of wall time.
+    void run_for(double seconds);
+
+    struct Impl;  // the Beast side, defined in the .cpp only
+
+private:
+    std::unique_ptr<Impl> _impl;
+};
