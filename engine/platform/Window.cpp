@@ -11,6 +11,15 @@ namespace engine {
 
 namespace {
 Window* g_current = nullptr;
+int g_contexts = 0;
+uint64_t g_serial = 0, g_next_serial = 1;
+}  // namespace
+
+bool Window::context_alive() {
+    return g_contexts > 0;
+}
+uint64_t Window::context_serial() {
+    return g_contexts > 0 ? g_serial : 0;
 }
 
 Window* Window::current() {
@@ -54,6 +63,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg) {
     std::unique_ptr<Window> out(new Window());
     out->win_ = win;
     out->ctx_ = ctx;
+    ++g_contexts;
+    g_serial = g_next_serial++;
     SDL_GL_MakeCurrent(win, ctx);
     out->set_vsync(cfg.vsync);
     out->last_size_ = out->size();
@@ -64,7 +75,10 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg) {
 
 Window::~Window() {
     if (g_current == this) g_current = nullptr;
-    if (ctx_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(ctx_));
+    if (ctx_) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(ctx_));
+        --g_contexts;
+    }
     if (win_) SDL_DestroyWindow(win_);
 }
 

@@ -31,6 +31,11 @@ public:
     // no GL 3.3 core context. The first window opened becomes Window::current().
     static std::unique_ptr<Window> open(const WindowConfig& cfg);
     static Window* current();
+    // True while a window's GL context exists: GPU objects outliving it must not call GL.
+    static bool context_alive();
+    // A number naming the live context (0 when none). GPU objects made under another number are stale:
+    // their ids are forgotten and they upload again.
+    static uint64_t context_serial();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -1,0 +1,230 @@
+#include "engine/render/Mesh.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/packing.hpp>
+
+#include "engine/platform/Window.h"
+#include "engine/render/ShaderProgram.h"
+
+namespace engine {
+
+namespace {
+int64_t g_gpu_bytes = 0;
+int g_gpu_meshes = 0;
+const MeshData kEmpty;
+
+uint16_t half(float x) {
+    if (!std::isfinite(x)) x = std::isnan(x) ? 0.0f : (x > 0 ? 65504.0f : -65504.0f);
+    x = std::fmax(-65504.0f, std::fmin(65504.0f, x));
+    return glm::packHalf1x16(x);
+}
+
+uint32_t pack_normal(glm::vec3 n) {
+    if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) n = glm::vec3(0, 1, 0);
+    n = glm::clamp(n, glm::vec3(-1.0f), glm::vec3(1.0f));
+    return glm::packSnorm3x10_1x2(glm::vec4(n, 0.0f));
+}
+}  // namespace
+
+VertexLayout vertex_layout_for(const MeshData& d) {
+    VertexLayout l;
+    size_t n = d.positions.size();
+    l.has_uv = n > 0 && d.uv.size() == n;
+    if (n > 0 && d.uv2.size() == n)
+        for (const auto& v : d.uv2)
+            if (v.x != 0.0f || v.y != 0.0f) {
+                l.has_uv2 = true;
+                break;
+            }
+    l.stride = VertexLayout::kBase + (l.has_uv ? 4 : 0) + (l.has_uv2 ? 4 : 0);
+    return l;
+}
+
+std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l) {
+    size_t n = d.positions.size();
+    std::vector<uint8_t> out(n * size_t(l.stride));
+    bool has_n = d.normals.size() == n, has_c = d.colors.size() == n;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* p = out.data() + i * size_t(l.stride);
+        glm::vec3 pos = d.positions[i];
+        std::memcpy(p, &pos, 12);
+        glm::vec3 nor;
+        if (has_n) {
+            nor = d.normals[i];
+        } else {
+            // Clockwise seen from outside: the outward normal is opposite to (b - a) x (c - a).
+            size_t t = i - i % 3;
+            glm::vec3 c = t + 2 < n ? -glm::cross(d.positions[t + 1] - d.positions[t],
+                                                  d.positions[t + 2] - d.positions[t])
+                                    : glm::vec3(0, 1, 0);
+            float len = glm::length(c);
+            nor = len > 1e-12f ? c / len : glm::vec3(0, 1, 0);
+        }
+        uint32_t pn = pack_normal(nor);
+        std::memcpy(p + 12, &pn, 4);
+        glm::vec4 col = has_c ? d.colors[i] : glm::vec4(1.0f);
+        uint16_t hc[4] = {half(col.r), half(col.g), half(col.b), half(col.a)};
+        std::memcpy(p + 16, hc, 8);
+        int off = 24;
+        if (l.has_uv) {
+            uint16_t h[2] = {half(d.uv[i].x), half(d.uv[i].y)};
+            std::memcpy(p + off, h, 4);
+            off += 4;
+        }
+        if (l.has_uv2) {
+            uint16_t h[2] = {half(d.uv2[i].x), half(d.uv2[i].y)};
+            std::memcpy(p + off, h, 4);
+        }
+    }
+    return out;
+}
+
+Mesh::~Mesh() {
+    for (auto& s : surfaces_) release(s);
+}
+
+void Mesh::release(Surface& s) {
+    if (s.vbo || s.vao) {
+        if (s.serial == Window::context_serial()) {
+            glDeleteBuffers(1, &s.vbo);
+            glDeleteVertexArrays(1, &s.vao);
+        }
+        g_gpu_bytes -= s.gpu_bytes;
+        --g_gpu_meshes;
+    }
+    s.vao = s.vbo = 0;
+    s.gpu_bytes = 0;
+    s.gpu_vertices = 0;
+    s.dirty = true;
+}
+
+void Mesh::add_surface(MeshData data, std::shared_ptr<Material> material, Primitive p) {
+    Surface s;
+    size_t unit = p == Primitive::LINES ? 2 : 3;
+    size_t n = data.positions.size() / unit * unit;
+    data.positions.resize(n);
+    if (data.normals.size() > n) data.normals.resize(n);
+    if (data.colors.size() > n) data.colors.resize(n);
+    if (data.uv.size() > n) data.uv.resize(n);
+    if (data.uv2.size() > n) data.uv2.resize(n);
+    for (const auto& v : data.positions) s.aabb.expand(v);
+    s.data = std::move(data);
+    s.material = std::move(material);
+    s.primitive = p;
+    surfaces_.push_back(std::move(s));
+    aabb_.merge(surfaces_.back().aabb);
+}
+
+const MeshData& Mesh::surface_data(size_t i) const {
+    return i < surfaces_.size() ? surfaces_[i].data : kEmpty;
+}
+
+void Mesh::set_surface_data(size_t i, MeshData data) {
+    if (i >= surfaces_.size()) return;
+    release(surfaces_[i]);
+    // Through add_surface for the same trimming and bounds.
+    Mesh scratch;
+    scratch.add_surface(std::move(data), surfaces_[i].material, surfaces_[i].primitive);
+    surfaces_[i] = std::move(scratch.surfaces_[0]);
+    scratch.surfaces_.clear();
+    recompute_aabb();
+}
+
+std::shared_ptr<Material> Mesh::surface_material(size_t i) const {
+    return i < surfaces_.size() ? surfaces_[i].material : nullptr;
+}
+
+void Mesh::set_surface_material(size_t i, std::shared_ptr<Material> m) {
+    if (i < surfaces_.size()) surfaces_[i].material = std::move(m);
+}
+
+Primitive Mesh::surface_primitive(size_t i) const {
+    return i < surfaces_.size() ? surfaces_[i].primitive : Primitive::TRIANGLES;
+}
+
+void Mesh::clear() {
+    for (auto& s : surfaces_) release(s);
+    surfaces_.clear();
+    aabb_ = AABB();
+}
+
+void Mesh::recompute_aabb() {
+    aabb_ = AABB();
+    for (const auto& s : surfaces_) aabb_.merge(s.aabb);
+}
+
+int64_t Mesh::triangle_count() const {
+    int64_t n = 0;
+    for (const auto& s : surfaces_)
+        if (s.primitive == Primitive::TRIANGLES) n += int64_t(s.data.positions.size() / 3);
+    return n;
+}
+
+int64_t Mesh::vertex_count() const {
+    int64_t n = 0;
+    for (const auto& s : surfaces_) n += int64_t(s.data.positions.size());
+    return n;
+}
+
+int64_t Mesh::vertex_bytes() const {
+    int64_t n = 0;
+    for (const auto& s : surfaces_) n += int64_t(s.data.positions.size()) * vertex_layout_for(s.data).stride;
+    return n;
+}
+
+void Mesh::upload() {
+    uint64_t serial = Window::context_serial();
+    if (!serial) return;
+    for (auto& s : surfaces_) {
+        if (s.vao && s.serial != serial) release(s);  // made under a context that is gone
+        if (!s.dirty) continue;
+        s.dirty = false;
+        if (s.data.positions.empty()) continue;
+        s.layout = vertex_layout_for(s.data);
+        std::vector<uint8_t> bytes = pack_vertices(s.data, s.layout);
+        glGenVertexArrays(1, &s.vao);
+        glGenBuffers(1, &s.vbo);
+        s.serial = serial;
+        glBindVertexArray(s.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes.size()), bytes.data(), GL_STATIC_DRAW);
+        setup_attributes(s.layout);
+        glBindVertexArray(0);
+        s.gpu_bytes = int64_t(bytes.size());
+        s.gpu_vertices = int(s.data.positions.size());
+        g_gpu_bytes += s.gpu_bytes;
+        ++g_gpu_meshes;
+    }
+}
+
+void Mesh::setup_attributes(const VertexLayout& l) {
+    GLsizei st = l.stride;
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(ATTR_NORMAL);
+    glVertexAttribPointer(ATTR_NORMAL, 4, GL_INT_2_10_10_10_REV, GL_TRUE, st, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(ATTR_COLOR);
+    glVertexAttribPointer(ATTR_COLOR, 4, GL_HALF_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(16));
+    size_t off = 24;
+    if (l.has_uv) {
+        glEnableVertexAttribArray(ATTR_UV);
+        glVertexAttribPointer(ATTR_UV, 2, GL_HALF_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(off));
+        off += 4;
+    }
+    if (l.has_uv2) {
+        glEnableVertexAttribArray(ATTR_UV2);
+        glVertexAttribPointer(ATTR_UV2, 2, GL_HALF_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(off));
+    }
+}
+
+int64_t Mesh::total_gpu_bytes() {
+    return g_gpu_bytes;
+}
+int Mesh::total_gpu_meshes() {
+    return g_gpu_meshes;
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// A GPU mesh: surfaces of non-indexed vertex arrays (engine::MeshData), each with a material. Built and
+// inspected without a GPU; the vertex buffers are packed and uploaded on first draw.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/Material.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/Types.h"
+
+namespace engine {
+
+enum class Primitive { TRIANGLES, LINES };
+
+// The packed vertex: position float3 (12 bytes), normal as signed 10-10-10-2 (4), colour half4 (8), then
+// uv half2 (4) and uv2 half2 (4) only when the surface has them (uv2 counts as absent when all zero).
+struct VertexLayout {
+    int stride = 0;
+    bool has_uv = false;
+    bool has_uv2 = false;
+    static constexpr int kBase = 24;
+};
+VertexLayout vertex_layout_for(const MeshData& d);
+// The interleaved bytes of d in layout l (missing normals become flat face normals, missing colours white).
+std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l);
+
+class Mesh {
+public:
+    struct Surface {
+        MeshData data;
+        std::shared_ptr<Material> material;
+        Primitive primitive = Primitive::TRIANGLES;
+        AABB aabb;
+        // GPU side
+        uint32_t vao = 0, vbo = 0;
+        uint64_t serial = 0;
+        bool dirty = true;
+        VertexLayout layout;
+        int64_t gpu_bytes = 0;
+        int gpu_vertices = 0;
+    };
+
+    static std::shared_ptr<Mesh> make() { return std::make_shared<Mesh>(); }
+    Mesh() = default;
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    // Appends a surface; its vertex count is cut to a multiple of 3 (2 for lines).
+    void add_surface(MeshData data, std::shared_ptr<Material> material, Primitive p = Primitive::TRIANGLES);
+    size_t surface_count() const { return surfaces_.size(); }
+    const MeshData& surface_data(size_t i) const;
+    void set_surface_data(size_t i, MeshData data);
+    std::shared_ptr<Material> surface_material(size_t i) const;
+    void set_surface_material(size_t i, std::shared_ptr<Material> m);
+    Primitive surface_primitive(size_t i) const;
+    void clear();
+
+    AABB aabb() const { return aabb_; }
+    int64_t triangle_count() const;
+    int64_t vertex_count() const;
+    // Bytes the packed vertices take (on the GPU once uploaded).
+    int64_t vertex_bytes() const;
+
+    // Uploads dirty surfaces; needs a current context.
+    void upload();
+    Surface& surface_gpu(size_t i) { return surfaces_[i]; }
+
+    // Points the vertex inputs at the bound array buffer in layout l (instance inputs untouched).
+    static void setup_attributes(const VertexLayout& l);
+
+    // Across all meshes alive: uploaded vertex bytes and meshes with GPU buffers.
+    static int64_t total_gpu_bytes();
+    static int total_gpu_meshes();
+
+private:
+    void release(Surface& s);
+    void recompute_aabb();
+    std::vector<Surface> surfaces_;
+    AABB aabb_;
+};
+
+}  // namespace engine

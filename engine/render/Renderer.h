@@ -1,0 +1,61 @@
+#pragma once
+// Draws 3D worlds: the window's view of the scene tree and every off-screen render target in it.
+// Per view: collect (visible nodes whose layers meet the camera's cull mask, frustum-culled by bounds),
+// shadow map of the first shadowed directional light, background (clear colour or sky gradient), opaque
+// surfaces grouped by priority/program/material, then transparent ones by priority and back to front.
+// Triangles are clockwise seen from their front (GL_CW), back faces culled unless the material says not.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/render/Environment.h"
+#include "engine/render/Types.h"
+
+namespace engine {
+
+class Node;
+class Camera3D;
+class RenderTarget;
+class Material;
+class ShaderProgram;
+
+struct ViewSettings {
+    glm::ivec2 size{0};
+    uint32_t framebuffer = 0;
+    bool transparent = false;
+    glm::vec4 clear_color{0.0f, 0.0f, 0.0f, 1.0f};  // sRGB
+    std::shared_ptr<Environment> fallback_env;
+    Camera3D* camera = nullptr;  // nullptr: the world's current camera
+};
+
+class Renderer {
+public:
+    // The renderer of the current GL context (made on first use).
+    static Renderer& get();
+
+    // Every due render target under root, then root's world into the window framebuffer of the given size.
+    // Stats cover the whole frame.
+    void render_frame(Node* root, glm::ivec2 size, glm::vec4 clear_color = glm::vec4(0, 0, 0, 1));
+    // Draws the target now, whatever its update mode (does not reset frame stats).
+    void render_target(RenderTarget& rt);
+    // One view of root's world (root's RenderTarget children are not drawn into it).
+    void render_view(Node* root, const ViewSettings& view);
+
+    // Stats of the last render_frame (or of everything since reset_stats when rendering views directly).
+    const RenderStats& stats() const { return stats_; }
+    void reset_stats();
+
+    int shadow_map_size = 2048;
+    double time = 0.0;  // seconds, handed to programs as q_misc.z
+
+    ~Renderer();
+
+private:
+    Renderer();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+};
+
+}  // namespace engine

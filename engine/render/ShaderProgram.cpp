@@ -1,0 +1,431 @@
+#include "engine/render/ShaderProgram.h"
+
+#include <epoxy/gl.h>
+
+#include <glm/gtc/type_ptr.hpp>
+#include <vector>
+
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+std::map<std::string, ShaderValue, std::less<>>& globals_map() {
+    static std::map<std::string, ShaderValue, std::less<>> g = {
+        {"albedo_gamma", 1.0f},
+        {"dc_light_k", 0.0f},
+        {"cube_light_k", 0.0f},
+        {"occl_player", glm::vec3(0.0f, -1000.0f, 0.0f)},
+    };
+    return g;
+}
+uint64_t g_globals_version = 1;
+
+const char* kCommon = R"GLSL(#version 330 core
+layout(std140) uniform Frame {
+    mat4 q_view;
+    mat4 q_proj;
+    mat4 q_view_proj;
+    mat4 q_inv_view_proj;
+    mat4 q_shadow_matrix;
+    vec4 q_cam_pos;
+    vec4 q_ambient;
+    vec4 q_light_dir[4];
+    vec4 q_light_color[4];
+    vec4 q_shadow;
+    vec4 q_env;
+    vec4 q_misc;
+};
+)GLSL";
+
+const char* kVertex = R"GLSL(
+#define QUILLORY_VERTEX 1
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec2 a_uv2;
+layout(location = 5) in vec4 a_inst0;
+layout(location = 6) in vec4 a_inst1;
+layout(location = 7) in vec4 a_inst2;
+layout(location = 8) in vec4 a_inst_color;
+layout(location = 9) in vec4 a_inst_custom;
+uniform mat4 u_model;
+// The node's transform times the instance's (identity outside instanced draws).
+mat4 q_model() { return u_model * transpose(mat4(a_inst0, a_inst1, a_inst2, vec4(0.0, 0.0, 0.0, 1.0))); }
+// Normal under m by the inverse transpose (the cofactor matrix, signed by the determinant).
+vec3 q_normal(mat4 m, vec3 n) {
+    mat3 b = mat3(m);
+    mat3 cof = mat3(cross(b[1], b[2]), cross(b[2], b[0]), cross(b[0], b[1]));
+    float det = dot(b[0], cof[0]);
+    vec3 r = cof * n * (det < 0.0 ? -1.0 : 1.0);
+    float l = length(r);
+    return l > 1e-20 ? r / l : vec3(0.0, 1.0, 0.0);
+}
+)GLSL";
+
+const char* kFragment = R"GLSL(
+#define QUILLORY_FRAGMENT 1
+out vec4 o_color;
+uniform sampler2DShadow q_shadow_map;
+vec3 q_srgb_to_linear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
+}
+vec3 q_linear_to_srgb(vec3 c) {
+    c = max(c, vec3(0.0));
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+// 1 = fully lit, 0 = in the shadow of the first shadowed light.
+float q_shadow_at(vec3 wpos, vec3 n) {
+    if (q_shadow.w < 0.5) return 1.0;
+    vec4 s = q_shadow_matrix * vec4(wpos + n * q_shadow.z, 1.0);
+    vec3 p = s.xyz / s.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float r = q_shadow.y;
+    float sum = 0.0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) sum += texture(q_shadow_map, vec3(p.xy + vec2(i, j) * r, p.z));
+    return sum / 9.0;
+}
+// Ambient plus Lambert diffuse of the directional lights on a linear albedo.
+vec3 q_light(vec3 albedo, vec3 n, vec3 wpos) {
+    vec3 c = q_ambient.rgb * albedo;
+    int count = int(q_misc.x);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= count) break;
+        float d = max(dot(n, -q_light_dir[i].xyz), 0.0);
+        if (d <= 0.0) continue;
+        float sh = 1.0;
+        if (q_light_color[i].w > 0.5) sh = mix(1.0, q_shadow_at(wpos, n), q_shadow.x);
+        c += albedo * q_light_color[i].rgb * (d * sh);
+    }
+    return c;
+}
+// Linear tone map, sRGB encoding, then the environment's colour adjustment.
+vec4 q_finish(vec3 linear, float alpha) {
+    vec3 c = clamp(linear * q_env.x, 0.0, 1.0);
+    c = q_linear_to_srgb(c);
+    if (q_misc.y > 0.5) {
+        c *= q_env.y;
+        c = mix(vec3(0.5), c, q_env.z);
+        c = mix(vec3(dot(c, vec3(1.0 / 3.0))), c, q_env.w);
+        c = clamp(c, 0.0, 1.0);
+    }
+    return vec4(c, clamp(alpha, 0.0, 1.0));
+}
+)GLSL";
+
+const char* kStandardVert = R"GLSL(
+out vec4 v_color;
+out vec3 v_normal;
+out vec3 v_world;
+out vec2 v_uv;
+uniform int u_billboard;  // 0 fixed, 1 facing the camera, 2 turning about y only
+void main() {
+    mat4 m = q_model();
+    vec4 wp;
+    if (u_billboard == 0) {
+        wp = m * vec4(a_position, 1.0);
+        v_normal = q_normal(m, a_normal);
+    } else {
+        vec3 right = vec3(q_view[0][0], q_view[1][0], q_view[2][0]);
+        vec3 up = vec3(q_view[0][1], q_view[1][1], q_view[2][1]);
+        vec3 back = vec3(q_view[0][2], q_view[1][2], q_view[2][2]);
+        if (u_billboard == 2) {
+            up = vec3(0.0, 1.0, 0.0);
+            right = normalize(vec3(right.x, 0.0, right.z) + vec3(1e-6, 0.0, 0.0));
+            back = cross(right, up);
+        }
+        vec3 s = vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
+        vec3 p = a_position * s;
+        wp = vec4(m[3].xyz + right * p.x + up * p.y + back * p.z, 1.0);
+        v_normal = back;
+    }
+    v_world = wp.xyz;
+    v_color = a_color * a_inst_color;
+    v_uv = a_uv;
+    gl_Position = q_view_proj * wp;
+}
+)GLSL";
+
+const char* kStandardFrag = R"GLSL(
+in vec4 v_color;
+in vec3 v_normal;
+in vec3 v_world;
+in vec2 v_uv;
+uniform vec4 u_albedo;
+uniform ivec4 u_flags;  // x vertex colour, y unshaded, z texture
+uniform float u_alpha_scissor;
+uniform sampler2D u_albedo_tex;
+void main() {
+    vec4 c = u_albedo;
+    if (u_flags.x != 0) c *= v_color;
+    if (u_flags.z != 0) {
+        vec4 t = texture(u_albedo_tex, v_uv);
+        c *= vec4(q_srgb_to_linear(t.rgb), t.a);
+    }
+    if (c.a < u_alpha_scissor) discard;
+    vec3 rgb = c.rgb;
+    if (u_flags.y == 0) rgb = q_light(c.rgb, normalize(v_normal) * (gl_FrontFacing ? 1.0 : -1.0), v_world);
+    o_color = q_finish(rgb, c.a);
+}
+)GLSL";
+
+const char* kDepthVert = R"GLSL(
+void main() { gl_Position = q_view_proj * (q_model() * vec4(a_position, 1.0)); }
+)GLSL";
+const char* kDepthFrag = R"GLSL(
+void main() { o_color = vec4(1.0); }
+)GLSL";
+
+const char* kSkyVert = R"GLSL(
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)GLSL";
+const char* kSkyFrag = R"GLSL(
+in vec2 v_ndc;
+uniform vec3 u_sky_top;
+uniform vec3 u_sky_horizon;
+uniform vec3 u_ground_bottom;
+uniform vec3 u_ground_horizon;
+uniform vec2 u_curves;  // sky, ground
+void main() {
+    vec4 a = q_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
+    vec4 b = q_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float ang = acos(clamp(dir.y, -1.0, 1.0));
+    vec3 c;
+    if (dir.y >= 0.0) {
+        float t = 1.0 - ang / 1.5707963;
+        c = mix(u_sky_horizon, u_sky_top, clamp(1.0 - pow(1.0 - t, 1.0 / max(u_curves.x, 1e-3)), 0.0, 1.0));
+    } else {
+        float t = (ang - 1.5707963) / 1.5707963;
+        c = mix(u_ground_horizon, u_ground_bottom,
+                clamp(1.0 - pow(1.0 - t, 1.0 / max(u_curves.y, 1e-3)), 0.0, 1.0));
+    }
+    o_color = q_finish(c, 1.0);
+}
+)GLSL";
+
+std::map<std::string, std::shared_ptr<ShaderProgram>>& cache() {
+    static std::map<std::string, std::shared_ptr<ShaderProgram>> c;
+    return c;
+}
+
+GLuint compile(GLenum type, const std::string& src, std::string* err) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        GLint n = 0;
+        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
+        std::string log(size_t(n > 1 ? n : 1), '\0');
+        glGetShaderInfoLog(s, n, nullptr, log.data());
+        *err = log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+void set_shader_global(std::string_view name, ShaderValue v) {
+    auto& g = globals_map();
+    auto it = g.find(name);
+    if (it == g.end())
+        g.emplace(std::string(name), std::move(v));
+    else
+        it->second = std::move(v);
+    ++g_globals_version;
+}
+
+const ShaderValue* shader_global(std::string_view name) {
+    auto& g = globals_map();
+    auto it = g.find(name);
+    return it == g.end() ? nullptr : &it->second;
+}
+
+float shader_global_float(std::string_view name, float def) {
+    const ShaderValue* v = shader_global(name);
+    if (v && std::holds_alternative<float>(*v)) return std::get<float>(*v);
+    return def;
+}
+
+const std::map<std::string, ShaderValue, std::less<>>& shader_globals() {
+    return globals_map();
+}
+uint64_t shader_globals_version() {
+    return g_globals_version;
+}
+
+const char* ShaderProgram::vertex_prelude() {
+    return kVertex;
+}
+const char* ShaderProgram::fragment_prelude() {
+    return kFragment;
+}
+
+std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std::string vert,
+                                                          std::string frag) {
+    std::shared_ptr<ShaderProgram> p(new ShaderProgram());
+    p->name_ = std::move(name);
+    p->vsrc_ = std::string(kCommon) + kVertex + vert;
+    p->fsrc_ = std::string(kCommon) + kFragment + frag;
+    return p;
+}
+
+std::shared_ptr<ShaderProgram> ShaderProgram::get(const std::string& name) {
+    auto& c = cache();
+    auto it = c.find(name);
+    if (it != c.end()) return it->second;
+    std::shared_ptr<ShaderProgram> p;
+    if (name == "standard") {
+        p = from_source(name, kStandardVert, kStandardFrag);
+    } else if (name == "depth") {
+        p = from_source(name, kDepthVert, kDepthFrag);
+    } else if (name == "sky") {
+        p = from_source(name, kSkyVert, kSkyFrag);
+    } else {
+        // Only plain names: no path parts from callers.
+        bool safe =
+            !name.empty() && name.find("..") == std::string::npos && name.find('/') == std::string::npos;
+        auto v = safe ? read_file(data_path("shaders/" + name + ".vert")) : std::nullopt;
+        auto f = safe ? read_file(data_path("shaders/" + name + ".frag")) : std::nullopt;
+        p = from_source(name, v.value_or(""), f.value_or(""));
+        if (!v || !f) {
+            p->tried_ = true;
+            p->error_ = "missing shaders/" + name + ".vert or .frag";
+            log("render", "shader %s: %s", name.c_str(), p->error_.c_str());
+        }
+    }
+    c[name] = p;
+    return p;
+}
+
+ShaderProgram::~ShaderProgram() {
+    if (id_ && serial_ == Window::context_serial()) glDeleteProgram(id_);
+}
+
+bool ShaderProgram::ready() {
+    if (id_ && serial_ != Window::context_serial()) {
+        // A new context: build again from the kept sources.
+        id_ = 0;
+        tried_ = ok_ = false;
+        locs_.clear();
+        globals_seen_ = 0;
+    }
+    if (!tried_) {
+        tried_ = true;
+        ok_ = build();
+        if (!ok_) log("render", "shader %s does not build: %s", name_.c_str(), error_.c_str());
+    }
+    return ok_;
+}
+
+bool ShaderProgram::build() {
+    if (!Window::context_alive()) {
+        tried_ = false;
+        error_ = "no GL context";
+        return false;
+    }
+    std::string err;
+    GLuint vs = compile(GL_VERTEX_SHADER, vsrc_, &err);
+    if (!vs) {
+        error_ = "vertex: " + err;
+        return false;
+    }
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fsrc_, &err);
+    if (!fs) {
+        glDeleteShader(vs);
+        error_ = "fragment: " + err;
+        return false;
+    }
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glBindFragDataLocation(prog, 0, "o_color");
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        GLint n = 0;
+        glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &n);
+        std::string log(size_t(n > 1 ? n : 1), '\0');
+        glGetProgramInfoLog(prog, n, nullptr, log.data());
+        error_ = "link: " + log;
+        glDeleteProgram(prog);
+        return false;
+    }
+    id_ = prog;
+    serial_ = Window::context_serial();
+    GLuint block = glGetUniformBlockIndex(prog, "Frame");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
+    glUseProgram(prog);
+    GLint sh = glGetUniformLocation(prog, "q_shadow_map");
+    if (sh >= 0) glUniform1i(sh, UNIT_SHADOW);
+    GLint al = glGetUniformLocation(prog, "u_albedo_tex");
+    if (al >= 0) glUniform1i(al, UNIT_ALBEDO);
+    return true;
+}
+
+int ShaderProgram::location(const std::string& uniform) {
+    auto it = locs_.find(uniform);
+    if (it != locs_.end()) return it->second;
+    int l = id_ ? glGetUniformLocation(id_, uniform.c_str()) : -1;
+    locs_[uniform] = l;
+    return l;
+}
+
+void ShaderProgram::set(int loc, const ShaderValue& v, int* next_unit) {
+    if (loc < 0) return;
+    std::visit(
+        [&](const auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, float>)
+                glUniform1f(loc, x);
+            else if constexpr (std::is_same_v<T, int>)
+                glUniform1i(loc, x);
+            else if constexpr (std::is_same_v<T, glm::vec2>)
+                glUniform2fv(loc, 1, glm::value_ptr(x));
+            else if constexpr (std::is_same_v<T, glm::vec3>)
+                glUniform3fv(loc, 1, glm::value_ptr(x));
+            else if constexpr (std::is_same_v<T, glm::vec4>)
+                glUniform4fv(loc, 1, glm::value_ptr(x));
+            else if constexpr (std::is_same_v<T, glm::mat4>)
+                glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(x));
+            else if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) {
+                if (!x || !next_unit || *next_unit >= UNIT_SHADOW) return;
+                int unit = (*next_unit)++;
+                x->bind(unit);
+                glUniform1i(loc, unit);
+            }
+        },
+        v);
+}
+
+bool ShaderProgram::use() {
+    if (!ready()) return false;
+    glUseProgram(id_);
+    if (globals_seen_ != g_globals_version) {
+        globals_seen_ = g_globals_version;
+        // Texture-valued globals are not supported: texture units belong to the draw's material.
+        for (const auto& [name, v] : globals_map()) set(location(name), v, nullptr);
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// GLSL programs loaded from shaders/<name>.vert and .frag, with the shared prelude (frame data, vertex
+// inputs, lighting, shadow and output helpers) put in front of each stage, and the renderer-wide shader
+// parameters ("globals") that every program sees under the same uniform name.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace engine {
+
+class Texture;
+
+using ShaderValue =
+    std::variant<float, int, glm::vec2, glm::vec3, glm::vec4, glm::mat4, std::shared_ptr<Texture>>;
+
+// Renderer-wide parameters, settable without a GPU. Defaults: albedo_gamma 1.0, dc_light_k 0.0,
+// cube_light_k 0.0, occl_player (0, -1000, 0).
+void set_shader_global(std::string_view name, ShaderValue v);
+const ShaderValue* shader_global(std::string_view name);
+float shader_global_float(std::string_view name, float def);
+const std::map<std::string, ShaderValue, std::less<>>& shader_globals();
+uint64_t shader_globals_version();
+
+// The rendering method in use. Only the forward renderer exists; the compatibility method (and the
+// corrections callers apply for it) never applies here.
+inline bool is_compatibility_renderer() {
+    return false;
+}
+
+// Fixed vertex input locations of every program.
+enum VertexAttrib {
+    ATTR_POSITION = 0,
+    ATTR_NORMAL = 1,
+    ATTR_COLOR = 2,
+    ATTR_UV = 3,
+    ATTR_UV2 = 4,
+    ATTR_INST0 = 5,  // instance transform, three rows
+    ATTR_INST1 = 6,
+    ATTR_INST2 = 7,
+    ATTR_INST_COLOR = 8,
+    ATTR_INST_CUSTOM = 9,
+};
+// Texture units the renderer reserves.
+enum { UNIT_ALBEDO = 0, UNIT_SHADOW = 7 };
+
+class ShaderProgram {
+public:
+    // The program named by shaders/<name>.vert/.frag (engine::data_path), cached for the run. Built in:
+    // "standard" (lit or unshaded albedo x vertex colour x texture), "depth", "sky".
+    static std::shared_ptr<ShaderProgram> get(const std::string& name);
+    // A program from source text (the prelude is put in front of both).
+    static std::shared_ptr<ShaderProgram> from_source(std::string name, std::string vert, std::string frag);
+    ~ShaderProgram();
+    ShaderProgram(const ShaderProgram&) = delete;
+    ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Compiles on first use. False (logged once) when the program does not build; callers then draw with
+    // the standard program.
+    bool ready();
+    const std::string& error() const { return error_; }
+    // Binds the program and brings the globals up to date; false when not ready.
+    bool use();
+    int location(const std::string& uniform);
+    uint32_t id() const { return id_; }
+
+    // Sets a uniform of this (bound) program; texture values take the given unit.
+    void set(int loc, const ShaderValue& v, int* next_unit);
+
+    // Prelude text, for tests and tools.
+    static const char* vertex_prelude();
+    static const char* fragment_prelude();
+
+private:
+    ShaderProgram() = default;
+    bool build();
+    std::string name_, vsrc_, fsrc_, error_;
+    uint32_t id_ = 0;
+    uint64_t serial_ = 0;
+    bool tried_ = false, ok_ = false;
+    uint64_t globals_seen_ = 0;
+    std::map<std::string, int> locs_;
+};
+
+}  // namespace engine

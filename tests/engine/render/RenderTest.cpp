@@ -1,0 +1,241 @@
+// Scenes drawn into render targets and read back.
+#include <gtest/gtest.h>
+
+#include "GLTestWindow.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace {
+
+using namespace engine;
+
+std::shared_ptr<Mesh> mesh_of(MeshData d, std::shared_ptr<Material> m = nullptr) {
+    auto mesh = Mesh::make();
+    mesh->add_surface(std::move(d), std::move(m));
+    return mesh;
+}
+
+std::shared_ptr<Material> unshaded_white() {
+    auto m = Material::make();
+    m->unshaded = true;
+    return m;
+}
+
+struct Stage {
+    std::unique_ptr<RenderTarget> rt;
+    Camera3D* cam;
+    explicit Stage(glm::ivec2 size = {64, 64}) : rt(std::make_unique<RenderTarget>(size)) {
+        cam = rt->add<Camera3D>();
+        cam->position = {0, 0, 3};
+    }
+    Image render() {
+        Renderer::get().reset_stats();
+        Renderer::get().render_target(*rt);
+        return rt->read_pixels();
+    }
+    glm::ivec2 px(glm::vec3 world) const {
+        glm::vec2 p = cam->project(world, glm::vec2(rt->size));
+        return {int(p.x), int(p.y)};
+    }
+};
+
+int luma(glm::u8vec4 c) {
+    return (int(c.r) * 2126 + int(c.g) * 7152 + int(c.b) * 722) / 10000;
+}
+
+// The triangle below is clockwise as seen from +z, where the camera is: it is a front face. The same
+// triangle with two corners swapped is its back face and must not draw.
+TEST(Render, ClockwiseTrianglesAreFrontFacesAndBackFacesAreCulled) {
+    REQUIRE_GL();
+    for (bool reversed : {false, true}) {
+        Stage s;
+        MeshData d;
+        d.positions = {{-1, -1, 0}, {0, 1, 0}, {1, -1, 0}};
+        if (reversed) std::swap(d.positions[1], d.positions[2]);
+        d.normals.assign(3, glm::vec3(0, 0, 1));
+        d.colors.assign(3, glm::vec4(1));
+        s.rt->add<MeshInstance3D>(mesh_of(d, unshaded_white()));
+        Image img = s.render();
+        ASSERT_FALSE(img.empty());
+        glm::u8vec4 centre = img.at(32, 36);
+        if (reversed) {
+            EXPECT_EQ(centre, glm::u8vec4(0, 0, 0, 255)) << "back face drawn";
+        } else {
+            EXPECT_EQ(centre, glm::u8vec4(255, 255, 255, 255)) << "front face missing";
+        }
+    }
+}
+
+TEST(Render, LitSideBrighterAndShadowOnTheGround) {
+    REQUIRE_GL();
+    Stage s({96, 96});
+    s.cam->position = {0, 5, 6};
+    s.cam->fov = 50;
+    s.cam->look_at({0, 0.3f, 0});
+    auto* env = s.rt->add<WorldEnvironment>();
+    env->environment->ambient_color = {0.3f, 0.3f, 0.3f, 1};
+    auto* sun = s.rt->add<DirectionalLight3D>();
+    sun->look_at(glm::normalize(glm::vec3(1, -1, 0)));  // travels toward +x and down
+    sun->shadow = true;
+    sun->shadow_opacity = 1.0f;
+    sun->shadow_max_distance = 20.0f;
+    Renderer::get().shadow_map_size = 1024;
+    s.rt->add<MeshInstance3D>(mesh_of(primitives::plane({8, 8})));
+    auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
+    box->position = {0, 0.5f, 0};
+    Image img = s.render();
+    ASSERT_FALSE(img.empty());
+
+    int top = luma(img.at(s.px({0, 1, 0}).x, s.px({0, 1, 0}).y));
+    int front = luma(img.at(s.px({0, 0.5f, 0.5f}).x, s.px({0, 0.5f, 0.5f}).y));
+    int ground_lit = luma(img.at(s.px({-1.5f, 0, 0.3f}).x, s.px({-1.5f, 0, 0.3f}).y));
+    int ground_shadow = luma(img.at(s.px({1.0f, 0, 0.2f}).x, s.px({1.0f, 0, 0.2f}).y));
+    // Top faces the light (cos 45 deg), the front only gets ambient light.
+    EXPECT_GT(top, front + 40) << "top " << top << " front " << front;
+    EXPECT_GT(ground_lit, ground_shadow + 40) << "lit " << ground_lit << " shadow " << ground_shadow;
+    // The shadowed ground is as dark as the unlit front face: ambient only.
+    EXPECT_NEAR(ground_shadow, front, 12);
+    EXPECT_EQ(Renderer::get().stats().draw_calls, 2);
+    EXPECT_EQ(Renderer::get().stats().triangles, 14);
+    EXPECT_GE(Renderer::get().stats().shadow_draw_calls, 1);
+    Renderer::get().shadow_map_size = 2048;
+}
+
+TEST(Render, InstancesDrawInOneCallWithTheirColours) {
+    REQUIRE_GL();
+    Stage s({96, 32});
+    s.cam->projection = Projection::ORTHOGONAL;
+    s.cam->size = 2.0f;
+    auto* mm = s.rt->add<MultiMeshInstance3D>();
+    mm->mesh = mesh_of(primitives::box({1, 1, 1}), unshaded_white());
+    mm->set_instance_count(3);
+    const glm::vec4 cols[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        mm->set_transform(i, compose_transform({(i - 1) * 2.0f, 0, 0}, {}, glm::vec3(1)));
+        mm->set_color(i, cols[i]);
+    }
+    Image img = s.render();
+    EXPECT_EQ(Renderer::get().stats().draw_calls, 1);
+    EXPECT_EQ(Renderer::get().stats().triangles, 36);
+    for (int i = 0; i < 3; ++i) {
+        glm::ivec2 p = s.px({(i - 1) * 2.0f, 0, 0});
+        EXPECT_EQ(img.at(p.x, p.y), glm::u8vec4(glm::vec4(cols[i]) * 255.0f)) << i;
+    }
+    mm->visible_count = 2;
+    img = s.render();
+    glm::ivec2 p = s.px({2, 0, 0});
+    EXPECT_EQ(img.at(p.x, p.y), glm::u8vec4(0, 0, 0, 255));
+}
+
+TEST(Render, FrustumAndLayerMaskLeaveNodesOut) {
+    REQUIRE_GL();
+    Stage s;
+    auto cube = mesh_of(primitives::box({1, 1, 1}), unshaded_white());
+    s.rt->add<MeshInstance3D>(cube);                         // in view
+    s.rt->add<MeshInstance3D>(cube)->position = {0, 0, 10};  // behind the camera
+    s.rt->add<MeshInstance3D>(cube)->position = {50, 0, 0};  // far to the side
+    auto* roof = s.rt->add<MeshInstance3D>(cube);
+    roof->layers = 2;
+    auto* hidden_parent = s.rt->add<Node3D>();
+    hidden_parent->visible = false;
+    hidden_parent->add<MeshInstance3D>(cube);
+    s.render();
+    EXPECT_EQ(Renderer::get().stats().draw_calls, 2);
+    EXPECT_EQ(Renderer::get().stats().culled, 2);
+    s.cam->cull_mask = ~2u;
+    s.render();
+    EXPECT_EQ(Renderer::get().stats().draw_calls, 1);
+}
+
+TEST(Render, TransparentMultisampledTargetReadsBackAndCopiesStayPut) {
+    REQUIRE_GL();
+    Stage s({32, 32});
+    s.rt->transparent = true;
+    s.rt->msaa = 4;
+    s.rt->mipmaps = true;
+    auto mat = Material::unshaded_color({1, 0, 0, 1});
+    auto* q = s.rt->add<MeshInstance3D>(mesh_of(primitives::quad({1, 1}), mat));
+    Image img = s.render();
+    ASSERT_EQ(img.width, 32);
+    EXPECT_EQ(img.at(0, 0), glm::u8vec4(0, 0, 0, 0));
+    EXPECT_EQ(img.at(16, 16), glm::u8vec4(255, 0, 0, 255));
+    auto copy = s.rt->copy_texture();
+    ASSERT_TRUE(copy);
+    mat->albedo = {0, 0, 1, 1};
+    img = s.render();
+    EXPECT_EQ(img.at(16, 16), glm::u8vec4(0, 0, 255, 255));
+    EXPECT_EQ(copy->image().at(16, 16), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(s.rt->frames_rendered(), 2);
+    EXPECT_EQ(s.rt->texture()->size(), glm::ivec2(32, 32));
+    (void)q;
+}
+
+TEST(Render, AdditiveWithoutDepthTestShowsThroughAndPriorityOrders) {
+    REQUIRE_GL();
+    Stage s({32, 32});
+    s.cam->projection = Projection::ORTHOGONAL;
+    s.cam->size = 2;
+    // An opaque grey wall in front of an additive red quad drawn without depth test.
+    auto wall = Material::unshaded_color(glm::vec4(0.5f, 0.5f, 0.5f, 1));
+    s.rt->add<MeshInstance3D>(mesh_of(primitives::quad({4, 4}), wall))->position = {0, 0, 1};
+    auto glow = Material::additive({1, 0, 0, 1}, /*depth_test=*/false);
+    glow->vertex_color = false;
+    s.rt->add<MeshInstance3D>(mesh_of(primitives::quad({4, 4}), glow))->position = {0, 0, -1};
+    Image img = s.render();
+    glm::u8vec4 c = img.at(16, 16);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 128);
+    // Two alpha quads at the same spot: the higher priority draws last, on top.
+    Stage t({16, 16});
+    auto a = Material::unshaded_color({1, 0, 0, 0.99f});
+    auto b = Material::unshaded_color({0, 1, 0, 0.99f});
+    a->render_priority = 5;
+    t.rt->add<MeshInstance3D>(mesh_of(primitives::quad({4, 4}), a));
+    t.rt->add<MeshInstance3D>(mesh_of(primitives::quad({4, 4}), b))->position = {0, 0, 0.5f};
+    img = t.render();
+    EXPECT_GT(img.at(8, 8).r, 200);
+}
+
+TEST(Render, SkyGradientFillsTheBackground) {
+    REQUIRE_GL();
+    Stage s({16, 64});
+    s.cam->fov = 120;
+    auto* we = s.rt->add<WorldEnvironment>();
+    auto& env = *we->environment;
+    env.background = Background::SKY;
+    env.sky.top = color_hex("4fa8f0");
+    env.sky.horizon = color_hex("cfeeff");
+    env.sky.curve = 0.12f;
+    env.sky.ground_bottom = color_hex("5cb848");
+    env.sky.ground_horizon = color_hex("cfeeff");
+    Image img = s.render();
+    glm::u8vec4 top = img.at(8, 0), bottom = img.at(8, 63), high = img.at(8, 30), low = img.at(8, 32);
+    EXPECT_GT(int(top.b), int(top.r) + 60);        // blue sky above
+    EXPECT_GT(int(bottom.g), int(bottom.r) + 40);  // green ground below
+    // Lighter toward the horizon on both sides.
+    EXPECT_GT(int(high.r), int(top.r) + 20);
+    EXPECT_GT(int(low.r), int(bottom.r));
+}
+
+TEST(Render, BillboardSpriteShowsItsTexture) {
+    REQUIRE_GL();
+    Stage s({32, 32});
+    s.cam->position = {0, 0, 3};
+    Image px(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) px.set(x, y, {0, 255, 0, 255});
+    auto* sp = s.rt->add<Sprite3D>();
+    sp->texture = Texture::from_image(px);
+    sp->size = {2, 2};
+    sp->rotation = {0, 3.0f, 0};  // turned away: a billboard faces the camera anyway
+    Image img = s.render();
+    EXPECT_EQ(img.at(16, 16), glm::u8vec4(0, 255, 0, 255));
+    EXPECT_EQ(img.at(0, 0), glm::u8vec4(0, 0, 0, 255));
+}
+
+}  // namespace

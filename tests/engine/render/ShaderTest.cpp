@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "GLTestWindow.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+using namespace engine;
+
+// A grey quad drawn by a program, read back at its centre.
+glm::u8vec4 draw_quad(std::shared_ptr<Material> mat, glm::vec2 baked = glm::vec2(0.0f)) {
+    RenderTarget rt({16, 16});
+    rt.add<Camera3D>()->position = {0, 0, 2};
+    rt.add<WorldEnvironment>()->environment->ambient_color = {1, 1, 1, 1};
+    MeshData d = primitives::quad({4, 4});
+    d.colors.assign(d.positions.size(), glm::vec4(0.2f, 0.2f, 0.2f, 1.0f));  // linear
+    d.uv2.assign(d.positions.size(), baked);
+    auto mesh = Mesh::make();
+    mesh->add_surface(std::move(d), mat);
+    rt.add<MeshInstance3D>(mesh);
+    Renderer::get().render_target(rt);
+    return rt.read_pixels().at(8, 8);
+}
+
+struct GlobalsReset {
+    ~GlobalsReset() {
+        set_shader_global("albedo_gamma", 1.0f);
+        set_shader_global("dc_light_k", 0.0f);
+        set_shader_global("cube_light_k", 0.0f);
+    }
+};
+
+TEST(Shaders, WorldAndPlainBuildAndFollowTheGlobals) {
+    REQUIRE_GL();
+    GlobalsReset reset;
+    for (const char* name : {"world", "plain"}) {
+        auto p = ShaderProgram::get(name);
+        ASSERT_TRUE(p->ready()) << name << ": " << p->error();
+    }
+    auto world = Material::with_shader("world");
+    auto plain = Material::with_shader("plain");
+    // Linear 0.2 under white ambient light comes out as sRGB 0.2 -> 124.
+    EXPECT_NEAR(draw_quad(world).g, 124, 2);
+    EXPECT_NEAR(draw_quad(plain).g, 124, 2);
+    set_shader_global("albedo_gamma", 2.0f);  // 0.2^2 = 0.04 -> sRGB 56
+    EXPECT_NEAR(draw_quad(world).g, 56, 3);
+    EXPECT_NEAR(draw_quad(plain).g, 56, 3);
+    set_shader_global("albedo_gamma", 1.0f);
+    // Baked light shows only while a lamp factor is raised.
+    EXPECT_NEAR(draw_quad(world, {1.0f, 1.0f}).g, 124, 2);
+    set_shader_global("dc_light_k", 1.0f);
+    EXPECT_GT(draw_quad(world, {1.0f, 0.0f}).b, 160);
+    set_shader_global("dc_light_k", 0.0f);
+    set_shader_global("cube_light_k", 1.0f);
+    glm::u8vec4 warm = draw_quad(world, {0.0f, 1.0f});
+    EXPECT_GT(int(warm.r), int(warm.b) + 20);
+}
+
+TEST(Shaders, CustomProgramParametersAndBrokenProgramFallBack) {
+    REQUIRE_GL();
+    auto tint = ShaderProgram::from_source("test_tint", R"(
+        void main() { gl_Position = q_view_proj * (q_model() * vec4(a_position, 1.0)); })",
+                                           R"(
+        uniform vec3 tint;
+        void main() { o_color = vec4(tint, 1.0); })");
+    auto m = Material::make();
+    m->shader = tint;
+    m->set_param("tint", glm::vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(draw_quad(m), glm::u8vec4(0, 0, 255, 255));
+
+    auto broken = ShaderProgram::from_source("test_broken", "void main() { nonsense; }", "");
+    auto b = Material::make();
+    b->shader = broken;
+    b->unshaded = true;
+    b->vertex_color = false;
+    // Drawn by the standard program instead: unshaded white.
+    EXPECT_EQ(draw_quad(b), glm::u8vec4(255, 255, 255, 255));
+    EXPECT_FALSE(broken->ready());
+    EXPECT_FALSE(ShaderProgram::get("../etc/passwd")->ready());
+    EXPECT_FALSE(ShaderProgram::get("no_such_program")->ready());
+}
+
+}  // namespace
