@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/render/Mesh.h"
+#include "engine/render/Node3D.h"
 #include "kits/ColorOps.h"
+#include "kits/Low.h"
 
 namespace {
 constexpr float kTinyLen2 = 1e-24f;
@@ -92,4 +95,17 @@ engine::MeshData Batcher::to_mesh_data() {
     m.colors.resize(n, glm::vec4(1.0f));
     m.uv2.resize(n, glm::vec2(0.0f));
     return m;
+}
+
+std::shared_ptr<engine::Mesh> Batcher::commit() {
+    auto mesh = engine::Mesh::make();
+    if (verts.empty()) return mesh;
+    mesh->add_surface(to_mesh_data(), Low::material());
+    return mesh;
+}
+
+engine::MeshInstance3D* Batcher::instance(engine::Node* parent, bool shadows) {
+    auto* node = parent->add<engine::MeshInstance3D>(commit());
+    node->cast_shadow = shadows;
+    return node;
 }

@@ -2,10 +2,17 @@
 // A growing batch of flat-shaded, vertex-coloured triangles that turns into one mesh with one surface.
 // Entries 3i, 3i+1, 3i+2 of the arrays form triangle i; colours are linear, given to the operations in sRGB.
 #include <glm/glm.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/render/MeshData.h"
 #include "kits/FacetShape.h"
+
+namespace engine {
+class Mesh;
+class MeshInstance3D;
+class Node;
+}  // namespace engine
 
 class Batcher {
 public:
@@ -26,6 +33,11 @@ public:
     // The CPU arrays of the mesh that commit() makes; a uv2 of the wrong length is first replaced, in the
     // batch itself, by zeros for every vertex.
     engine::MeshData to_mesh_data();
+    // A new mesh of one surface (the arrays above, material Low::material()); none for an empty batch. The
+    // batch is left as it is and can be committed again.
+    std::shared_ptr<engine::Mesh> commit();
+    // A mesh node holding commit()'s mesh, casting shadows exactly when `shadows`, added under parent.
+    engine::MeshInstance3D* instance(engine::Node* parent, bool shadows = true);
 
     size_t vertex_count() const { return verts.size(); }
     size_t triangle_count() const { return verts.size() / 3; }

@@ -6,6 +6,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Hash.h"
 #include "engine/core/Random.h"
+#include "engine/render/Material.h"
 
 namespace {
 
@@ -29,6 +30,16 @@ glm::vec3 ring_dir(int i, int seg) {
 }
 
 }  // namespace
+
+std::shared_ptr<engine::Material> Low::material() {
+    static const std::shared_ptr<engine::Material> world = engine::Material::with_shader("world");
+    return world;
+}
+
+std::shared_ptr<engine::Material> Low::plain_material() {
+    static const std::shared_ptr<engine::Material> plain = engine::Material::with_shader("plain");
+    return plain;
+}
 
 std::map<std::string, FacetShape, std::less<>>& Low::_shapes() {
     static std::map<std::string, FacetShape, std::less<>> shapes;

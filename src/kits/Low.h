@@ -3,6 +3,7 @@
 // transform, and the two materials that every committed mesh shares.
 #include <glm/glm.hpp>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,8 +11,18 @@
 #include "engine/render/MeshData.h"
 #include "kits/FacetShape.h"
 
+namespace engine {
+struct Material;
+}
+
 class Low {
 public:
+    // The world material (program shaders/world) set on every committed batch, one for the whole run.
+    static std::shared_ptr<engine::Material> material();
+    // The plain material (program shaders/plain) that characters, items, pets and coins take as a
+    // whole-object override, one for the whole run.
+    static std::shared_ptr<engine::Material> plain_material();
+
     // The cube from -0.5 to +0.5 on every axis, 12 triangles; key "box".
     static const FacetShape& box();
     // Height 1 centred on the origin, bottom radius 1, top radius `top`, `seg` sides; key "cyl%d_%.2f".
