@@ -256,3 +256,20 @@ TEST(Low, XfScalesThenTurnsZThenXThenYThenMoves) {
     EXPECT_TRUE(near3(apply(m, {1, 0, 0}), {1, 4, 3}));
     EXPECT_TRUE(near3(apply(Low::xf({1, 2, 3}), {0, 0, 0}), {1, 2, 3}));
 }
+
+// The faceting pattern is part of the game's look: the same on every platform and standard library.
+TEST(Low, BrightnessPatternIsPinned) {
+    struct Case {
+        const FacetShape* s;
+        float first, second, last;
+    };
+    const Case cases[] = {{&Low::box(), 0.987790f, 1.028692f, 0.975983f},
+                          {&Low::cyl(8), 0.952112f, 1.053959f, 1.064470f},
+                          {&Low::sph(8, 6), 1.010530f, 1.004630f, 0.936341f},
+                          {&Low::sph(10, 4, true), 0.933123f, 0.993879f, 0.992550f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(c.s->k[0], c.first, 2e-6f);
+        EXPECT_NEAR(c.s->k[3], c.second, 2e-6f);
+        EXPECT_NEAR(c.s->k.back(), c.last, 2e-6f);
+    }
+}
