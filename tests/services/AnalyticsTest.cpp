@@ -503,7 +503,7 @@ TEST_F(AnalyticsRig, OfflineAndAutomatedRunsTouchNoFiles) {
         if (*sw) engine::set_env(sw, std::nullopt);
         EXPECT_FALSE(a->allowed()) << sw;
         EXPECT_TRUE(a->queue().empty()) << sw;
-        EXPECT_TRUE(http->history.empty()) << sw;
+        EXPECT_EQ(a->http(), nullptr) << sw;  // the transport was never kept, so nothing was sent
         EXPECT_TRUE(std::filesystem::is_empty(dir)) << sw;
     }
 }
