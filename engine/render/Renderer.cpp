@@ -218,11 +218,12 @@ struct Renderer::Impl {
         set_depth(m.depth_test, m.depth_write && !m.transparent());
         if (&m == mat) return;
         mat = &m;
-        glUniform4fv(p->location("u_albedo"), 1, glm::value_ptr(srgb_to_linear(m.albedo)));
+        const ShaderProgram::Std& L = p->std_locations();
+        if (L.albedo >= 0) glUniform4fv(L.albedo, 1, glm::value_ptr(srgb_to_linear(m.albedo)));
         glm::ivec4 flags(m.vertex_color ? 1 : 0, m.unshaded ? 1 : 0, m.albedo_texture ? 1 : 0, 0);
-        glUniform4iv(p->location("u_flags"), 1, glm::value_ptr(flags));
-        glUniform1f(p->location("u_alpha_scissor"), m.alpha_scissor);
-        glUniform1i(p->location("u_billboard"), int(m.billboard));
+        if (L.flags >= 0) glUniform4iv(L.flags, 1, glm::value_ptr(flags));
+        if (L.alpha_scissor >= 0) glUniform1f(L.alpha_scissor, m.alpha_scissor);
+        if (L.billboard >= 0) glUniform1i(L.billboard, int(m.billboard));
         if (m.albedo_texture) m.albedo_texture->bind(UNIT_ALBEDO);
         int unit = 1;
         for (const auto& [name, v] : m.params) p->set(p->location(name), v, &unit);
@@ -483,7 +484,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         if (!s.vao || s.gpu_vertices == 0) return;
         GLuint vao = d.multi ? I.instanced_vao(*d.multi, *d.mesh, d.surface, serial) : s.vao;
         I.bind_vao(vao);
-        glUniformMatrix4fv(prog->location("u_model"), 1, GL_FALSE, glm::value_ptr(d.model));
+        int lm = prog->std_locations().model;
+        if (lm >= 0) glUniformMatrix4fv(lm, 1, GL_FALSE, glm::value_ptr(d.model));
         GLenum mode = s.primitive == Primitive::LINES ? GL_LINES : GL_TRIANGLES;
         if (d.multi)
             glDrawArraysInstanced(mode, 0, s.gpu_vertices, d.instances);

@@ -377,6 +377,11 @@ bool ShaderProgram::build() {
     glUseProgram(prog);
     GLint sh = glGetUniformLocation(prog, "q_shadow_map");
     if (sh >= 0) glUniform1i(sh, UNIT_SHADOW);
+    std_.model = glGetUniformLocation(prog, "u_model");
+    std_.albedo = glGetUniformLocation(prog, "u_albedo");
+    std_.flags = glGetUniformLocation(prog, "u_flags");
+    std_.alpha_scissor = glGetUniformLocation(prog, "u_alpha_scissor");
+    std_.billboard = glGetUniformLocation(prog, "u_billboard");
     GLint al = glGetUniformLocation(prog, "u_albedo_tex");
     if (al >= 0) glUniform1i(al, UNIT_ALBEDO);
     return true;

@@ -66,6 +66,11 @@ public:
     // Binds the program and brings the globals up to date; false when not ready.
     bool use();
     int location(const std::string& uniform);
+    // Locations of the uniforms the renderer sets on every program (-1 when a program lacks one).
+    struct Std {
+        int model = -1, albedo = -1, flags = -1, alpha_scissor = -1, billboard = -1;
+    };
+    const Std& std_locations() const { return std_; }
     uint32_t id() const { return id_; }
 
     // Sets a uniform of this (bound) program; texture values take the given unit.
@@ -84,6 +89,7 @@ private:
     bool tried_ = false, ok_ = false;
     uint64_t globals_seen_ = 0;
     std::map<std::string, int> locs_;
+    Std std_;
 };
 
 }  // namespace engine
