@@ -254,13 +254,22 @@ DevServer::Room& DevServer::_room_for(const std::string& zone) {
 }
 
 void DevServer::_send(ConnId id, const Json& msg) {
-    if (send_text) send_text(id, engine::json_dump(msg));
+    _outbox.emplace_back(id, engine::json_dump(msg));
 }
 
 void DevServer::_to_room(const Room& room, const Json& msg, ConnId except) {
     std::string text = engine::json_dump(msg);
     for (ConnId c : room.members)
-        if (c != except && send_text) send_text(c, text);
+        if (c != except) _outbox.emplace_back(c, text);
+}
+
+void DevServer::_deliver() {
+    // What a client is told has reached the accounts file first, so a crash never undoes a confirmed action.
+    _store.flush();
+    std::vector<std::pair<ConnId, std::string>> out;
+    out.swap(_outbox);
+    for (auto& [id, text] : out)
+        if (send_text) send_text(id, std::move(text));
 }
 
 DevServer::Player* DevServer::_by_sid(const Room& room, int64_t sid) {
@@ -398,6 +407,8 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
     }
     engine::log("devserver", "welcome sid=%lld room=%s level=%s", (long long)p.sid, room.name.c_str(),
                 g.level.c_str());
+    _save_progress(p);
+    _deliver();
 }
 
 void DevServer::ws_closed(ConnId id) {
@@ -412,7 +423,7 @@ void DevServer::ws_closed(ConnId id) {
         if (rit->second.members.empty()) _rooms.erase(rit);
     }
     _players.erase(it);
-    _store.flush();
+    _deliver();
 }
 
 void DevServer::_save_progress(Player& p) {
@@ -451,6 +462,7 @@ void DevServer::ws_message(ConnId id, const std::string& text) {
     engine::end_frame();  // the rule core's deferred notifications (level switches)
     it = _players.find(id);
     if (it != _players.end()) _after_action(it->second);
+    _deliver();
 }
 
 void DevServer::_claim(Player& p, Room& room, int64_t spot, int64_t seq) {
@@ -459,7 +471,7 @@ void DevServer::_claim(Player& p, Room& room, int64_t spot, int64_t seq) {
     double t = now();
     p.pull_budget = std::min(3.0, p.pull_budget + (t - p.pull_at) * g.pull_rate() * 1.5);
     p.pull_at = t;
-    if (spot >= 0 && spot < int64_t(room.spots.size()) && g.magnet >= 0) {
+    if (spot >= 0 && spot < int64_t(room.spots.size())) {
         Spot& s = room.spots[size_t(spot)];
         bool alive = s.respawn_at <= t;
         bool in_range = !s.known || _near(p, s.x, s.z, g.magnet_radius() + CLAIM_SLACK);
@@ -676,13 +688,12 @@ void DevServer::_after_action(Player& p) {
         }
     }
     if (p.bag_dirty) _save_progress(p);
-    _store.flush();
 }
 
 void DevServer::tick() {
     engine::end_frame();
     double t = now();
-    if (t < _next_snapshot) return;
+    if (t < _next_snapshot) return _deliver();
     _next_snapshot = t + SNAPSHOT_EVERY;
     for (auto& [name, room] : _rooms) {
         Json rows = Json::array();
@@ -716,5 +727,5 @@ void DevServer::tick() {
         }
         room.ghosts.clear();
     }
-    _store.flush();
+    _deliver();
 }

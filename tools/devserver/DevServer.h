@@ -94,6 +94,7 @@ private:
                           const engine::Json& body);
     engine::Json _account_json(const DevAccount& a);
     void _send(ConnId id, const engine::Json& msg);
+    void _deliver();
     void _to_room(const Room& room, const engine::Json& msg, ConnId except);
     Room& _room_for(const std::string& zone);
     bool _is_admin(const std::string& account_id) const;
@@ -123,4 +124,5 @@ private:
     int64_t _next_sid = 1;
     double _next_snapshot = 0;
     int _room_serial = 0;
+    std::vector<std::pair<ConnId, std::string>> _outbox;
 };
