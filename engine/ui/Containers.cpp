@@ -358,7 +358,10 @@ bool ScrollContainer::gui_input(const PointerEvent& ev) {
             }
             return true;
         }
+        case PointerEvent::CANCEL:
+            return true;
         case PointerEvent::RELEASE:
+            _watching = false;
             if (!_pressed) return false;
             _pressed = false;
             if (!_dragging) _vel = 0;
@@ -366,6 +369,23 @@ bool ScrollContainer::gui_input(const PointerEvent& ev) {
             return true;
     }
     return false;
+}
+
+bool ScrollContainer::intercept_drag(const PointerEvent& ev) {
+    if (ev.kind == PointerEvent::PRESS && ev.button == MOUSE_LEFT) {
+        _watching = true;
+        _pressed = false;
+        _dragging = false;
+        _vel = 0;
+        _press_y = ev.pos.y;
+        _press_scroll = _scroll;
+        return false;
+    }
+    if (ev.kind != PointerEvent::MOTION || !_watching) return false;
+    if (std::fabs(ev.pos.y - _press_y) <= dead_zone) return false;
+    _watching = false;
+    _pressed = true;
+    return true;
 }
 
 void ScrollContainer::process(double dt) {

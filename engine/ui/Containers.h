@@ -104,12 +104,13 @@ public:
     void layout_children() override;
     void draw(Canvas& c) override;
     bool gui_input(const PointerEvent& ev) override;
+    bool intercept_drag(const PointerEvent& ev) override;
     void process(double dt) override;
 
 private:
     Control* _content() const;
     float _scroll = 0, _vel = 0, _press_y = 0, _press_scroll = 0;
-    bool _pressed = false, _dragging = false;
+    bool _pressed = false, _dragging = false, _watching = false;
     float _content_h = 0;
 };
 

@@ -57,7 +57,7 @@ struct Theme {
 
 // A pointer event as a control sees it: position in the control's own coordinates.
 struct PointerEvent {
-    enum Kind { PRESS, RELEASE, MOTION, WHEEL } kind = MOTION;
+    enum Kind { PRESS, RELEASE, MOTION, WHEEL, CANCEL } kind = MOTION;  // CANCEL: the press was taken away
     int button = MOUSE_LEFT;
     glm::vec2 pos{0.0f};
     glm::vec2 relative{0.0f};
@@ -129,6 +129,12 @@ public:
     virtual bool has_point(glm::vec2 local) const { return Rect2(glm::vec2(0), _rect.size).has_point(local); }
     // Return true to accept (stop) the event.
     virtual bool gui_input(const PointerEvent& ev) { return on_input ? on_input(*this, ev) : false; }
+    // Seen for presses and drags held by a descendant; returning true takes the pointer over (the
+    // descendant gets CANCEL). Scroll lists use it to scroll from a drag that began on a button.
+    virtual bool intercept_drag(const PointerEvent& ev) {
+        (void)ev;
+        return false;
+    }
     virtual bool key_input(const InputEvent& ev) {
         (void)ev;
         return false;

@@ -271,6 +271,20 @@ bool Ui::_pointer(PointerEvent::Kind kind, int button, glm::vec2 pos, glm::vec2 
 
     if (Control* cap = _capture.get();
         cap && (kind == PointerEvent::MOTION || kind == PointerEvent::RELEASE)) {
+        if (kind == PointerEvent::MOTION) {
+            for (Control* a = cap->parent_control(); a; a = a->parent_control()) {
+                PointerEvent probe = ev;
+                probe.pos = a->to_local(pos);
+                if (!a->intercept_drag(probe)) continue;
+                PointerEvent cancel = ev;
+                cancel.kind = PointerEvent::CANCEL;
+                cancel.pos = cap->to_local(pos);
+                _capture = Weak<Control>(a);
+                cap->gui_input(cancel);
+                cap = a;
+                break;
+            }
+        }
         ev.pos = cap->to_local(pos);
         Weak<Control> keep(cap);
         cap->gui_input(ev);
@@ -303,6 +317,11 @@ bool Ui::_pointer(PointerEvent::Kind kind, int button, glm::vec2 pos, glm::vec2 
         if (consumed && receiver) {
             _capture = Weak<Control>(receiver);
             _capture_buttons |= bit;
+            for (Control* a = receiver->parent_control(); a; a = a->parent_control()) {
+                PointerEvent probe = ev;
+                probe.pos = a->to_local(pos);
+                a->intercept_drag(probe);
+            }
         }
         return consumed;
     }

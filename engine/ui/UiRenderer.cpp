@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/core/Files.h"
@@ -203,6 +204,45 @@ void UiRenderer::submit(const Canvas& c, glm::vec2 viewport, glm::ivec2 target) 
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+Image render_canvas_to_image(const Canvas& c, glm::vec2 viewport, glm::ivec2 px, Color clear) {
+    if (px.x <= 0 || px.y <= 0 || px.x > 8192 || px.y > 8192) return Image();
+    static UiRenderer* renderer = new UiRenderer();  // lives with the process's context
+    if (!renderer->ok()) return Image();
+    GLint prev_fbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
+    unsigned fbo = 0, tex = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, px.x, px.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    Image img;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        glViewport(0, 0, px.x, px.y);
+        glClearColor(clear.r * clear.a, clear.g * clear.a, clear.b * clear.a, clear.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer->submit(c, viewport, px);
+        img = Image(px.x, px.y);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, px.x, px.y, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        img.flip_vertical();
+        for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+            unsigned a = img.rgba[i + 3];
+            if (a == 0 || a == 255) continue;
+            for (int k = 0; k < 3; ++k)
+                img.rgba[i + size_t(k)] =
+                    uint8_t(std::min(255u, (img.rgba[i + size_t(k)] * 255u + a / 2) / a));
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, unsigned(prev_fbo));
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    return img;
 }
 
 }  // namespace engine

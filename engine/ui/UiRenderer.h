@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/Image.h"
 #include "engine/ui/Canvas.h"
 
 namespace engine {
@@ -46,6 +47,10 @@ private:
     int _u_viewport = -1;
     int _calls = 0;
 };
+
+// Draws a canvas into an off-screen target of px pixels covering `viewport` interface units, cleared to
+// `clear`, and reads it back (straight alpha, top row first). Needs a current GL context; empty on failure.
+Image render_canvas_to_image(const Canvas& c, glm::vec2 viewport, glm::ivec2 px, Color clear = Color(0));
 
 // Compiles the canvas vertex stage with a fragment stage; 0 (one log line) on failure.
 unsigned ui_compile_program(const std::string& fragment_src, const std::string& name);

@@ -210,6 +210,12 @@ bool Button::gui_input(const PointerEvent& ev) {
             if (fire && self) pressed.emit();
             return true;
         }
+        case PointerEvent::CANCEL:
+            if (_held) {
+                _held = _inside = false;
+                button_up.emit();
+            }
+            return true;
         case PointerEvent::WHEEL:
             return false;
     }

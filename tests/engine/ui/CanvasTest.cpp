@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/Files.h"
+#include "engine/ui/Canvas.h"
+
+using namespace engine;
+
+namespace {
+float tri_area(const std::vector<glm::vec2>& p, const std::vector<uint32_t>& t) {
+    float a = 0;
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        glm::vec2 u = p[t[i + 1]] - p[t[i]], v = p[t[i + 2]] - p[t[i]];
+        a += std::fabs(u.x * v.y - u.y * v.x) * 0.5f;
+    }
+    return a;
+}
+}  // namespace
+
+TEST(Canvas, ConcavePolygonsTriangulateToTheirArea) {
+    std::vector<glm::vec2> star;
+    for (int k = 0; k < 10; ++k) {
+        float a = float(k) * 3.14159265f / 5.0f - 1.5707963f;
+        float r = (k % 2) ? 40.0f : 100.0f;
+        star.push_back({r * std::cos(a), r * std::sin(a)});
+    }
+    for (bool reversed : {false, true}) {
+        auto pts = star;
+        if (reversed) std::reverse(pts.begin(), pts.end());
+        auto tris = triangulate_polygon(pts);
+        EXPECT_EQ(tris.size(), (pts.size() - 2) * 3);
+        float shoelace = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            glm::vec2 a = pts[i], b = pts[(i + 1) % pts.size()];
+            shoelace += a.x * b.y - a.y * b.x;
+        }
+        EXPECT_NEAR(tri_area(pts, tris), std::fabs(shoelace) * 0.5f, 0.01f);
+    }
+    EXPECT_TRUE(triangulate_polygon({{0, 0}, {1, 1}}).empty());
+}
+
+TEST(Canvas, DrawsBatchUntilTexturesRunOutOrAShaderRectComes) {
+    Canvas c;
+    c.begin({400, 300}, 1.0f);
+    auto font = Font::load(data_path("assets/fonts/LilitaOne-Regular.ttf"));
+    StyleBox s;
+    s.set_radius_all(10);
+    s.set_border_all(3);
+    s.shadow_size = 6;
+    for (int i = 0; i < 50; ++i) {
+        c.draw_style_box(s, Rect2(float(i), 0, 50, 20));
+        c.draw_string(font, {10, 40}, "Hello", 20, TextStyle{});
+        c.draw_circle({5, 5}, 4, Color(1));
+        c.draw_arc({50, 50}, 20, 0, 3.0f, 16, Color(1), 4);
+        c.draw_polygon({{0, 0}, {10, 0}, {5, 3}, {10, 10}, {0, 10}}, Color(1));
+    }
+    EXPECT_EQ(c.draw_calls(), 1);
+    std::vector<TextureRef> texs;
+    for (int i = 0; i < 9; ++i) {
+        texs.push_back(std::make_shared<ImageTexture>(Image(2, 2)));
+        c.draw_texture_rect(texs.back(), Rect2(0, 0, 4, 4));
+    }
+    EXPECT_EQ(c.draw_calls(), 2);  // eight slots, minus the glyph page, then a new batch
+    c.draw_shader_rect(reinterpret_cast<UiShader*>(0x1), Rect2(0, 0, 10, 10), {});
+    c.draw_rect(Rect2(0, 0, 1, 1), Color(1));
+    EXPECT_EQ(c.draw_calls(), 4);
+    // Garbage input draws nothing and never fails.
+    size_t n = c.indices().size();
+    c.draw_polygon({{NAN, 0}, {1, 1}, {INFINITY, 2}}, Color(1));
+    c.draw_arc({0, 0}, -5, 0, 1, 100000, Color(1), 2);
+    c.draw_polyline({{0, 0}}, Color(1), 2);
+    EXPECT_EQ(c.indices().size(), n);
+    for (uint32_t i : c.indices()) ASSERT_LT(i, c.vertices().size());
+}
+
+TEST(Canvas, ClipAndOpacityTravelWithEveryVertex) {
+    Canvas c;
+    c.begin({100, 100}, 1.0f);
+    c.set_clip(Rect2(10, 10, 20, 20));
+    c.set_opacity(0.5f);
+    c.set_transform(Xform2{glm::vec2(2), glm::vec2(5, 5)});
+    c.draw_rect(Rect2(0, 0, 10, 10), Color(1, 0, 0, 0.8f));
+    ASSERT_EQ(c.vertices().size(), 4u);
+    EXPECT_EQ(c.vertices()[2].pos, glm::vec2(25, 25));
+    EXPECT_FLOAT_EQ(c.vertices()[0].color.a, 0.4f);
+    EXPECT_EQ(c.vertices()[0].clip, glm::vec4(10, 10, 30, 30));
+}
