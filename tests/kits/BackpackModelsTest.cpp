@@ -99,5 +99,7 @@ TEST(BackpackModels, NamesOutsideTheListBuildTheSatchel) {
     for (const char* name : {"", "Satchel", "SACK", "bag", "satchel "})
         EXPECT_TRUE(pieces::same_batch(build(name), satchel)) << '"' << name << '"';
     for (auto m : BackpackModels::MODELS)
-        if (m != "satchel") EXPECT_FALSE(pieces::same_batch(build(m), satchel)) << m;
+        if (m != "satchel") {
+            EXPECT_FALSE(pieces::same_batch(build(m), satchel)) << m;
+        }
 }

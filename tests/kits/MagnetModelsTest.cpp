@@ -52,7 +52,9 @@ TEST(MagnetModels, EveryModelIsSoundAndInItsFrame) {
         EXPECT_LT(-box.lo.z, 1.6f * box.hi.z + 0.5f) << name;
         EXPECT_LE(std::max(-box.lo.x, box.hi.x), 0.75f) << name;
         // Lying in the x-z plane: centred on it in y, thinner than long (the singularity's jets rise higher).
-        if (name != "singularity") EXPECT_LT(box.hi.y - box.lo.y, box.hi.z - box.lo.z) << name;
+        if (name != "singularity") {
+            EXPECT_LT(box.hi.y - box.lo.y, box.hi.z - box.lo.z) << name;
+        }
         EXPECT_LT(std::abs(box.hi.y + box.lo.y), 0.25f) << name;
     }
 }
@@ -105,7 +107,9 @@ TEST(MagnetModels, NamesOutsideTheListBuildTheHorseshoe) {
     for (const char* name : {"", "Horseshoe", "HORSESHOE", "Fork", "magnet", " horseshoe", "fork "})
         EXPECT_TRUE(pieces::same_batch(build(name), horseshoe)) << '"' << name << '"';
     for (auto m : MagnetModels::MODELS)
-        if (m != "horseshoe") EXPECT_FALSE(pieces::same_batch(build(m), horseshoe)) << m;
+        if (m != "horseshoe") {
+            EXPECT_FALSE(pieces::same_batch(build(m), horseshoe)) << m;
+        }
 }
 
 TEST(MagnetModels, SpecificColourPlacements) {
@@ -145,7 +149,9 @@ TEST(MagnetModels, SegmentSpansItsEndsWithItsThickness) {
         EXPECT_TRUE(pieces::close3(ps[0].t, (c.p0 + c.p1) * 0.5f));
         EXPECT_NEAR(std::abs(glm::dot(glm::normalize(ps[0].m[2]), glm::normalize(c.p1 - c.p0))), 1.0f, 1e-5f);
         EXPECT_GT(glm::determinant(ps[0].m), 0.0f);  // a turn, not a mirror
-        if (std::abs(c.p1.y - c.p0.y) < 1e-6f) EXPECT_NEAR(ps[0].m[0].y, 0.0f, 1e-6f);  // width horizontal
+        if (std::abs(c.p1.y - c.p0.y) < 1e-6f) {     // width horizontal
+            EXPECT_NEAR(ps[0].m[0].y, 0.0f, 1e-6f);
+        }
     }
 }
 

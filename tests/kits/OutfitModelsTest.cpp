@@ -138,7 +138,9 @@ TEST(OutfitModels, EveryHatSitsAroundTheHead) {
         EXPECT_GT(box.lo.y, OutfitModels::HEAD.y - 0.1f) << c.model;
         EXPECT_LT(box.hi.y, OutfitModels::HEAD.y + 1.2f) << c.model;
         EXPECT_LT(std::max(std::abs(box.lo.z), std::abs(box.hi.z)), 0.7f) << c.model;
-        if (std::string(c.model) != "pirate") EXPECT_NEAR(box.lo.x + box.hi.x, 0.0f, 0.03f) << c.model;
+        if (std::string(c.model) != "pirate") {
+            EXPECT_NEAR(box.lo.x + box.hi.x, 0.0f, 0.03f) << c.model;
+        }
     }
 }
 

@@ -163,7 +163,9 @@ TEST(PetModels, EveryShapeKeyIsSoundAndChangesOnlyWhereItIsRead) {
         EXPECT_GE(box.lo.y, -0.005f) << what;
         EXPECT_LE(box.lo.y, std::string(c.kind) == "whale" ? 0.16f : 0.025f) << what;
         EXPECT_LT(box.hi.y, 1.3f) << what;
-        if (!c.keys.contains("bonk")) EXPECT_NEAR(box.lo.x + box.hi.x, 0.0f, 0.02f) << what;
+        if (!c.keys.contains("bonk")) {
+            EXPECT_NEAR(box.lo.x + box.hi.x, 0.0f, 0.02f) << what;
+        }
         EXPECT_LT(eye_z(pieces::parse(b)), -0.1f) << what;
     }
 }
