@@ -239,3 +239,36 @@ TEST(Render, BillboardSpriteShowsItsTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Render, EnvironmentAdjustmentAndExposure) {
+    REQUIRE_GL();
+    struct Case {
+        float saturation, contrast, exposure;
+        bool grey;
+    };
+    const Case cases[] = {{1, 1, 1, false}, {0, 1, 1, true}, {1, 1, 0.5f, false}};
+    for (const auto& c : cases) {
+        Stage s({16, 16});
+        auto& env = *s.rt->add<WorldEnvironment>()->environment;
+        env.adjustment_enabled = true;
+        env.saturation = c.saturation;
+        env.contrast = c.contrast;
+        env.exposure = c.exposure;
+        s.rt->add<MeshInstance3D>(
+            mesh_of(primitives::quad({4, 4}), Material::unshaded_color({1, 0.2f, 0, 1})));
+        glm::u8vec4 px = s.render().at(8, 8);
+        if (c.grey) {
+            EXPECT_EQ(px.r, px.g);
+            EXPECT_EQ(px.g, px.b);
+        } else {
+            EXPECT_GT(int(px.r), int(px.b) + 100);
+        }
+        if (c.exposure < 1) {
+            EXPECT_NEAR(px.r, 188, 3);  // linear 0.5 -> sRGB 188
+        }
+    }
+}
+
+}  // namespace
