@@ -58,6 +58,7 @@ void main() {
                 in_border = 1.0;
             } else {
                 vec4 ir = max(v_radii - vec4(max(b.x, b.y), max(b.z, b.y), max(b.z, b.w), max(b.x, b.w)), vec4(0.0));
+                ir = min(ir, vec4(min(ih.x, ih.y)));
                 float di = sd_round_box(v_uv - ic, ih, ir);
                 in_border = clamp(0.5 + di / aa, 0.0, 1.0);
             }

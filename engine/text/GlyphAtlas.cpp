@@ -72,7 +72,7 @@ const GlyphSlot& GlyphAtlas::get(const Font* font, uint32_t glyph, int px, int o
         if (FT_Stroker_New(face->glyph->library, &st) == 0) {
             FT_Stroker_Set(st, FT_Fixed(outline) * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
                            0);
-            FT_Glyph_StrokeBorder(&g, st, 0, 1);
+            FT_Glyph_Stroke(&g, st, 1);
             FT_Stroker_Done(st);
         }
     }

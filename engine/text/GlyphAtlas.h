@@ -1,6 +1,7 @@
 #pragma once
 // Rasterised glyphs packed into single-channel pages: one entry per face, glyph, pixel size and outline
-// width (an outlined entry is the glyph grown by the outline, drawn under the plain one). Pages live on
+// width (an outlined entry is the glyph's contour stroked outline px to each side, drawn under the plain
+// one). Pages live on
 // the CPU and are copied to GL textures when drawn.
 #include <cstdint>
 #include <memory>
