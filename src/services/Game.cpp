@@ -467,6 +467,21 @@ int Game::shop_size(const std::string& kind) const {
     return int(SHOES.size());
 }
 
+std::vector<ShopItem> Game::shop_items(const std::string& kind) const {
+    std::vector<ShopItem> out;
+    if (kind == "magnet")
+        for (const auto& r : MAGNETS) out.push_back({r.name, r.cost, r.rarity, r.model, r.body.hex});
+    else if (kind == "bag")
+        for (const auto& r : BACKPACKS) out.push_back({r.name, r.cost, r.rarity, r.model, r.color});
+    else if (kind == "hat")
+        for (const auto& r : HATS) out.push_back({r.name, r.cost, r.rarity, r.model, r.color});
+    else if (kind == "pet")
+        for (const auto& r : CHESTS) out.push_back({r.name, r.cost, r.rarity, "", r.color});
+    else
+        for (const auto& r : SHOES) out.push_back({r.name, r.cost, r.rarity, r.model, r.color});
+    return out;
+}
+
 double Game::shop_cost(const std::string& kind, int t) const {
     if (t < 0 || t >= shop_size(kind)) return 0.0;
     size_t i = size_t(t);

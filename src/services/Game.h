@@ -35,6 +35,15 @@ struct PullRecord {
     bool ok = false;
 };
 
+// One row of a shop list, whatever table it comes from.
+struct ShopItem {
+    std::string name;
+    double cost = 0.0;
+    int rarity = 0;
+    std::string model;
+    std::string color;
+};
+
 // What the desktop window fit decided: nothing, a size, or a size centred in the usable area.
 struct WindowPlan {
     bool resize = false;
@@ -184,6 +193,8 @@ public:
     double pet_sell() const;
     int pet_slots() const;
     int chest_count(int c) const;
+    // The rows of a shop kind: "magnet" magnets, "bag" backpacks, "hat" hats, "pet" chests, else shoes.
+    std::vector<ShopItem> shop_items(const std::string& kind) const;
     // The rows' count of a shop kind (magnets, backpacks, hats, chests, else shoes).
     int shop_size(const std::string& kind) const;
     // "cost" and "name" of row tier of a shop kind; 0 / "" outside the list.

@@ -112,6 +112,16 @@ TEST_F(GameRules, FestivalResetsAtTheUtcHour) {
     EXPECT_DOUBLE_EQ(g.fest_next_reset(day), day + 22 * 3600);
 }
 
+TEST_F(GameRules, ShopListsByKind) {
+    EXPECT_EQ(g.shop_items("magnet").size(), 4u);
+    EXPECT_EQ(g.shop_items("pet")[0].name, "c0");
+    EXPECT_EQ(g.shop_items("hat")[2].model, "crown");
+    EXPECT_EQ(g.shop_items("anything").size(), 2u);  // shoes
+    EXPECT_DOUBLE_EQ(g.shop_cost("bag", 1), 100.0);
+    EXPECT_DOUBLE_EQ(g.shop_cost("bag", 7), 0.0);
+    EXPECT_EQ(g.max_tier("pet"), 0);
+}
+
 TEST_F(GameRules, BuyRefusals) {
     g.money = 500;
     struct Case {
