@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 #include <ft2build.h>
+
+#include "engine/platform/Window.h"
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
@@ -109,7 +111,9 @@ const GlyphSlot& GlyphAtlas::get(const Font* font, uint32_t glyph, int px, int o
 unsigned GlyphAtlas::texture(int page) {
     if (page < 0 || page >= int(_pages.size())) return 0;
     Page& p = *_pages[size_t(page)];
+    if (p.tex && p.serial != Window::context_serial()) p.tex = 0;  // that context is gone
     if (p.tex == 0) {
+        p.serial = Window::context_serial();
         glGenTextures(1, &p.tex);
         glBindTexture(GL_TEXTURE_2D, p.tex);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

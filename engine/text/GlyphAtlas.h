@@ -48,6 +48,7 @@ private:
         std::vector<Shelf> shelves;
         int next_y = 0;
         unsigned tex = 0;
+        uint64_t serial = 0;  // the GL context the texture belongs to
         int dirty_lo = PAGE, dirty_hi = 0;
     };
     struct Key {

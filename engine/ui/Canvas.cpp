@@ -247,7 +247,6 @@ void Canvas::draw_texture_rect(const TextureRef& t, const Rect2& r, Color modula
     if (!t || r.size.x <= 0 || r.size.y <= 0) return;
     int slot = _slot_for(t.get(), -1);
     _b.back().keep.push_back(t);
-    if (t->flipped()) uv = Rect2(uv.pos.x, 1 - uv.pos.y, uv.size.x, -uv.size.y);
     _rect_quad(r, uv, modulate, MODE_TEXTURE, slot);
 }
 

@@ -172,8 +172,8 @@ void UiRenderer::submit(const Canvas& c, glm::vec2 viewport, glm::ivec2 target) 
                 int loc = b.shader->uniform(name);
                 if (loc < 0) continue;
                 if (u.tex) {
-                    glActiveTexture(GL_TEXTURE0 + unsigned(unit));
                     unsigned id = u.tex->gl_id();
+                    glActiveTexture(GL_TEXTURE0 + unsigned(unit));
                     glBindTexture(GL_TEXTURE_2D, id ? id : _white);
                     glUniform1i(loc, unit++);
                 } else if (u.count == 1) {
@@ -189,12 +189,13 @@ void UiRenderer::submit(const Canvas& c, glm::vec2 viewport, glm::ivec2 target) 
         } else {
             glUseProgram(prog);
             glUniform2f(_u_viewport, viewport.x, viewport.y);
+            // Resolving a name may upload (and bind on some unit), so resolve all first, then bind.
+            unsigned ids[UiBatch::SLOTS] = {};
+            for (int s = 0; s < b.used; ++s)
+                ids[s] = b.slots[s].tex ? b.slots[s].tex->gl_id() : atlas.texture(b.slots[s].page);
             for (int s = 0; s < UiBatch::SLOTS; ++s) {
                 glActiveTexture(GL_TEXTURE0 + unsigned(s));
-                unsigned id = 0;
-                if (s < b.used)
-                    id = b.slots[s].tex ? b.slots[s].tex->gl_id() : atlas.texture(b.slots[s].page);
-                glBindTexture(GL_TEXTURE_2D, id ? id : _white);
+                glBindTexture(GL_TEXTURE_2D, ids[s] ? ids[s] : _white);
             }
         }
         glDrawElements(GL_TRIANGLES, GLsizei(b.count), GL_UNSIGNED_INT,

@@ -254,7 +254,8 @@ RenderView::RenderView() {
 
 void RenderView::draw(Canvas& c) {
     Control::draw(c);
-    if (texture) c.draw_texture_rect(texture, Rect2(glm::vec2(0), size()));
+    // Render targets store rows bottom-up.
+    if (texture) c.draw_texture_rect(texture, Rect2(glm::vec2(0), size()), Color(1), Rect2(0, 1, 1, -1));
 }
 
 void RenderView::enter_tree() {

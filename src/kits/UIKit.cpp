@@ -83,7 +83,7 @@ engine::TextureRef UIKit::icon(const std::string& name) {
         ++_icon_file_lookups;
         std::string path = _icon_dir.empty() ? engine::data_path("assets/ui/icons/" + name + ".png")
                                              : _icon_dir + name + ".png";
-        if (engine::file_exists(path)) tex = engine::ImageTexture::load(path);
+        if (engine::file_exists(path)) tex = engine::load_texture(path);
     }
     _icons[name] = tex;
     return tex;

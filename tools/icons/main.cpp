@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         c.draw_rect(engine::Rect2(glm::vec2(0), size), engine::color_hex("8fb6d9"));
         int i = 0;
         for (auto& name : icons::names()) {
-            auto tex = engine::ImageTexture::load(out + name + ".png");
+            auto tex = engine::load_texture(out + name + ".png");
             glm::vec2 at(float((i % per_row) * cell + 8), float((i / per_row) * cell + 8));
             c.draw_texture_rect(tex, engine::Rect2(at, glm::vec2(float(icons::SIZE))));
             ++i;

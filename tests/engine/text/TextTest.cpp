@@ -3,6 +3,7 @@
 #include "engine/core/Files.h"
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"
+#include "engine/text/Label3D.h"
 #include "engine/text/TextLayout.h"
 
 using namespace engine;
@@ -176,4 +177,40 @@ TEST(GlyphAtlas, OutlinedGlyphIsTheGlyphGrownByTheOutline) {
     // A blank has no bitmap; absurd sizes are clamped, not refused.
     EXPECT_EQ(atlas.get(title().get(), title()->glyph_index(' '), 40, 0).page, -1);
     EXPECT_GE(atlas.get(title().get(), g, 100000, 1000).page, -1);
+}
+
+TEST(Label3D, RasterisesFillOverOutlineAndSizesBySpritePixels) {
+    auto f = Font::load(data_path("assets/fonts/LilitaOne-Regular.ttf"));
+    Image plain = rasterize_text("Hi", f, 40, glm::vec4(1, 0, 0, 1), 0, glm::vec4(0));
+    Image outl = rasterize_text("Hi", f, 40, glm::vec4(1, 0, 0, 1), 6, glm::vec4(0, 0, 1, 1));
+    ASSERT_FALSE(plain.empty());
+    EXPECT_GT(outl.width, plain.width);
+    // Somewhere the fill shows red and the outline blue, with nothing else mixed in at full cover.
+    int red = 0, blue = 0;
+    for (int y = 0; y < outl.height; ++y)
+        for (int x = 0; x < outl.width; ++x) {
+            auto p = outl.at(x, y);
+            if (p.a == 255 && p.r == 255 && p.b == 0) ++red;
+            if (p.a == 255 && p.b == 255 && p.r == 0) ++blue;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 50);
+    EXPECT_TRUE(rasterize_text("", f, 40, glm::vec4(1), 0, glm::vec4(0)).empty());
+    EXPECT_TRUE(rasterize_text("x", nullptr, 40, glm::vec4(1), 0, glm::vec4(0)).empty());
+
+    Label3D label;
+    label.font = f;
+    label.text = "GATE";
+    label.font_size = 48;
+    label.outline_size = 10;
+    label.pixel_size = 0.01f;
+    label.update();
+    ASSERT_TRUE(label.texture);
+    EXPECT_FALSE(label.cast_shadow);
+    EXPECT_FLOAT_EQ(label.size.x, float(label.picture().width) * 0.01f);
+    auto tex = label.texture;
+    label.text = "GATES";
+    label.update();
+    EXPECT_EQ(label.texture, tex);  // same texture, new pixels
+    EXPECT_EQ(label.texture->size().x, label.picture().width);
 }

@@ -58,7 +58,7 @@ TEST(Canvas, DrawsBatchUntilTexturesRunOutOrAShaderRectComes) {
     EXPECT_EQ(c.draw_calls(), 1);
     std::vector<TextureRef> texs;
     for (int i = 0; i < 9; ++i) {
-        texs.push_back(std::make_shared<ImageTexture>(Image(2, 2)));
+        texs.push_back(Texture::from_image(Image(2, 2)));
         c.draw_texture_rect(texs.back(), Rect2(0, 0, 4, 4));
     }
     EXPECT_EQ(c.draw_calls(), 2);  // eight slots, minus the glyph page, then a new batch
