@@ -1,0 +1,68 @@
+// The websocket client against the stand-in server's socket layer, in process: frames, close codes, size
+// limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ServerTransport.h"
+#include "engine/net/WebSocket.h"
+
+namespace {
+
+struct Loop {
+    ServerTransport::ConnId conn = 0;
+    std::vector<std::string> got;
+    ServerTransport server{{[](const HttpRequestIn&) {
+                                return HttpResponseOut{404, "{}"};
+                            },
+                            [this](ServerTransport::ConnId id, const std::string&) { conn = id; },
+                            [this](ServerTransport::ConnId, std::string t) { got.push_back(std::move(t)); },
+                            [](ServerTransport::ConnId) {}}};
+
+    template <class Done>
+    bool run(engine::WebSocket& ws, Done done) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < end) {
+            server.poll();
+            ws.poll();
+            if (done()) return true;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+};
+
+TEST(WebSocketTransport, TextFramesBothWaysAndCloseCode) {
+    Loop l;
+    ASSERT_TRUE(l.server.listen("127.0.0.1", 0));
+    auto ws = engine::make_websocket();
+    ASSERT_TRUE(ws->connect("ws://127.0.0.1:" + std::to_string(l.server.port()) + "/play?token=t"));
+    ASSERT_TRUE(l.run(*ws, [&] { return ws->state() == engine::WebSocket::OPEN && l.conn; }));
+    ws->send_text(R"({"t":"pi","c":1})");
+    l.server.send(l.conn, R"({"t":"po","c":1})");
+    std::vector<std::string> in;
+    ASSERT_TRUE(l.run(*ws, [&] {
+        for (auto& m : ws->take_messages()) in.push_back(m);
+        return !in.empty() && !l.got.empty();
+    }));
+    EXPECT_EQ(in[0], R"({"t":"po","c":1})");
+    EXPECT_EQ(l.got[0], R"({"t":"pi","c":1})");
+    l.server.close(l.conn, 4002);
+    ASSERT_TRUE(l.run(*ws, [&] { return ws->state() == engine::WebSocket::CLOSED; }));
+    EXPECT_EQ(ws->close_code(), 4002);
+}
+
+TEST(WebSocketTransport, FrameAboveTheInboundLimitClosesTheConnection) {
+    Loop l;
+    ASSERT_TRUE(l.server.listen("127.0.0.1", 0));
+    auto ws = engine::make_websocket(1 << 20);
+    ASSERT_TRUE(ws->connect("ws://127.0.0.1:" + std::to_string(l.server.port()) + "/play"));
+    ASSERT_TRUE(l.run(*ws, [&] { return ws->state() == engine::WebSocket::OPEN && l.conn; }));
+    l.server.send(l.conn, std::string((1 << 20) + 10, 'x'));
+    ASSERT_TRUE(l.run(*ws, [&] { return ws->state() == engine::WebSocket::CLOSED; }));
+    EXPECT_EQ(ws->close_code(), 1009);
+    EXPECT_TRUE(ws->take_messages().empty());
+}
+
+}  // namespace
