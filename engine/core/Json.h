@@ -11,7 +11,9 @@
 
 namespace engine {
 
-using Json = nlohmann::json;
+// Ordered: several data files mean something by the order of their keys (shops, levels), so objects
+// keep the order in which they were read or written.
+using Json = nlohmann::ordered_json;
 
 inline constexpr int64_t JINT_MIN = std::numeric_limits<int64_t>::min();
 inline constexpr int64_t JINT_MAX = std::numeric_limits<int64_t>::max();

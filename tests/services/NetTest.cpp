@@ -334,7 +334,7 @@ TEST_F(NetTest, MessagesBeforeWelcomeAreHandedOnAndSendsDropped) {
     EXPECT_EQ(messages.size(), 2u);  // the unknown type is still handed on
     n->send(Json{{"t", "pi"}, {"c", 2}});
     ASSERT_EQ(last_ws->sent.size(), 1u);
-    EXPECT_EQ(last_ws->sent[0], R"({"c":2,"t":"pi"})");
+    EXPECT_EQ(last_ws->sent[0], R"({"t":"pi","c":2})");
 }
 
 TEST_F(NetTest, WelcomeNameAdoptedOnlyWhenDifferent) {
@@ -419,7 +419,7 @@ TEST_F(NetTest, CustomNameReplies) {
             got_err = err;
         });
         EXPECT_EQ(req().url, "https://dev-api.quillory.net/v1/me/name");
-        EXPECT_EQ(req().body, R"({"name":"Neo","use":"custom"})");
+        EXPECT_EQ(req().body, R"({"use":"custom","name":"Neo"})");
         http.respond(c.code, c.body);
         EXPECT_EQ(got_ok, c.ok) << c.body;
         EXPECT_EQ(got_err, c.err) << c.body;

@@ -45,7 +45,8 @@ TEST(Cfg, ValuesKeepTheirTypesThroughAFile) {
 
     CfgLoad l = Cfg::load(p);
     ASSERT_EQ(l.status, CfgLoad::OK);
-    EXPECT_EQ(l.cfg.data(), c.data());
+    // The file keeps types and values; key order is the file syntax's own.
+    EXPECT_EQ(nlohmann::json::parse(l.cfg.data().dump()), nlohmann::json::parse(c.data().dump()));
     EXPECT_EQ(l.cfg.get_bool("audio", "sound", false), true);
     EXPECT_EQ(l.cfg.get_real("audio", "volume", 0), 0.1);
     ASSERT_NE(l.cfg.get("audio", "whole"), nullptr);
