@@ -11,21 +11,11 @@ flat in vec4 v_color2;
 flat in vec4 v_clip;
 flat in vec4 v_extra;
 
-uniform sampler2D u_tex[8];
+uniform sampler2D u_glyphs;    // coverage in red
+uniform sampler2D u_images;    // icon page
+uniform sampler2D u_external;  // a texture of the batch's own
 
 out vec4 frag;
-
-vec4 sample_slot(int s, vec2 uv) {
-    if (s == 0) return texture(u_tex[0], uv);
-    if (s == 1) return texture(u_tex[1], uv);
-    if (s == 2) return texture(u_tex[2], uv);
-    if (s == 3) return texture(u_tex[3], uv);
-    if (s == 4) return texture(u_tex[4], uv);
-    if (s == 5) return texture(u_tex[5], uv);
-    if (s == 6) return texture(u_tex[6], uv);
-    if (s == 7) return texture(u_tex[7], uv);
-    return vec4(1.0);
-}
 
 // Radii: top-left, top-right, bottom-right, bottom-left; y grows downward.
 float sd_round_box(vec2 p, vec2 b, vec4 r) {
@@ -37,14 +27,13 @@ float sd_round_box(vec2 p, vec2 b, vec4 r) {
 void main() {
     if (v_pos.x < v_clip.x || v_pos.y < v_clip.y || v_pos.x >= v_clip.z || v_pos.y >= v_clip.w) discard;
     int mode = int(v_box.z + 0.5);
-    int slot = int(floor(v_box.w + 0.5));
     vec4 c = v_color;
-    if (mode == 0) {
-        if (slot >= 0) c *= sample_slot(slot, v_uv);
-    } else if (mode == 1) {
-        c.a *= sample_slot(slot, v_uv).r;
+    if (mode == 1) {
+        c.a *= texture(u_glyphs, v_uv).r;
     } else if (mode == 2) {
-        c *= sample_slot(slot, v_uv);
+        c *= texture(u_images, v_uv);
+    } else if (mode == 5) {
+        c *= texture(u_external, v_uv);
     } else if (mode == 3) {
         float d = sd_round_box(v_uv, v_box.xy, v_radii);
         float aa = max(fwidth(d), 1e-4);

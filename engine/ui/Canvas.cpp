@@ -4,6 +4,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "engine/text/GlyphAtlas.h"
+#include "engine/ui/ImageAtlas.h"
 
 namespace engine {
 
@@ -140,19 +141,21 @@ void Canvas::_ensure_batch() {
     }
 }
 
-int Canvas::_slot_for(Texture* tex, int page) {
+void Canvas::_need(int glyph_page, int image_page, Texture* external) {
     _ensure_batch();
     UiBatch* b = &_b.back();
-    for (int s = 0; s < b->used; ++s)
-        if (b->slots[s].tex == tex && b->slots[s].page == page) return s;
-    if (b->used == UiBatch::SLOTS) {
+    bool fits = (glyph_page < 0 || b->glyph_page < 0 || b->glyph_page == glyph_page) &&
+                (image_page < 0 || b->image_page < 0 || b->image_page == image_page) &&
+                (!external || !b->external || b->external == external);
+    if (!fits) {
         UiBatch nb;
         nb.first = uint32_t(_i.size());
         _b.push_back(std::move(nb));
         b = &_b.back();
     }
-    b->slots[b->used] = UiBatch::Slot{tex, page};
-    return b->used++;
+    if (glyph_page >= 0) b->glyph_page = glyph_page;
+    if (image_page >= 0) b->image_page = image_page;
+    if (external) b->external = external;
 }
 
 void Canvas::_quad(const glm::vec2 p[4], const glm::vec2 uv[4], Color c, glm::vec4 box, glm::vec4 radii,
@@ -245,9 +248,16 @@ void Canvas::draw_circle(glm::vec2 c, float radius, Color col) {
 
 void Canvas::draw_texture_rect(const TextureRef& t, const Rect2& r, Color modulate, Rect2 uv) {
     if (!t || r.size.x <= 0 || r.size.y <= 0) return;
-    int slot = _slot_for(t.get(), -1);
-    _b.back().keep.push_back(t);
-    _rect_quad(r, uv, modulate, MODE_TEXTURE, slot);
+    ImageAtlas::Entry e = ImageAtlas::instance().get(t);
+    if (e.page >= 0) {
+        _need(-1, e.page, nullptr);
+        Rect2 auv(e.uv.pos + uv.pos * e.uv.size, uv.size * e.uv.size);
+        _rect_quad(r, auv, modulate, MODE_TEXTURE, 0);
+    } else {
+        _need(-1, -1, t.get());
+        _b.back().keep.push_back(t);
+        _rect_quad(r, uv, modulate, MODE_EXTERNAL, 0);
+    }
 }
 
 void Canvas::draw_texture_fit(const TextureRef& t, const Rect2& r, Color modulate) {
@@ -417,13 +427,13 @@ void Canvas::_glyphs(const TextLayout& lay, glm::vec2 top_left, Color col, int o
             if (s == 1.0f) pen = glm::round(pen);
             glm::vec2 p0 = (pen + glm::vec2(float(gs.left), float(-gs.top)) * s) / _ppu;
             glm::vec2 sz = glm::vec2(float(gs.w), float(gs.h)) * s / _ppu;
-            int slot = _slot_for(nullptr, gs.page);
+            _need(gs.page, -1, nullptr);
             float inv = 1.0f / float(GlyphAtlas::PAGE);
             glm::vec2 t0 = glm::vec2(float(gs.x), float(gs.y)) * inv,
                       t1 = glm::vec2(float(gs.x + gs.w), float(gs.y + gs.h)) * inv;
             glm::vec2 p[4] = {p0, {p0.x + sz.x, p0.y}, p0 + sz, {p0.x, p0.y + sz.y}};
             glm::vec2 uv[4] = {t0, {t1.x, t0.y}, t1, {t0.x, t1.y}};
-            _quad(p, uv, col, glm::vec4(0, 0, float(MODE_GLYPH), float(slot)));
+            _quad(p, uv, col, glm::vec4(0, 0, float(MODE_GLYPH), 0));
         }
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 // 2D drawing recorded into one vertex list for one shader: anti-aliased rounded boxes and discs (signed
 // distance), soft shadows, glyphs, pictures, and triangulated strokes and fills with a one-pixel feathered
-// edge. Draws are batched in painter's order; a batch breaks only when it runs out of texture slots or a
-// rectangle asks for a custom shader. Coordinates are local to the current transform; clipping is per
-// vertex, so clipped lists batch with everything else.
+// edge. Draws are batched in painter's order; a batch breaks only when it needs another glyph or icon page,
+// another texture of its own (a render target), or a rectangle asks for a custom shader. Coordinates are
+// local to the current transform; clipping is per vertex, so clipped lists batch with everything else.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,7 +24,7 @@ struct UiVertex {
     glm::vec2 pos;
     glm::vec2 uv;       // texture coordinates, or the point relative to the box centre (boxes)
     glm::vec4 color;    // fill (straight alpha)
-    glm::vec4 box;      // half size x, y; mode; texture slot
+    glm::vec4 box;      // half size x, y; mode; unused
     glm::vec4 radii;    // tl, tr, br, bl
     glm::vec4 borders;  // l, t, r, b
     glm::vec4 color2;   // border colour
@@ -32,7 +32,14 @@ struct UiVertex {
     glm::vec4 extra;    // shadow softness
 };
 
-enum UiMode { MODE_COLOR = 0, MODE_GLYPH = 1, MODE_TEXTURE = 2, MODE_BOX = 3, MODE_SHADOW = 4 };
+enum UiMode {
+    MODE_COLOR = 0,
+    MODE_GLYPH = 1,
+    MODE_TEXTURE = 2,
+    MODE_BOX = 3,
+    MODE_SHADOW = 4,
+    MODE_EXTERNAL = 5
+};
 
 struct UiUniform {
     int count = 0;  // 1..4 floats; 0 = texture
@@ -41,15 +48,11 @@ struct UiUniform {
 };
 
 struct UiBatch {
-    static constexpr int SLOTS = 8;
     uint32_t first = 0, count = 0;  // indices
-    // Per slot: a texture, or a glyph atlas page (tex null, page >= 0).
-    struct Slot {
-        Texture* tex = nullptr;
-        int page = -1;
-    };
-    Slot slots[SLOTS];
-    int used = 0;
+    // The three pictures a batch can sample: a glyph page, an icon page and one texture of its own.
+    int glyph_page = -1;
+    int image_page = -1;
+    Texture* external = nullptr;
     // A custom-shader rectangle (count = 6).
     UiShader* shader = nullptr;
     std::map<std::string, UiUniform> uniforms;
@@ -124,7 +127,8 @@ public:
     int draw_calls() const { return int(_b.size()); }
 
 private:
-    int _slot_for(Texture* tex, int page);
+    // Makes the current batch able to sample what a draw needs (a new batch when it cannot).
+    void _need(int glyph_page, int image_page, Texture* external);
     void _quad(const glm::vec2 p[4], const glm::vec2 uv[4], Color c, glm::vec4 box,
                glm::vec4 radii = glm::vec4(0), glm::vec4 borders = glm::vec4(0), Color c2 = Color(0),
                glm::vec4 extra = glm::vec4(0));

@@ -8,6 +8,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/text/GlyphAtlas.h"
+#include "engine/ui/ImageAtlas.h"
 
 namespace engine {
 
@@ -103,10 +104,9 @@ UiRenderer::UiRenderer() {
     if (!_prog) return;
     _u_viewport = glGetUniformLocation(_prog, "u_viewport");
     glUseProgram(_prog);
-    for (int i = 0; i < UiBatch::SLOTS; ++i) {
-        std::string n = "u_tex[" + std::to_string(i) + "]";
-        glUniform1i(glGetUniformLocation(_prog, n.c_str()), i);
-    }
+    glUniform1i(glGetUniformLocation(_prog, "u_glyphs"), 0);
+    glUniform1i(glGetUniformLocation(_prog, "u_images"), 1);
+    glUniform1i(glGetUniformLocation(_prog, "u_external"), 2);
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ebo);
@@ -190,10 +190,10 @@ void UiRenderer::submit(const Canvas& c, glm::vec2 viewport, glm::ivec2 target) 
             glUseProgram(prog);
             glUniform2f(_u_viewport, viewport.x, viewport.y);
             // Resolving a name may upload (and bind on some unit), so resolve all first, then bind.
-            unsigned ids[UiBatch::SLOTS] = {};
-            for (int s = 0; s < b.used; ++s)
-                ids[s] = b.slots[s].tex ? b.slots[s].tex->gl_id() : atlas.texture(b.slots[s].page);
-            for (int s = 0; s < UiBatch::SLOTS; ++s) {
+            unsigned ids[3] = {b.glyph_page >= 0 ? atlas.texture(b.glyph_page) : 0,
+                               b.image_page >= 0 ? ImageAtlas::instance().texture(b.image_page) : 0,
+                               b.external ? b.external->gl_id() : 0};
+            for (int s = 0; s < 3; ++s) {
                 glActiveTexture(GL_TEXTURE0 + unsigned(s));
                 glBindTexture(GL_TEXTURE_2D, ids[s] ? ids[s] : _white);
             }

@@ -1,6 +1,7 @@
 #pragma once
 // Submits a recorded Canvas to the current GL framebuffer: one streamed vertex buffer, one program for
-// every ordinary draw, up to eight textures bound per batch, custom programs for shader rectangles.
+// every ordinary draw (a glyph page, an icon page and one other texture bound per batch), custom programs
+// for shader rectangles.
 #include <map>
 #include <memory>
 #include <string>

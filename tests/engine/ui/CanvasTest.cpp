@@ -56,12 +56,20 @@ TEST(Canvas, DrawsBatchUntilTexturesRunOutOrAShaderRectComes) {
         c.draw_polygon({{0, 0}, {10, 0}, {5, 3}, {10, 10}, {0, 10}}, Color(1));
     }
     EXPECT_EQ(c.draw_calls(), 1);
+    // Many small pictures share the icon page.
     std::vector<TextureRef> texs;
-    for (int i = 0; i < 9; ++i) {
-        texs.push_back(Texture::from_image(Image(2, 2)));
+    for (int i = 0; i < 30; ++i) {
+        texs.push_back(Texture::from_image(Image(64, 64)));
         c.draw_texture_rect(texs.back(), Rect2(0, 0, 4, 4));
     }
-    EXPECT_EQ(c.draw_calls(), 2);  // eight slots, minus the glyph page, then a new batch
+    EXPECT_EQ(c.draw_calls(), 1);
+    // Textures without a CPU copy or too big for the page need a batch each.
+    auto big_a = Texture::from_image(Image(600, 10)), big_b = Texture::from_image(Image(600, 10));
+    c.draw_texture_rect(big_a, Rect2(0, 0, 4, 4));
+    c.draw_texture_rect(big_a, Rect2(0, 0, 4, 4));
+    EXPECT_EQ(c.draw_calls(), 1);
+    c.draw_texture_rect(big_b, Rect2(0, 0, 4, 4));
+    EXPECT_EQ(c.draw_calls(), 2);
     c.draw_shader_rect(reinterpret_cast<UiShader*>(0x1), Rect2(0, 0, 10, 10), {});
     c.draw_rect(Rect2(0, 0, 1, 1), Color(1));
     EXPECT_EQ(c.draw_calls(), 4);

@@ -1,0 +1,139 @@
+// A small screen drawn through the real GL path and compared with a stored picture, with a tolerance for
+// rasteriser differences. QUILLORY_UPDATE_GOLDEN=1 rewrites the picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/Files.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Containers.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiRenderer.h"
+#include "engine/ui/Widgets.h"
+
+using namespace engine;
+
+namespace {
+
+Window* window() {
+    static std::unique_ptr<Window> w = [] {
+        WindowConfig cfg;
+        cfg.hidden = true;
+        cfg.width = 64;
+        cfg.height = 64;
+        return Window::open(cfg);
+    }();
+    return w.get();
+}
+
+Image small_screen(int* calls = nullptr) {
+    const glm::vec2 size(320, 240);
+    Ui ui(size);
+    ui.default_theme.font = Font::load(data_path("assets/fonts/LilitaOne-Regular.ttf"));
+    ui.default_theme.font_size = 24;
+    Node root;
+    ui.set_root(&root);
+    auto* bg = root.add<ColorRect>(color_hex("8fb6d9"));
+    bg->set_anchors_preset(Preset::FULL_RECT);
+    auto card_style = make_style();
+    card_style->bg = color_hex("fff6e3");
+    card_style->border_color = color_hex("1c2547");
+    card_style->set_border_all(6);
+    card_style->border_bottom = 10;
+    card_style->set_radius_all(30);
+    card_style->set_margin_all(16);
+    card_style->shadow_color = Color(0, 0, 0, 0.28f);
+    card_style->shadow_size = 12;
+    card_style->shadow_offset = glm::vec2(0, 6);
+    auto* card = root.add<PanelContainer>(card_style);
+    card->set_anchors_preset(Preset::CENTER);
+    card->grow_h = card->grow_v = Grow::BOTH;
+    card->min_size = glm::vec2(260, 0);
+    auto* col = card->add<VBox>();
+    col->separation = 8;
+    auto* title = col->add<Label>("HELLO!");
+    title->theme.font_size = 34;
+    title->h_align = HAlign::CENTER;
+    title->color = color_hex("ffc83a");
+    title->outline_size = 6;
+    title->outline_color = color_hex("1c2547");
+    auto* row = col->add<HBox>();
+    row->separation = 10;
+    auto* dot = row->add<Control>();
+    dot->min_size = glm::vec2(44);
+    dot->on_draw = [](Control& c, Canvas& cv) {
+        cv.draw_circle(c.size() * 0.5f, 20, color_hex("e39a12"));
+        cv.draw_circle(c.size() * 0.5f, 14, color_hex("ffd23f"));
+        cv.draw_arc(c.size() * 0.5f, 20, 0, 6.2831853f, 32, color_hex("1c2547"), 3);
+    };
+    auto* b = row->add<Button>("PLAY");
+    b->size_flags_h = SIZE_EXPAND_FILL;
+    auto face = make_style();
+    face->bg = color_hex("4cd964");
+    face->border_color = color_hex("1c2547");
+    face->set_border_all(5);
+    face->border_bottom = 12;
+    face->set_radius_all(22);
+    face->set_margin_all(10);
+    b->style_normal = face;
+    b->outline_size = 6;
+    b->outline_color = color_hex("1c2547");
+    auto* sub = col->add<Label>("Plain <b>text</b> wraps at words in the card.");
+    sub->theme.font_size = 18;
+    sub->autowrap = true;
+    sub->h_align = HAlign::CENTER;
+    sub->color = color_hex("2c3a68");
+    ui.layout();
+    Canvas c;
+    c.begin(size, 1.0f);
+    ui.draw(c);
+    if (calls) *calls = c.draw_calls();
+    return render_canvas_to_image(c, size, glm::ivec2(size));
+}
+
+}  // namespace
+
+TEST(Golden, SmallScreenMatchesTheStoredPicture) {
+    if (!window()) GTEST_SKIP() << "no display";
+    Image got = small_screen();
+    ASSERT_FALSE(got.empty());
+    std::string path = data_path("tests/engine/ui/golden/small_screen.png");
+    const char* upd = std::getenv("QUILLORY_UPDATE_GOLDEN");
+    if (upd && std::string(upd) == "1") {
+        ASSERT_TRUE(save_png(path, got));
+        GTEST_SKIP() << "golden picture rewritten: " << path;
+    }
+    auto bytes = read_file(path);
+    ASSERT_TRUE(bytes) << "missing " << path << " (run with QUILLORY_UPDATE_GOLDEN=1 once)";
+    Image want = decode_image(*bytes);
+    ASSERT_EQ(want.width, got.width);
+    ASSERT_EQ(want.height, got.height);
+    int64_t total = 0, off = 0;
+    for (size_t i = 0; i < got.rgba.size(); ++i) {
+        int d = std::abs(int(got.rgba[i]) - int(want.rgba[i]));
+        total += d;
+        if (d > 48) ++off;
+    }
+    double mean = double(total) / double(got.rgba.size());
+    EXPECT_LT(mean, 2.0) << "mean channel difference";
+    EXPECT_LT(double(off) / double(got.rgba.size()), 0.005) << "channels off by more than 48";
+}
+
+TEST(Golden, WholeScreenIsOneBatchAndFacesLandWhereLaidOut) {
+    if (!window()) GTEST_SKIP() << "no display";
+    int calls = 0;
+    Image got = small_screen(&calls);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(calls, 1);
+    // The button's green face and the card's cream fill are where the layout puts them.
+    auto near = [](glm::u8vec4 p, const char* hex) {
+        Color c = color_hex(hex);
+        return std::abs(int(p.r) - int(c.r * 255)) < 12 && std::abs(int(p.g) - int(c.g * 255)) < 12 &&
+               std::abs(int(p.b) - int(c.b * 255)) < 12;
+    };
+    EXPECT_TRUE(near(got.at(5, 5), "8fb6d9"));
+    EXPECT_TRUE(near(got.at(45, 60), "fff6e3"));
+    EXPECT_TRUE(near(got.at(120, 105), "4cd964"));
+    EXPECT_TRUE(near(got.at(70, 120), "ffd23f"));
+}
