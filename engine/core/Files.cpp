@@ -1,7 +1,9 @@
 #include "engine/core/Files.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,27 @@ bool rename_noreplace(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+}
+
+// A writer killed between creating its temporary and renaming it leaves "<name>.tmp-<pid>-<n>" behind.
+// The next successful write of the same file removes those whose process is gone.
+void remove_stale_temps(const std::string& path) {
+    std::string dir = parent_of(path);
+    size_t slash = path.find_last_of('/');
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        std::string_view rest = name.substr(prefix.size());
+        size_t dash = rest.find('-');
+        auto pid = parse_int(rest.substr(0, dash));
+        if (!pid || dash == std::string_view::npos || *pid <= 0 || *pid > INT32_MAX) continue;
+        if (*pid == ::getpid() || ::kill(pid_t(*pid), 0) == 0 || errno != ESRCH) continue;
+        ::unlink((with_slash(dir) + std::string(name)).c_str());
+    }
+    ::closedir(d);
 }
 
 }  // namespace
@@ -177,6 +200,7 @@ bool write_atomic(const std::string& path, std::string_view data, bool owner_onl
         ::fsync(dfd);
         ::close(dfd);
     }
+    remove_stale_temps(path);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -60,6 +61,22 @@ TEST(Files, FailedWriteLeavesTheOldFileIntact) {
 
     EXPECT_FALSE(write_atomic(t / "missing-folder/x.cfg", "data"));
     EXPECT_FALSE(write_atomic(t.path + "/", "data"));
+}
+
+TEST(Files, TemporariesOfDeadWritersAreClearedByTheNextWrite) {
+    TempDir t;
+    std::string p = t / "save.cfg";
+    // A writer that no longer runs (pid 2^31 - 1 never exists), this process's own, and another file's.
+    for (const std::string& stale : std::vector<std::string>{
+             "save.cfg.tmp-2147483647-3", "save.cfg.tmp-" + std::to_string(getpid()) + "-99",
+             "other.cfg.tmp-2147483647-1"})
+        ASSERT_TRUE(write_atomic(t / "seed", "x") &&
+                    std::rename((t / "seed").c_str(), (t / stale).c_str()) == 0);
+    ASSERT_TRUE(write_atomic(p, "data"));
+    auto names = t.names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"other.cfg.tmp-2147483647-1", "save.cfg",
+                                               "save.cfg.tmp-" + std::to_string(getpid()) + "-99"}));
 }
 
 TEST(Files, UnwritableFolderFailsCleanly) {
