@@ -1,12 +1,17 @@
 #include "engine/ui/Ui.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Clock.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/RenderTarget.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/ui/Widgets.h"
 
 namespace engine {
 
@@ -28,6 +33,7 @@ Ui::Ui(glm::vec2 viewport) : _viewport(viewport), _prev_current(g_current) {
 }
 
 Ui::~Ui() {
+    if (_watching) SDL_DelEventWatch(&Ui::_sdl_watch, this);
     if (g_current == this) g_current = _prev_current;
 }
 
@@ -71,24 +77,35 @@ Rect2 Ui::safe_area() const {
 
 // ---------------------------------------------------------------------------------------------------- tree
 
-std::vector<Ui::Item> Ui::_top_levels() const {
-    std::vector<Item> out;
+void Ui::_refresh_tops() const {
+    _tops.clear();
+    _tops_root = _root.get();
     Node* root = _root.get();
-    if (!root) return out;
+    if (!root) return;
     struct Walk {
-        std::vector<Item>& out;
-        void go(Node* n, int layer, bool shown) {
-            if (!n->visible) shown = false;
+        std::vector<Top>& out;
+        void go(Node* n, int layer) {
+            // 3D worlds (and the worlds of render targets) hold no interface controls.
+            if (dynamic_cast<Node3D*>(n) || dynamic_cast<RenderTarget*>(n)) return;
             if (auto* cl = dynamic_cast<CanvasLayer*>(n)) layer = cl->layer;
             if (auto* c = dynamic_cast<Control*>(n)) {
-                if (shown) out.push_back(Item{c, layer});
+                out.push_back(Top{Weak<Control>(c), layer});
                 return;  // the control draws its own subtree
             }
-            for (auto& ch : n->children()) go(ch.get(), layer, shown);
+            for (auto& ch : n->children()) go(ch.get(), layer);
         }
     };
-    Walk{out}.go(root, 0, true);
-    std::stable_sort(out.begin(), out.end(), [](const Item& a, const Item& b) { return a.layer < b.layer; });
+    Walk{_tops}.go(root, 0);
+    std::stable_sort(_tops.begin(), _tops.end(),
+                     [](const Top& a, const Top& b) { return a.layer < b.layer; });
+}
+
+// The top-level controls found by the last layout pass that are still alive and shown.
+std::vector<Ui::Item> Ui::_top_levels() const {
+    if (_tops_root != _root.get()) _refresh_tops();
+    std::vector<Item> out;
+    for (auto& t : _tops)
+        if (Control* c = t.c.get(); c && c->is_visible_in_tree()) out.push_back(Item{c, t.layer});
     return out;
 }
 
@@ -98,6 +115,7 @@ void Ui::_place_top(Control* c) {
 }
 
 void Ui::layout() {
+    _refresh_tops();
     for (int pass = 0; pass < 3; ++pass) {
         uint64_t before = detail::g_rect_changes;
         ++_pass;
@@ -148,7 +166,20 @@ void Ui::render() {
     _last_calls = _renderer->last_draw_calls();
 }
 
+// IME composition (preedit) text goes straight to the focused text field; committed text arrives as
+// ordinary TEXT input.
+int Ui::_sdl_watch(void* self, SDL_Event* e) {
+    auto* ui = static_cast<Ui*>(self);
+    if (e && e->type == SDL_TEXTEDITING)
+        if (auto* f = dynamic_cast<LineEdit*>(ui->focus_owner())) f->set_composition(e->edit.text);
+    return 0;
+}
+
 void Ui::attach(MainLoop& loop, Window& window) {
+    if (!_watching) {
+        SDL_AddEventWatch(&Ui::_sdl_watch, this);
+        _watching = true;
+    }
     set_window_size(window.size(), window.drawable_size());
     set_safe_area(Rect2(glm::vec2(window.safe_area().x, window.safe_area().y),
                         glm::vec2(window.safe_area().w, window.safe_area().h)));

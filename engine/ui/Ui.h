@@ -96,7 +96,12 @@ private:
         Liveness owner;
         GestureFn fn;
     };
+    struct Top {
+        Weak<Control> c;
+        int layer;
+    };
     std::vector<Item> _top_levels() const;
+    void _refresh_tops() const;
     void _recompute();
     void _place_top(Control* c);
     void _draw(Control* c, const Xform2& parent, float opacity, Canvas& cv, Rect2 clip, bool clipped);
@@ -107,6 +112,8 @@ private:
     void _set_hover(Control* c);
 
     Weak<Node> _root;
+    mutable std::vector<Top> _tops;
+    mutable Node* _tops_root = nullptr;
     glm::vec2 _viewport{720, 1280};
     glm::vec2 _base{0, 0};
     glm::ivec2 _window{0, 0}, _drawable{0, 0};
@@ -126,6 +133,8 @@ private:
     std::unique_ptr<UiRenderer> _renderer;
     Canvas _canvas;
     Ui* _prev_current = nullptr;
+    bool _watching = false;
+    static int _sdl_watch(void* self, ::SDL_Event* e);
 };
 
 }  // namespace engine

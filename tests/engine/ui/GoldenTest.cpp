@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/core/Files.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Containers.h"
 #include "engine/ui/Ui.h"
@@ -136,4 +137,41 @@ TEST(Golden, WholeScreenIsOneBatchAndFacesLandWhereLaidOut) {
     EXPECT_TRUE(near(got.at(45, 60), "fff6e3"));
     EXPECT_TRUE(near(got.at(120, 105), "4cd964"));
     EXPECT_TRUE(near(got.at(70, 120), "ffd23f"));
+}
+
+TEST(UiLoop, AttachedInterfaceRoutesInputRendersAndFollowsResizes) {
+    Window* win = window();
+    if (!win) GTEST_SKIP() << "no display";
+    win->set_size({200, 160});
+    win->notify_resized();
+    Ui ui(glm::vec2(10, 10));
+    Node root;
+    ui.set_root(&root);
+    ui.default_theme.font = Font::load(data_path("assets/fonts/LilitaOne-Regular.ttf"));
+    auto* b = root.add<Button>("OK");
+    b->set_anchors_and_offsets_preset(Preset::FULL_RECT, 20);
+    int presses = 0;
+    b->pressed.connect([&] { ++presses; });
+    MainLoop loop(win);
+    Object owner;
+    bool inject = false;
+    loop.on_process(&owner, [&](double) {
+        if (!inject) return;
+        input().mouse_button(MOUSE_LEFT, true, {100, 80});
+        input().mouse_button(MOUSE_LEFT, false, {100, 80});
+    });
+    ui.attach(loop, *win);
+    EXPECT_EQ(ui.viewport_size(), glm::vec2(win->size()));
+    loop.step(1.0 / 60.0);  // the first frame lays the button out
+    inject = true;
+    loop.step(1.0 / 60.0);
+    EXPECT_EQ(presses, 1);
+    EXPECT_GE(ui.last_draw_calls(), 1);
+    EXPECT_EQ(b->size(), glm::vec2(win->size()) - glm::vec2(40));
+    inject = false;
+    win->set_size({240, 200});
+    win->notify_resized();
+    loop.step(1.0 / 60.0);
+    EXPECT_EQ(ui.viewport_size(), glm::vec2(win->size()));
+    EXPECT_EQ(b->size(), glm::vec2(win->size()) - glm::vec2(40));
 }
