@@ -115,6 +115,7 @@ void Canvas::begin(glm::vec2 target_px, float px_per_unit) {
     _b.clear();
     _xf = Xform2{};
     _opacity = 1.0f;
+    _tint = glm::vec3(1.0f);
     _ppu = px_per_unit > 0 ? px_per_unit : 1.0f;
     _target = target_px;
     clear_clip();
@@ -164,6 +165,8 @@ void Canvas::_quad(const glm::vec2 p[4], const glm::vec2 uv[4], Color c, glm::ve
     uint32_t base = uint32_t(_v.size());
     c.a *= _opacity;
     c2.a *= _opacity;
+    c = Color(glm::vec3(c) * _tint, c.a);
+    c2 = Color(glm::vec3(c2) * _tint, c2.a);
     for (int k = 0; k < 4; ++k) _v.push_back(UiVertex{p[k], uv[k], c, box, radii, borders, c2, _clip, extra});
     _tri(base, base + 1, base + 2);
     _tri(base, base + 2, base + 3);
@@ -178,6 +181,7 @@ void Canvas::_rect_quad(const Rect2& r, Rect2 uv, Color c, int mode, int slot) {
 
 uint32_t Canvas::_vert(glm::vec2 local, Color c, float alpha) {
     c.a *= alpha * _opacity;
+    c = Color(glm::vec3(c) * _tint, c.a);
     _v.push_back(UiVertex{_xf.apply(local), glm::vec2(0), c, glm::vec4(0, 0, MODE_COLOR, -1), glm::vec4(0),
                           glm::vec4(0), Color(0), _clip, glm::vec4(0)});
     return uint32_t(_v.size() - 1);

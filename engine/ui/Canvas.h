@@ -87,6 +87,8 @@ public:
     void intersect_clip(const Rect2& local);
     void set_opacity(float a) { _opacity = a; }
     float opacity() const { return _opacity; }
+    // Multiplies every colour's red, green and blue (a control's modulate).
+    void set_tint(glm::vec3 t) { _tint = t; }
 
     void draw_rect(const Rect2& r, Color c);
     void draw_rect_outline(const Rect2& r, Color c, float width);
@@ -152,6 +154,7 @@ private:
     Xform2 _xf;
     glm::vec4 _clip{-1e9f, -1e9f, 1e9f, 1e9f};
     float _opacity = 1.0f;
+    glm::vec3 _tint{1.0f};
     float _ppu = 1.0f;
     glm::vec2 _target{0.0f};
 };

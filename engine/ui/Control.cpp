@@ -227,7 +227,7 @@ void Control::layout_children() {
 
 void ColorRect::draw(Canvas& c) {
     Control::draw(c);
-    c.draw_rect(Rect2(glm::vec2(0), size()), with_alpha(color, color.a * self_modulate.a));
+    c.draw_rect(Rect2(glm::vec2(0), size()), color);
 }
 
 Dim::Dim(Color c, bool closes_on_release) : ColorRect(c), closes(closes_on_release) {

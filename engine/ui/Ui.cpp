@@ -127,11 +127,12 @@ void Ui::layout() {
     }
 }
 
-void Ui::_draw(Control* c, const Xform2& parent, float opacity, Canvas& cv, Rect2 clip, bool clipped) {
+void Ui::_draw(Control* c, const Xform2& parent, Color mod, Canvas& cv, Rect2 clip, bool clipped) {
     if (!c->visible) return;
     Rect2 r = c->rect();
     Xform2 xf = parent * Xform2{c->scale, r.pos + c->pivot - c->pivot * c->scale};
-    float op = opacity * c->modulate.a;
+    mod *= c->modulate;
+    float op = mod.a;
     if (op <= 0.001f) return;
     if (c->clip_contents) {
         Rect2 g = xf.apply(Rect2(glm::vec2(0), r.size));
@@ -144,16 +145,18 @@ void Ui::_draw(Control* c, const Xform2& parent, float opacity, Canvas& cv, Rect
     else
         cv.clear_clip();
     cv.set_opacity(op * c->self_modulate.a);
+    cv.set_tint(glm::vec3(mod) * glm::vec3(c->self_modulate));
     c->draw(cv);
     for (auto& ch : c->children())
-        if (auto* cc = dynamic_cast<Control*>(ch.get())) _draw(cc, xf, op, cv, clip, clipped);
+        if (auto* cc = dynamic_cast<Control*>(ch.get())) _draw(cc, xf, mod, cv, clip, clipped);
 }
 
 void Ui::draw(Canvas& cv) {
-    for (auto& it : _top_levels()) _draw(it.c, Xform2{}, 1.0f, cv, Rect2(), false);
+    for (auto& it : _top_levels()) _draw(it.c, Xform2{}, Color(1), cv, Rect2(), false);
     cv.set_transform(Xform2{});
     cv.clear_clip();
     cv.set_opacity(1.0f);
+    cv.set_tint(glm::vec3(1.0f));
 }
 
 void Ui::render() {
@@ -394,15 +397,19 @@ bool Ui::route_event(InputEvent& raw) {
     bool consumed = false;
     switch (ev.type) {
         case InputType::TOUCH:
-            if (ev.finger == 0)
+            // A touch made from the held mouse button (desktop gesture testing) is no second pointer.
+            if (ev.finger == 0 && ev.pressed) _touch0_from_mouse = _mouse_left_down;
+            if (ev.finger == 0 && !_touch0_from_mouse)
                 consumed = _pointer(ev.pressed ? PointerEvent::PRESS : PointerEvent::RELEASE, MOUSE_LEFT,
                                     ev.position, glm::vec2(0), glm::vec2(0), true);
+            if (ev.finger == 0 && !ev.pressed) _touch0_from_mouse = false;
             break;
         case InputType::DRAG:
-            if (ev.finger == 0)
+            if (ev.finger == 0 && !_touch0_from_mouse)
                 consumed = _pointer(PointerEvent::MOTION, 0, ev.position, ev.relative, glm::vec2(0), true);
             break;
         case InputType::MOUSE_BUTTON:
+            if (!ev.from_touch && ev.button == MOUSE_LEFT) _mouse_left_down = ev.pressed;
             if (!ev.from_touch)
                 consumed = _pointer(ev.pressed ? PointerEvent::PRESS : PointerEvent::RELEASE, ev.button,
                                     ev.position, glm::vec2(0), glm::vec2(0), false);

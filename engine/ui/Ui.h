@@ -104,7 +104,7 @@ private:
     void _refresh_tops() const;
     void _recompute();
     void _place_top(Control* c);
-    void _draw(Control* c, const Xform2& parent, float opacity, Canvas& cv, Rect2 clip, bool clipped);
+    void _draw(Control* c, const Xform2& parent, Color mod, Canvas& cv, Rect2 clip, bool clipped);
     Control* _hit(Control* c, const Xform2& parent, glm::vec2 p, Rect2 clip, bool clipped) const;
     bool _pointer(PointerEvent::Kind kind, int button, glm::vec2 pos, glm::vec2 rel, glm::vec2 wheel,
                   bool touch);
@@ -126,6 +126,7 @@ private:
     uint64_t _next_handler = 1;
     Weak<Control> _focus, _hover, _capture;
     int _capture_buttons = 0;
+    bool _mouse_left_down = false, _touch0_from_mouse = false;
     std::map<int, glm::vec2> _finger_vel;
     std::map<int, double> _finger_time;
     uint64_t _pass = 0;

@@ -235,13 +235,13 @@ void ImageRect::draw(Canvas& c) {
     Rect2 r(glm::vec2(0), size());
     switch (stretch) {
         case StretchMode::SCALE:
-            c.draw_texture_rect(texture, r, self_modulate);
+            c.draw_texture_rect(texture, r);
             break;
         case StretchMode::KEEP_ASPECT_CENTERED:
-            c.draw_texture_fit(texture, r, self_modulate);
+            c.draw_texture_fit(texture, r);
             break;
         case StretchMode::KEEP:
-            c.draw_texture_rect(texture, Rect2(glm::vec2(0), glm::vec2(texture->size())), self_modulate);
+            c.draw_texture_rect(texture, Rect2(glm::vec2(0), glm::vec2(texture->size())));
             break;
     }
 }

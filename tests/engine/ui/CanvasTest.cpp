@@ -4,6 +4,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Ui.h"
 
 using namespace engine;
 
@@ -93,4 +94,23 @@ TEST(Canvas, ClipAndOpacityTravelWithEveryVertex) {
     EXPECT_EQ(c.vertices()[2].pos, glm::vec2(25, 25));
     EXPECT_FLOAT_EQ(c.vertices()[0].color.a, 0.4f);
     EXPECT_EQ(c.vertices()[0].clip, glm::vec4(10, 10, 30, 30));
+}
+
+TEST(Canvas, ModulateTintsAndFadesTheSubtree) {
+    Ui ui(glm::vec2(100, 100));
+    Node root;
+    ui.set_root(&root);
+    auto* parent = root.add<ColorRect>(Color(1, 1, 1, 1));
+    parent->set_offsets(0, 0, 50, 50);
+    parent->modulate = Color(1, 0.5f, 0.5f, 0.5f);
+    parent->self_modulate = Color(1, 1, 1, 0.5f);
+    auto* child = parent->add<ColorRect>(Color(1, 1, 1, 1));
+    child->set_offsets(0, 0, 10, 10);
+    ui.layout();
+    Canvas c;
+    c.begin({100, 100}, 1);
+    ui.draw(c);
+    ASSERT_EQ(c.vertices().size(), 8u);
+    EXPECT_EQ(c.vertices()[0].color, Color(1, 0.5f, 0.5f, 0.25f));  // own: modulate and self_modulate
+    EXPECT_EQ(c.vertices()[4].color, Color(1, 0.5f, 0.5f, 0.5f));   // child: inherited modulate only
 }
