@@ -13,7 +13,9 @@ namespace {
 const TableSizes T{4, 3, 5, 5, 6, 6, 8};
 
 Json J(const char* text) {
-    return *engine::json_parse(text);
+    auto j = engine::json_parse(text);
+    EXPECT_TRUE(j) << text;
+    return j ? *j : Json();
 }
 
 TEST(ServerMessages, PlayerInfoLengths) {
@@ -65,8 +67,8 @@ TEST(ServerMessages, LookAndPoseRows) {
     EXPECT_EQ(r->h, 0.0);
     EXPECT_EQ(r->ct, 5);
     EXPECT_FALSE(ServerMessages::pose_row(J(R"([1,"x",3,4,5])")));
-    // a real too big for a double arrives as infinity and is refused
-    EXPECT_FALSE(ServerMessages::pose_row(J("[1,1e999,3,4,5]")));
+    // a real too big for a double never reaches the records: the whole message fails to parse
+    EXPECT_FALSE(engine::json_parse("[1,1e999,3,4,5]"));
     EXPECT_EQ(ServerMessages::pose_row(J("[1,5e300,3,4,5]"))->x, ServerMessages::MAX_COORD);
 }
 
