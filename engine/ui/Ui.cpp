@@ -307,6 +307,7 @@ bool Ui::_pointer(PointerEvent::Kind kind, int button, glm::vec2 pos, glm::vec2 
         cap && (kind == PointerEvent::MOTION || kind == PointerEvent::RELEASE)) {
         if (kind == PointerEvent::MOTION) {
             for (Control* a = cap->parent_control(); a; a = a->parent_control()) {
+                if (a->mouse_filter == MouseFilter::IGNORE) continue;  // takes no pointer input at all
                 PointerEvent probe = ev;
                 probe.pos = a->to_local(pos);
                 if (!a->intercept_drag(probe)) continue;
@@ -352,6 +353,7 @@ bool Ui::_pointer(PointerEvent::Kind kind, int button, glm::vec2 pos, glm::vec2 
             _capture = Weak<Control>(receiver);
             _capture_buttons |= bit;
             for (Control* a = receiver->parent_control(); a; a = a->parent_control()) {
+                if (a->mouse_filter == MouseFilter::IGNORE) continue;  // takes no pointer input at all
                 PointerEvent probe = ev;
                 probe.pos = a->to_local(pos);
                 a->intercept_drag(probe);
