@@ -107,7 +107,14 @@ std::vector<Shaped> shape_paragraph(std::string_view text, size_t begin, size_t 
             s.g.x = pen + float(pos[g].x_offset) * k;
             s.g.advance = float(pos[g].x_advance) * k;
             size_t ci = info[g].cluster;
-            s.blank = ci < text.size() && is_blank(utf8_next(text, ci));
+            uint32_t src = ci < text.size() ? utf8_next(text, ci) : 0;
+            s.blank = is_blank(src);
+            if (src < 0x20 || src == 0x7f) {
+                // Control characters from untrusted text take no room and draw nothing.
+                s.g.font = nullptr;
+                s.g.advance = 0;
+                s.blank = true;
+            }
             pen += s.g.advance;
             glyphs.push_back(s);
         }

@@ -26,7 +26,7 @@ struct TextParams {
 };
 
 struct PlacedGlyph {
-    const Font* font = nullptr;  // kept alive by TextLayout::fonts
+    const Font* font = nullptr;  // kept alive by TextLayout::fonts; null: draws nothing
     uint32_t glyph = 0;
     float x = 0;  // pen position on the line, from the layout's left edge
     float advance = 0;

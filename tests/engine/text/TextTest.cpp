@@ -214,3 +214,15 @@ TEST(Label3D, RasterisesFillOverOutlineAndSizesBySpritePixels) {
     EXPECT_EQ(label.texture, tex);  // same texture, new pixels
     EXPECT_EQ(label.texture->size().x, label.picture().width);
 }
+
+TEST(TextLayout, ControlCharactersTakeNoRoomAndDrawNothing) {
+    TextParams p{title(), 24};
+    auto plain = layout_text("AB", p);
+    auto ctl = layout_text("A\x01\x1b\tB\x7f", p);
+    ASSERT_EQ(ctl.lines.size(), 1u);
+    int drawn = 0;
+    for (auto& g : ctl.lines[0].glyphs) drawn += g.font ? 1 : 0;
+    EXPECT_GE(drawn, 2);
+    EXPECT_LE(drawn, 3);  // A, B and possibly the tab's blank
+    EXPECT_NEAR(ctl.width, plain.width + title()->measure("\t", 24), 0.5f);
+}
