@@ -8,6 +8,12 @@ namespace engine {
 
 namespace {
 
+// Weak handles to a snapshot of the children: a resize handler run while placing one child may free or
+// add another.
+std::vector<Weak<Control>> guard(const std::vector<Control*>& kids) {
+    return {kids.begin(), kids.end()};
+}
+
 std::vector<Control*> shown_children(const Control& c) {
     std::vector<Control*> out;
     for (auto& ch : c.children())
@@ -35,8 +41,9 @@ void fit_in(Control* c, const Rect2& slot) {
     };
     axis(c->size_flags_h, slot.pos.x, slot.size.x, m.x, r.pos.x, r.size.x);
     axis(c->size_flags_v, slot.pos.y, slot.size.y, m.y, r.pos.y, r.size.y);
+    Weak<Control> alive(c);
     c->set_rect(r);
-    c->layout_children();
+    if (alive) c->layout_children();
 }
 
 }  // namespace
@@ -107,6 +114,7 @@ void BoxContainer::layout_children() {
             info[i].final = share;
         }
     }
+    auto alive = guard(kids);
     float used = gaps;
     for (auto& in : info) used += in.final;
     float at = 0;
@@ -124,7 +132,8 @@ void BoxContainer::layout_children() {
         slot.pos[cx] = 0;
         slot.size[cx] = sz[cx];
         // Along the box the child takes its whole slot.
-        Control* c = kids[i];
+        Control* c = alive[i].get();
+        if (!c) continue;
         int saved = vertical ? c->size_flags_v : c->size_flags_h;
         (vertical ? c->size_flags_v : c->size_flags_h) = saved | SIZE_FILL;
         fit_in(c, slot);
@@ -207,6 +216,7 @@ void GridContainer::layout_children() {
                     if (ex[i] && !fixed[i]) lens[i] = each;
         }
     };
+    auto alive = guard(kids);
     share(cw, cex, size().x - h_separation * float(used_cols - 1));
     share(rh, rex, size().y - v_separation * float(rows - 1));
     float y = 0;
@@ -214,8 +224,9 @@ void GridContainer::layout_children() {
         float x = 0;
         for (size_t c = 0; c < used_cols; ++c) {
             size_t i = r * cols + c;
-            if (i < kids.size())
-                fit_in(kids[i], Rect2(std::floor(x), std::floor(y), std::floor(cw[c]), std::floor(rh[r])));
+            if (i < kids.size() && alive[i])
+                fit_in(alive[i].get(),
+                       Rect2(std::floor(x), std::floor(y), std::floor(cw[c]), std::floor(rh[r])));
             x += cw[c] + h_separation;
         }
         y += rh[r] + v_separation;
@@ -237,7 +248,8 @@ glm::vec2 MarginContainer::content_min_size() const {
 void MarginContainer::layout_children() {
     glm::vec4 in = _insets();
     Rect2 inner(in.x, in.y, std::max(0.0f, size().x - in.x - in.z), std::max(0.0f, size().y - in.y - in.w));
-    for (auto* c : shown_children(*this)) fit_in(c, inner);
+    for (auto& w : guard(shown_children(*this)))
+        if (Control* c = w.get()) fit_in(c, inner);
 }
 
 glm::vec4 PanelContainer::_insets() const {
@@ -267,7 +279,9 @@ glm::vec2 CenterContainer::content_min_size() const {
 }
 
 void CenterContainer::layout_children() {
-    for (auto* c : shown_children(*this)) {
+    for (auto& w : guard(shown_children(*this))) {
+        Control* c = w.get();
+        if (!c) continue;
         glm::vec2 m = c->combined_min_size();
         c->set_rect(Rect2(glm::floor((size() - m) * 0.5f), m));
         c->layout_children();
@@ -320,8 +334,9 @@ void ScrollContainer::layout_children() {
     _scroll = std::round(std::clamp(_scroll, 0.0f, max_scroll()));
     c->set_rect(Rect2(0, -_scroll, size().x, h));
     c->layout_children();
-    for (auto* other : shown_children(*this))
-        if (other != c) other->set_rect(Rect2(glm::vec2(0), other->combined_min_size()));
+    for (auto& w : guard(shown_children(*this)))
+        if (Control* other = w.get(); other && other != c)
+            other->set_rect(Rect2(glm::vec2(0), other->combined_min_size()));
 }
 
 void ScrollContainer::draw(Canvas& c) {

@@ -217,11 +217,15 @@ void Control::place_in(glm::vec2 ps) {
 }
 
 void Control::layout_children() {
-    for (auto& ch : children()) {
-        auto* c = dynamic_cast<Control*>(ch.get());
+    // A snapshot: a resize handler may add or free children while they are placed.
+    std::vector<Weak<Control>> kids;
+    for (auto& ch : children())
+        if (auto* c = dynamic_cast<Control*>(ch.get())) kids.emplace_back(c);
+    for (auto& w : kids) {
+        Control* c = w.get();
         if (!c || !c->visible) continue;
         c->place_in(_rect.size);
-        c->layout_children();
+        if (w) c->layout_children();
     }
 }
 

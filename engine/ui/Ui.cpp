@@ -110,8 +110,9 @@ std::vector<Ui::Item> Ui::_top_levels() const {
 }
 
 void Ui::_place_top(Control* c) {
+    Weak<Control> alive(c);
     c->place_in(_viewport);
-    c->layout_children();
+    if (alive) c->layout_children();
 }
 
 void Ui::layout() {
@@ -121,7 +122,10 @@ void Ui::layout() {
         ++_pass;
         detail::g_layout_pass = (uint64_t(reinterpret_cast<uintptr_t>(this)) << 20) ^ _pass;
         detail::g_in_layout = true;
-        for (auto& it : _top_levels()) _place_top(it.c);
+        std::vector<Weak<Control>> tops;
+        for (auto& it : _top_levels()) tops.emplace_back(it.c);
+        for (auto& w : tops)
+            if (Control* c = w.get()) _place_top(c);
         detail::g_in_layout = false;
         if (detail::g_rect_changes == before) break;
     }

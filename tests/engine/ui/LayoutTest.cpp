@@ -259,3 +259,23 @@ TEST(Display, ViewportFollowsWindowDesignSizeAndContentScale) {
     ui.set_content_scale(std::nanf(""));
     EXPECT_EQ(ui.content_scale(), 1.0f);
 }
+
+TEST(Layout, ResizeHandlersMayAddAndFreeControlsMidLayout) {
+    Fixture f;
+    auto* col = f.root.add<VBox>();
+    col->set_offsets(0, 0, 100, 100);
+    auto* first = fixed(col, {10, 10});
+    fixed(col, {10, 10});
+    bool done = false;
+    first->resized.connect([&] {
+        if (done) return;
+        done = true;
+        col->remove_child(col->child(1));  // freed at once
+        for (int i = 0; i < 50; ++i) fixed(col, {10, 5});
+    });
+    f.ui.layout();
+    f.ui.layout();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(col->child_count(), 51u);
+    EXPECT_FLOAT_EQ(static_cast<Control*>(col->child(50))->position().y, 10 + 4 + 49 * 9);
+}
