@@ -1,32 +1,154 @@
-// Start-up: opens the window and runs the frame loop.
+// Start-up: the window, the global services, then the frame loop.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
+#include "engine/core/Format.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/Loop.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
+#include "engine/ui/Ui.h"
+#include "services/Services.h"
+
+using engine::Json;
 
 namespace {
 
-// Desktop size: QUILLORY_WINDOW when set and valid, else 9:16 at 92 % of the usable height, centred.
-void fit_desktop_window(engine::Window& win) {
-    glm::ivec2 forced;
-    if (auto v = engine::env("QUILLORY_WINDOW")) {
-        if (engine::parse_window_size(*v, &forced)) {
-            win.set_size(forced);
+// Seconds the analytics upload started by the close may still take before the process ends.
+constexpr double SHUTDOWN_GRACE = 1.5;
+// An online screenshot waits for the welcome at most this long beyond its delay.
+constexpr double SHOT_WELCOME_WAIT = 10.0;
+
+std::string zone_for(const std::string& level) {
+    return level == "tutorial" ? "tut" : "main";
+}
+
+// Until the play scene exists, the run itself opens the play connection and applies what the welcome
+// carries that needs no scene: the level, the economy check, the protocol notice and the state record.
+void play_without_scene(Services& s) {
+    Net& n = s.net();
+    if (!n.enabled()) return;
+    engine::Weak<Services> live(&s);
+    n.welcomed.connect(&s, [live](const Json& m) {
+        Services* sv = live.get();
+        if (!sv) return;
+        Game& g = sv->game();
+        Net& n = sv->net();
+        std::string level = engine::jstr(m, "level", "main");
+        if (level != g.level) {
+            engine::log("main", "the server plays level %s; switching", level.c_str());
+            // Not inside the dispatch: the connection is replaced once this frame's packets are through.
+            engine::call_deferred(sv, [live, level] {
+                Services* sv = live.get();
+                if (!sv) return;
+                sv->game().level = level;
+                sv->game().save_game();
+                sv->game()._save_look();
+                sv->net().leave();
+                sv->net().zone = zone_for(level);
+                sv->net().play();
+            });
             return;
         }
-        engine::log("window", "QUILLORY_WINDOW=%s is not WxH, ignored", v->c_str());
+        g.reset_pulls();
+        std::string econ = engine::jstr(m, "econ", "");
+        if (!econ.empty() && econ != g.econ_hash) {
+            engine::log("game", "server economy differs; fetching it");
+            engine::Weak<Game> wg(&g);
+            n.api("GET", "/economy", nullptr, [wg, econ](int code, const Json& data) {
+                Game* g = wg.get();
+                if (!g || code != 200 || !data.is_object()) return;
+                if (g->set_remote_economy(data, econ))
+                    engine::log("game", "server economy applied and cached");
+            });
+        }
+        g.update_available = engine::jint(m, "proto", g.PROTO) > g.PROTO;
+        if (g.update_available) engine::log("game", "update available");
+        if (const Json* st = engine::jobj(m, "st")) g.apply_server_state(*st);
+        g.send_outfit();
+        double now = engine::clock().unix_time();
+        const Json* gifts = engine::jobj(m, "gifts");
+        g.fest_ready_at = now + engine::jreal(gifts, "fest", 0.0);
+        g.piggy_ready_at = now + engine::jreal(gifts, "piggy", 0.0);
+        g.ram_ready_at = now + engine::jreal(gifts, "ram", 0.0);
+        g.ore_ready_at = now + engine::jreal(gifts, "ore", 0.0);
+        g.bell_ready_at = now + engine::jreal(gifts, "bell", 0.0);
+    });
+    n.zone = zone_for(s.game().level);
+    n.play();
+}
+
+int run() {
+    engine::WindowConfig cfg;
+    auto win = engine::Window::open(cfg);
+    if (!win) return 1;
+    int code = 0;
+    {
+        engine::MainLoop loop(win.get());
+        loop.on_render(nullptr, [] {
+            glClearColor(0.56f, 0.82f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        });
+        engine::Ui ui;
+
+        Services::Options opt;
+        opt.window = win.get();
+        opt.input = &engine::input();
+        opt.loop = &loop;
+        opt.ui = &ui;
+        // Game sizes the window (9:16 of the screen, or QUILLORY_WINDOW) as it starts.
+        Services services(std::move(opt));
+        // The interface routes input after the services have run.
+        ui.attach(loop, *win);
+        play_without_scene(services);
+
+        std::string shot = engine::dev_env("QUILLORY_SHOT").value_or("");
+        double shot_delay = 2.5;
+        if (auto d = engine::dev_env("QUILLORY_SHOT_DELAY"))
+            if (auto v = engine::parse_real(*d); v && *v >= 0.0) shot_delay = *v;
+        double start = engine::clock().now();
+        loop.on_render(nullptr, [&] {
+            if (shot.empty()) return;
+            double t = engine::clock().now() - start;
+            bool ready = !services.net().enabled() || services.net().is_online() ||
+                         t >= shot_delay + SHOT_WELCOME_WAIT;
+            if (t < shot_delay || !ready) return;
+            bool ok = engine::save_screenshot(shot);
+            engine::out("shot", "%s %s", ok ? "saved" : "failed", shot.c_str());
+            shot.clear();
+            loop.quit(ok ? 0 : 1);
+        });
+
+        double window_start = engine::clock().now();
+        int frames = 0;
+        double work = 0.0;
+        loop.on_frame_end(nullptr, [&] {
+            ++frames;
+            work += loop.last_work();
+            double now = engine::clock().now();
+            if (now - window_start >= 1.0) {
+                double span = now - window_start;
+                engine::log("perf", "frame %.2f ms (work %.2f ms) fps %.1f", 1000.0 * span / frames,
+                            1000.0 * work / frames, frames / span);
+                window_start = now;
+                frames = 0;
+                work = 0.0;
+            }
+        });
+
+        code = loop.run();
+        services.shutdown(SHUTDOWN_GRACE);
     }
-    engine::IRect r = engine::fit_portrait(win.usable_rect());
-    if (r.w <= 0 || r.h <= 0) return;
-    win.set_size({r.w, r.h});
-    win.set_position({r.x, r.y});
+    win.reset();
+    return code;
 }
 
 }  // namespace
@@ -36,48 +158,7 @@ int main(int, char**) {
         engine::log("main", "SDL: %s", SDL_GetError());
         return 1;
     }
-    engine::WindowConfig cfg;
-    auto win = engine::Window::open(cfg);
-    if (!win) {
-        SDL_Quit();
-        return 1;
-    }
-    fit_desktop_window(*win);
-
-    engine::MainLoop loop(win.get());
-    std::string shot = engine::dev_env("QUILLORY_SHOT").value_or("");
-    int shot_frames = 5;
-
-    loop.on_render(nullptr, [&] {
-        glClearColor(0.56f, 0.82f, 1.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (!shot.empty() && --shot_frames <= 0) {
-            bool ok = engine::save_screenshot(shot);
-            engine::out("shot", "%s %s", ok ? "saved" : "failed", shot.c_str());
-            shot.clear();
-            loop.quit(ok ? 0 : 1);
-        }
-    });
-
-    double window_start = engine::clock().now();
-    int frames = 0;
-    double work = 0.0;
-    loop.on_frame_end(nullptr, [&] {
-        ++frames;
-        work += loop.last_work();
-        double now = engine::clock().now();
-        if (now - window_start >= 1.0) {
-            double span = now - window_start;
-            engine::log("perf", "frame %.2f ms (work %.2f ms) fps %.1f", 1000.0 * span / frames,
-                        1000.0 * work / frames, frames / span);
-            window_start = now;
-            frames = 0;
-            work = 0.0;
-        }
-    });
-
-    int code = loop.run();
-    win.reset();
+    int code = run();
     SDL_Quit();
     return code;
 }

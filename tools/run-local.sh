@@ -17,4 +17,7 @@ for _ in $(seq 100); do [ -s "$PORT_FILE" ] && break; sleep 0.05; done
 PORT=$(cat "$PORT_FILE")
 export QUILLORY_API="http://127.0.0.1:$PORT"
 export QUILLORY_WS="ws://127.0.0.1:$PORT/play"
+# Usage events go to the stand-in's capture endpoint (kept in $STATE_DIR/analytics/), never to the real service.
+export QUILLORY_ANALYTICS_URL="http://127.0.0.1:$PORT"
+export QUILLORY_ANALYTICS_KEY="${QUILLORY_ANALYTICS_KEY:-phc_localstandinserver00000000000000000000000000}"
 "$GAME"

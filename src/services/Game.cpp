@@ -74,11 +74,6 @@ Game::~Game() {
     _release_life();
 }
 
-Game& game() {
-    static Game g;
-    return g;
-}
-
 const std::vector<std::string>& Game::UNITS() {
     static const std::vector<std::string> u = {"K",   "M",   "B",   "T",   "Qa",  "Qi",  "Sx",
                                                "Sp",  "Oc",  "No",  "Dc",  "Ud",  "Dd",  "Td",
@@ -1383,12 +1378,12 @@ WindowPlan Game::plan_desktop_window(bool mobile, bool web, bool display, bool m
                     window_switch->c_str());
     }
     if (usable.w <= 0 || usable.h <= 0) return plan;
+    engine::IRect r = engine::fit_portrait(usable);
     plan.resize = plan.move = true;
-    // A hair of slack so that 0.92 x 800 stays 736 under rounding.
-    plan.h = int(std::floor(0.92 * usable.h + 1e-9));
-    plan.w = plan.h * 9 / 16;
-    plan.x = usable.x + (usable.w - plan.w) / 2;
-    plan.y = usable.y + (usable.h - plan.h) / 2;
+    plan.w = r.w;
+    plan.h = r.h;
+    plan.x = r.x;
+    plan.y = r.y;
     return plan;
 }
 

@@ -294,6 +294,3 @@ private:
     engine::Rng _rng;
     bool _started = false;
 };
-
-// The client's one Game.
-Game& game();

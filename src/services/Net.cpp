@@ -487,8 +487,3 @@ void Net::import_query_switches(std::string_view page_host, std::string_view que
         engine::set_env(key, value);
     }
 }
-
-Net& net() {
-    static Net instance;
-    return instance;
-}

@@ -141,6 +141,3 @@ private:
     bool _signin_busy = false;  // the one sign-in request is in flight
     SignIn _sign_in;
 };
-
-// The client's one Net.
-Net& net();

@@ -85,6 +85,7 @@ bool DevServer::load() {
     _proto = probe.PROTO;
     _data_ver = probe.DATA_VER;
     _econ_text = engine::read_file(econ_path).value_or("{}");
+    _econ_hash = AccountStore::sha256_hex(_econ_text).substr(0, 16);
     if (auto pts = engine::read_file(points_path)) {
         if (auto j = engine::json_parse(*pts)) {
             for (size_t i = 0; i < engine::jlen(engine::jarr(*j, "points")); ++i) {
@@ -157,6 +158,7 @@ HttpResponseOut DevServer::_rest(const std::string& method, const std::string& p
         return reply(200, Json{{"token", token}, {"account", _account_json(*a)}});
     }
     if (method == "GET" && path == "/economy") return {200, _econ_text};
+    if (method == "POST" && (path == "/batch/" || path == "/batch")) return _capture(body);
     if (method == "POST" && path == "/auth/solana/challenge") {
         if (!acc) return error(401, "unauthorized");
         return reply(200,
@@ -202,6 +204,30 @@ HttpResponseOut DevServer::_rest(const std::string& method, const std::string& p
         return reply(200, Json{{"avatar", acc->avatar}});
     }
     return error(404, "not_found");
+}
+
+// The product-analytics batch endpoint: what a client uploads is checked for the batch's shape and kept,
+// one file per batch, so local runs and tests can see what was sent.
+HttpResponseOut DevServer::_capture(const Json& body) {
+    const Json* key = engine::jget(body, "api_key");
+    const Json* batch = engine::jarr(body, "batch");
+    if (!key || !key->is_string() || !key->get_ref<const std::string&>().starts_with("phc_") || !batch)
+        return error(400, "bad_batch");
+    for (size_t i = 0; i < engine::jlen(batch); ++i) {
+        const Json* e = engine::jat(batch, i);
+        if (!e->is_object() || engine::jstr(*e, "event", "").empty()) return error(400, "bad_event");
+    }
+    std::string dir = _opt.data_dir + "/" + ANALYTICS_DIR;
+    if (!engine::make_dirs(dir)) return error(500, "storage");
+    std::string file;
+    do {
+        file = engine::strf("%s/batch-%06d.json", dir.c_str(), ++_analytics_serial);
+    } while (engine::file_exists(file));
+    if (!engine::write_atomic(file, engine::json_dump(body))) return error(500, "storage");
+    ++_analytics_batches;
+    _analytics_events += int(engine::jlen(batch));
+    engine::log("devserver", "analytics batch of %zu events", engine::jlen(batch));
+    return reply(200, Json{{"status", 1}});
 }
 
 // ----------------------------------------------------------------------------------------------- rooms
@@ -386,6 +412,7 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
                    {"name", acc->name},
                    {"level", g.level},
                    {"proto", _proto},
+                   {"econ", _econ_hash},
                    {"st", st},
                    {"pos", {p.x, p.z}},
                    {"gifts", gifts},

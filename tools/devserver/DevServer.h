@@ -55,6 +55,13 @@ public:
     void tick();
 
     int proto() const { return _proto; }
+    // The hash the welcome announces for the economy that GET /economy serves.
+    const std::string& econ_hash() const { return _econ_hash; }
+    // Analytics batches taken by POST /batch/ since start, and their events; each batch is kept as one file
+    // in <data>/analytics/.
+    int analytics_batches() const { return _analytics_batches; }
+    int analytics_events() const { return _analytics_events; }
+    static constexpr const char* ANALYTICS_DIR = "analytics";
     size_t player_count() const { return _players.size(); }
     AccountStore& accounts() { return _store; }
 
@@ -90,6 +97,7 @@ private:
         int last_magnet = -2, last_bag = -2;
     };
 
+    HttpResponseOut _capture(const engine::Json& body);
     HttpResponseOut _rest(const std::string& method, const std::string& path, DevAccount* acc,
                           const engine::Json& body);
     engine::Json _account_json(const DevAccount& a);
@@ -114,6 +122,10 @@ private:
     EconomyData _econ;
     engine::Json _econ_json;
     std::string _econ_text;
+    std::string _econ_hash;
+    int _analytics_batches = 0;
+    int _analytics_events = 0;
+    int _analytics_serial = 0;
     int _proto = 0;
     std::string _data_ver;
     std::vector<Spot> _main_spots;
