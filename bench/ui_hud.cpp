@@ -49,7 +49,7 @@ struct Hud {
         auto* grid = add<GridContainer>(top);
         grid->columns = 3;
         grid->h_separation = grid->v_separation = 8;
-        for (int i = 0; i < 24; ++i) {
+        for (int i = 0; i < 28; ++i) {
             auto* card = add<PanelContainer>(grid, UIKit::card(10));
             card->size_flags_h = SIZE_EXPAND_FILL;
             auto* col = add<VBox>(card);
@@ -83,14 +83,19 @@ void BM_HudLayoutAndRecord(benchmark::State& state) {
     Hud hud;
     Canvas c;
     int frame = 0;
+    double total = 0;
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         hud.money->text = strf("%d", frame++ * 37);
         hud.ui.layout();
         c.begin(glm::vec2(720, 1280), 1.0f);
         hud.ui.draw(c);
         benchmark::DoNotOptimize(c.vertices().data());
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     state.counters["controls"] = hud.controls;
+    state.counters["frame_share_60hz"] =
+        state.iterations() ? (total / double(state.iterations())) / (1.0 / 60.0) : 0;
     state.counters["draw_calls"] = c.draw_calls();
     state.counters["vertices"] = double(c.vertices().size());
     if (c.draw_calls() > 20) state.SkipWithError("more than 20 draw calls");
