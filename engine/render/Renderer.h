@@ -17,7 +17,7 @@ namespace engine {
 class Node;
 class Camera3D;
 class RenderTarget;
-class Material;
+struct Material;
 class ShaderProgram;
 
 struct ViewSettings {
