@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <polyclipping/clipper.hpp>
+#include <unordered_map>
 
 #include "engine/text/GlyphAtlas.h"
 #include "engine/ui/ImageAtlas.h"
@@ -451,23 +452,40 @@ void Canvas::draw_layout(const TextLayout& lay, glm::vec2 top_left, const TextSt
     _glyphs(lay, top_left, st.color, 0, glm::vec2(0), align, box_w);
 }
 
-void Canvas::draw_string(const FontRef& font, glm::vec2 baseline, std::string_view text, float size,
-                         const TextStyle& st) {
-    if (!font) return;
+namespace {
+
+// Custom controls draw the same strings frame after frame (labels on a wheel, names over heads): keep
+// their layouts. The cache is dropped whole when it grows past its bound.
+const TextLayout& line_layout(const FontRef& font, float size, std::string_view text) {
+    static std::unordered_map<std::string, TextLayout> cache;
+    std::string key;
+    key.reserve(text.size() + 12);
+    uint32_t id = font->id();
+    key.append(reinterpret_cast<const char*>(&id), sizeof id);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(text);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= 1024) cache.clear();
     TextParams p;
     p.font = font;
     p.size = size;
-    TextLayout lay = layout_text(text, p);
+    return cache.emplace(std::move(key), layout_text(text, p)).first->second;
+}
+
+}  // namespace
+
+void Canvas::draw_string(const FontRef& font, glm::vec2 baseline, std::string_view text, float size,
+                         const TextStyle& st) {
+    if (!font || !(size > 0)) return;
+    const TextLayout& lay = line_layout(font, size, text);
     draw_layout(lay, baseline - glm::vec2(0, lay.ascent), st);
 }
 
 void Canvas::draw_string_outline(const FontRef& font, glm::vec2 baseline, std::string_view text, float size,
                                  int outline, Color col) {
-    if (!font) return;
-    TextParams p;
-    p.font = font;
-    p.size = size;
-    TextLayout lay = layout_text(text, p);
+    if (!font || !(size > 0)) return;
+    const TextLayout& lay = line_layout(font, size, text);
     _glyphs(lay, baseline - glm::vec2(0, lay.ascent), col, outline, glm::vec2(0), HAlign::LEFT, 0);
 }
 

@@ -46,6 +46,8 @@ public:
     float units_per_point() const { return 1.0f / _stretch; }
     glm::vec2 window_to_ui(glm::vec2 p) const { return p / _stretch; }
     glm::vec2 ui_to_window(glm::vec2 p) const { return p * _stretch; }
+    // Framebuffer pixels per interface unit.
+    float pixels_per_unit() const { return _stretch * _px_ratio; }
     // The unobstructed part of the window, in window points (the whole window when never set).
     void set_safe_area(Rect2 points) {
         _safe = points;

@@ -252,6 +252,22 @@ RenderView::RenderView() {
     mouse_filter = MouseFilter::STOP;
 }
 
+void RenderView::process(double dt) {
+    (void)dt;
+    RenderTarget* t = target.get();
+    if (!t) return;
+    bool shown = is_visible_in_tree();
+    t->update = shown ? UpdateMode::ALWAYS : UpdateMode::DISABLED;
+    if (!shown) return;
+    texture = t->texture();
+    if (resize_target) {
+        Ui* u = ui();
+        glm::vec2 px = global_rect().size * (u ? u->pixels_per_unit() : 1.0f);
+        glm::ivec2 want = glm::clamp(glm::ivec2(glm::round(px)), glm::ivec2(1), glm::ivec2(4096));
+        if (want != t->size) t->size = want;
+    }
+}
+
 void RenderView::draw(Canvas& c) {
     Control::draw(c);
     // Render targets store rows bottom-up.

@@ -3,6 +3,7 @@
 // single-line text field. Every text is drawn as plain text (never parsed as markup).
 #include <string>
 
+#include "engine/render/RenderTarget.h"
 #include "engine/text/TextLayout.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/StyleBox.h"
@@ -119,6 +120,11 @@ class RenderView : public Control {
 public:
     RenderView();
     TextureRef texture;
+    // When set, shows this target's texture, renders it only while the view is shown, and (with
+    // resize_target) keeps its pixel size equal to the view's size on screen.
+    Weak<RenderTarget> target;
+    bool resize_target = true;
+    void process(double dt) override;
     bool consume_touch = false;
     int gesture_order = 0;
     Signal<const InputEvent&> touch;  // position in this control's coordinates

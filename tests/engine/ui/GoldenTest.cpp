@@ -93,7 +93,114 @@ Image small_screen(int* calls = nullptr) {
     return render_canvas_to_image(c, size, glm::ivec2(size));
 }
 
+// Labels with outline and shadow, an ellipsis, icons, a clipped scrolled list, text fields and shapes.
+Image widgets_screen() {
+    const glm::vec2 size(320, 320);
+    Ui ui(size);
+    ui.default_theme.font = Font::load(data_path("assets/fonts/LilitaOne-Regular.ttf"));
+    ui.default_theme.font_size = 22;
+    Node root;
+    ui.set_root(&root);
+    auto* bg = root.add<ColorRect>(color_hex("2c3a68"));
+    bg->set_anchors_preset(Preset::FULL_RECT);
+    auto* col = root.add<VBox>();
+    col->set_offsets(8, 8, 200, 312);
+    col->separation = 6;
+    auto* title = col->add<Label>("Shadowed");
+    title->theme.font_size = 30;
+    title->color = color_hex("ffd23f");
+    title->outline_size = 6;
+    title->outline_color = color_hex("1c2547");
+    title->shadow_color = Color(0, 0, 0, 0.35f);
+    title->shadow_offset = glm::vec2(0, 3);
+    auto* cut = col->add<Label>("A name far too long to fit here");
+    cut->ellipsis = true;
+    auto* icons = col->add<HBox>();
+    for (const char* n : {"coin", "magnet", "pet", "settings"}) {
+        auto* img =
+            icons->add<ImageRect>(load_texture(data_path(std::string("assets/ui/icons/") + n + ".png")));
+        img->min_size = glm::vec2(36);
+    }
+    auto* sc = col->add<ScrollContainer>();
+    sc->min_size = glm::vec2(0, 60);
+    auto* rows = sc->add<VBox>();
+    for (int i = 0; i < 5; ++i) {
+        auto* r = rows->add<ColorRect>(i % 2 ? color_hex("fff6e3") : color_hex("f1e2c0"));
+        r->min_size = glm::vec2(0, 24);
+    }
+    auto box = make_style();
+    box->bg = Color(1);
+    box->border_color = color_hex("ffc928");
+    box->set_border_all(4);
+    box->set_radius_all(14);
+    box->set_margin_all(8);
+    auto* field = col->add<LineEdit>();
+    field->style_normal = box;
+    field->font_color = color_hex("1c2547");
+    field->set_text("Typed text");
+    field->clear_button = true;
+    auto* empty = col->add<LineEdit>();
+    empty->style_normal = box;
+    empty->placeholder = "Your name";
+    empty->h_align = HAlign::CENTER;
+    auto* shapes = root.add<Control>();
+    shapes->set_offsets(210, 8, 312, 312);
+    shapes->on_draw = [](Control&, Canvas& c) {
+        for (int i = 0; i < 6; ++i) {
+            float a0 = -1.5707963f + float(i) * 1.0471976f - 0.5235988f + 0.035f;
+            c.draw_ring_sector({50, 50}, 18, 46, a0, a0 + 1.0471976f - 0.07f, 18,
+                               i == 0 ? color_hex("ffd23f") : color_hex("2a2521"));
+        }
+        c.draw_arc({50, 140}, 34, 0, 6.2831853f, 48, color_hex("4cd964"), 6);
+        c.draw_polyline({{10, 200}, {40, 180}, {60, 215}, {95, 185}}, Color(1), 4);
+    };
+    ui.layout();
+    sc->set_scroll(30);
+    ui.layout();
+    Canvas c;
+    c.begin(size, 1.0f);
+    ui.draw(c);
+    return render_canvas_to_image(c, size, glm::ivec2(size));
+}
+
+bool matches_golden(const Image& got, const std::string& name, std::string* why) {
+    std::string path = data_path("tests/engine/ui/golden/" + name);
+    const char* upd = std::getenv("QUILLORY_UPDATE_GOLDEN");
+    if (upd && std::string(upd) == "1") {
+        save_png(path, got);
+        *why = "rewritten";
+        return true;
+    }
+    auto bytes = read_file(path);
+    if (!bytes) {
+        *why = "missing " + path + " (run with QUILLORY_UPDATE_GOLDEN=1 once)";
+        return false;
+    }
+    Image want = decode_image(*bytes);
+    if (want.width != got.width || want.height != got.height) {
+        *why = "size differs";
+        return false;
+    }
+    int64_t total = 0, off = 0;
+    for (size_t i = 0; i < got.rgba.size(); ++i) {
+        int d = std::abs(int(got.rgba[i]) - int(want.rgba[i]));
+        total += d;
+        if (d > 48) ++off;
+    }
+    double mean = double(total) / double(got.rgba.size()), frac = double(off) / double(got.rgba.size());
+    *why = "mean " + std::to_string(mean) + ", far-off share " + std::to_string(frac);
+    return mean < 2.0 && frac < 0.005;
+}
+
 }  // namespace
+
+TEST(Golden, WidgetsMatchTheStoredPicture) {
+    if (!window()) GTEST_SKIP() << "no display";
+    Image got = widgets_screen();
+    ASSERT_FALSE(got.empty());
+    std::string why;
+    EXPECT_TRUE(matches_golden(got, "widgets.png", &why)) << why;
+}
 
 TEST(Golden, SmallScreenMatchesTheStoredPicture) {
     if (!window()) GTEST_SKIP() << "no display";

@@ -279,3 +279,19 @@ TEST(Layout, ResizeHandlersMayAddAndFreeControlsMidLayout) {
     EXPECT_EQ(col->child_count(), 51u);
     EXPECT_FLOAT_EQ(static_cast<Control*>(col->child(50))->position().y, 10 + 4 + 49 * 9);
 }
+
+TEST(RenderViewTest, DrivesItsTargetOnlyWhileShown) {
+    Fixture f;
+    auto* target = f.root.add<RenderTarget>(glm::ivec2(16, 16));
+    auto* view = f.root.add<RenderView>();
+    view->set_offsets(10, 10, 110, 60);
+    view->target = Weak<RenderTarget>(target);
+    f.ui.layout();
+    view->process(0.016);
+    EXPECT_EQ(target->size, glm::ivec2(100, 50));
+    EXPECT_EQ(target->update, UpdateMode::ALWAYS);
+    EXPECT_EQ(view->texture, target->texture());
+    view->hide();
+    view->process(0.016);
+    EXPECT_EQ(target->update, UpdateMode::DISABLED);
+}
