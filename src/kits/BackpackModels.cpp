@@ -4,6 +4,7 @@
 
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
+#include "kits/Place.h"
 
 namespace {
 
@@ -23,16 +24,6 @@ vec4 hx(std::string_view h) {
     return ColorOps::hex(h);
 }
 
-void box(Batcher& b, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(Low::box(), Low::xf(pos, rot, size), col);
-}
-void sph(Batcher& b, int s, int r, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(Low::sph(s, r), Low::xf(pos, rot, size), col);
-}
-void cyl(Batcher& b, int s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f), float top = 1.0f) {
-    b.add(Low::cyl(s, top), Low::xf(pos, rot, size), col);
-}
-
 }  // namespace
 
 void BackpackModels::build(Batcher& b, std::string_view model, glm::vec4 col) {
@@ -50,121 +41,122 @@ void BackpackModels::build(Batcher& b, std::string_view model, glm::vec4 col) {
 }
 
 void BackpackModels::_straps(Batcher& b, glm::vec4 col) {
-    for (float s : {-1.0f, 1.0f}) box(b, {0.17f * s, 0.05f, -0.02f}, {0.07f, 0.42f, 0.05f}, dk(col, 0.4f));
+    for (float s : {-1.0f, 1.0f})
+        Place::box(b, {0.17f * s, 0.05f, -0.02f}, {0.07f, 0.42f, 0.05f}, dk(col, 0.4f));
 }
 
 void BackpackModels::_satchel(Batcher& b, vec4 col) {
-    box(b, {0, 0, 0.14f}, {0.4f, 0.34f, 0.2f}, col);
-    box(b, {0, 0.1f, 0.25f}, {0.42f, 0.18f, 0.05f}, dk(col, 0.2f), {0.2f, 0, 0});
-    box(b, {0, 0.04f, 0.28f}, {0.07f, 0.06f, 0.02f}, hx("ffd23f"));
+    Place::box(b, {0, 0, 0.14f}, {0.4f, 0.34f, 0.2f}, col);
+    Place::box(b, {0, 0.1f, 0.25f}, {0.42f, 0.18f, 0.05f}, dk(col, 0.2f), {0.2f, 0, 0});
+    Place::box(b, {0, 0.04f, 0.28f}, {0.07f, 0.06f, 0.02f}, hx("ffd23f"));
 }
 
 void BackpackModels::_sack(Batcher& b, vec4 col) {
-    sph(b, 8, 6, {0, 0, 0.2f}, {0.28f, 0.3f, 0.24f}, col);
-    cyl(b, 8, {0, 0.3f, 0.2f}, {0.1f, 0.08f, 0.1f}, dk(col, 0.3f));
-    cyl(b, 10, {0, 0, 0.43f}, {0.1f, 0.02f, 0.1f}, hx("ffd23f"), {PI / 2, 0, 0});
+    Place::sph(b, 8, 6, {0, 0, 0.2f}, {0.28f, 0.3f, 0.24f}, col);
+    Place::cyl(b, 8, {0, 0.3f, 0.2f}, {0.1f, 0.08f, 0.1f}, dk(col, 0.3f));
+    Place::cyl(b, 10, {0, 0, 0.43f}, {0.1f, 0.02f, 0.1f}, hx("ffd23f"), {PI / 2, 0, 0});
 }
 
 void BackpackModels::_rucksack(Batcher& b, vec4 col) {
-    box(b, {0, 0.02f, 0.17f}, {0.44f, 0.5f, 0.26f}, col);
-    box(b, {0, 0.28f, 0.17f}, {0.46f, 0.08f, 0.28f}, dk(col, 0.25f));
-    box(b, {0, -0.06f, 0.32f}, {0.3f, 0.2f, 0.08f}, dk(col, 0.12f));
-    cyl(b, 8, {0, 0.36f, 0.17f}, {0.08f, 0.5f, 0.08f}, hx("8a5a2e"), {0, 0, PI / 2});
+    Place::box(b, {0, 0.02f, 0.17f}, {0.44f, 0.5f, 0.26f}, col);
+    Place::box(b, {0, 0.28f, 0.17f}, {0.46f, 0.08f, 0.28f}, dk(col, 0.25f));
+    Place::box(b, {0, -0.06f, 0.32f}, {0.3f, 0.2f, 0.08f}, dk(col, 0.12f));
+    Place::cyl(b, 8, {0, 0.36f, 0.17f}, {0.08f, 0.5f, 0.08f}, hx("8a5a2e"), {0, 0, PI / 2});
 }
 
 void BackpackModels::_case(Batcher& b, vec4 col) {
-    box(b, {0, 0.02f, 0.17f}, {0.46f, 0.5f, 0.24f}, col);
-    for (float y : {-0.18f, 0.22f}) box(b, {0, y, 0.17f}, {0.48f, 0.05f, 0.26f}, dk(col, 0.35f));
-    box(b, {0, 0.02f, 0.3f}, {0.1f, 0.12f, 0.03f}, lt(col, 0.5f));
+    Place::box(b, {0, 0.02f, 0.17f}, {0.46f, 0.5f, 0.24f}, col);
+    for (float y : {-0.18f, 0.22f}) Place::box(b, {0, y, 0.17f}, {0.48f, 0.05f, 0.26f}, dk(col, 0.35f));
+    Place::box(b, {0, 0.02f, 0.3f}, {0.1f, 0.12f, 0.03f}, lt(col, 0.5f));
 }
 
 void BackpackModels::_chest(Batcher& b, vec4 col) {
     const vec4 gold = hx("ffd23f");
-    box(b, {0, -0.02f, 0.18f}, {0.5f, 0.36f, 0.28f}, col);
-    cyl(b, 10, {0, 0.16f, 0.18f}, {0.14f, 0.5f, 0.14f}, dk(col, 0.15f), {0, 0, PI / 2});
-    for (float s : {-1.0f, 1.0f}) box(b, {0.2f * s, 0.05f, 0.18f}, {0.05f, 0.5f, 0.3f}, gold);
-    box(b, {0, 0.08f, 0.33f}, {0.09f, 0.11f, 0.03f}, gold);
+    Place::box(b, {0, -0.02f, 0.18f}, {0.5f, 0.36f, 0.28f}, col);
+    Place::cyl(b, 10, {0, 0.16f, 0.18f}, {0.14f, 0.5f, 0.14f}, dk(col, 0.15f), {0, 0, PI / 2});
+    for (float s : {-1.0f, 1.0f}) Place::box(b, {0.2f * s, 0.05f, 0.18f}, {0.05f, 0.5f, 0.3f}, gold);
+    Place::box(b, {0, 0.08f, 0.33f}, {0.09f, 0.11f, 0.03f}, gold);
     for (int k = 0; k < 4; ++k) {
         const float fk = static_cast<float>(k);
-        cyl(b, 8, {-0.15f + 0.1f * fk, 0.27f, 0.12f + 0.06f * static_cast<float>(k % 2)},
-            {0.06f, 0.02f, 0.06f}, gold, {0.3f * fk, 0, 0.4f});
+        Place::cyl(b, 8, {-0.15f + 0.1f * fk, 0.27f, 0.12f + 0.06f * static_cast<float>(k % 2)},
+                   {0.06f, 0.02f, 0.06f}, gold, {0.3f * fk, 0, 0.4f});
     }
 }
 
 void BackpackModels::_jet(Batcher& b, vec4 col) {
-    box(b, {0, 0.02f, 0.12f}, {0.3f, 0.4f, 0.12f}, hx("4a4f63"));
+    Place::box(b, {0, 0.02f, 0.12f}, {0.3f, 0.4f, 0.12f}, hx("4a4f63"));
     for (float x : {-0.15f, 0.15f}) {
-        cyl(b, 8, {x, 0.02f, 0.24f}, {0.11f, 0.55f, 0.11f}, col);
-        cyl(b, 8, {x, 0.36f, 0.24f}, {0.11f, 0.16f, 0.11f}, lt(col, 0.3f), vec3(0.0f), 0.0f);
-        cyl(b, 8, {x, -0.3f, 0.24f}, {0.08f, 0.1f, 0.08f}, hx("2a2a35"), vec3(0.0f), 0.6f);
-        cyl(b, 6, {x, -0.43f, 0.24f}, {0.07f, 0.18f, 0.07f}, hx("ffb347"), {PI, 0, 0}, 0.0f);
+        Place::cyl(b, 8, {x, 0.02f, 0.24f}, {0.11f, 0.55f, 0.11f}, col);
+        Place::cyl(b, 8, {x, 0.36f, 0.24f}, {0.11f, 0.16f, 0.11f}, lt(col, 0.3f), vec3(0.0f), 0.0f);
+        Place::cyl(b, 8, {x, -0.3f, 0.24f}, {0.08f, 0.1f, 0.08f}, hx("2a2a35"), vec3(0.0f), 0.6f);
+        Place::cyl(b, 6, {x, -0.43f, 0.24f}, {0.07f, 0.18f, 0.07f}, hx("ffb347"), {PI, 0, 0}, 0.0f);
     }
 }
 
 void BackpackModels::_crystal(Batcher& b, vec4 col) {
-    box(b, {0, -0.05f, 0.14f}, {0.4f, 0.3f, 0.18f}, hx("5a6378"));
+    Place::box(b, {0, -0.05f, 0.14f}, {0.4f, 0.3f, 0.18f}, hx("5a6378"));
     const float shards[4][4] = {{0, 0.25f, 0.18f, 0.5f},
                                 {-0.14f, 0.15f, 0.22f, 0.34f},
                                 {0.15f, 0.18f, 0.2f, 0.38f},
                                 {0.05f, 0.1f, 0.3f, 0.26f}};
     for (const auto& s : shards) {
         const float x = s[0], y = s[1], z = s[2], w = s[3];
-        sph(b, 4, 2, {x, y, z}, {0.08f, w / 2, 0.08f}, lt(col, 0.1f + y), {0.2f * x, 3 * x, -x});
+        Place::sph(b, 4, 2, {x, y, z}, {0.08f, w / 2, 0.08f}, lt(col, 0.1f + y), {0.2f * x, 3 * x, -x});
     }
 }
 
 void BackpackModels::_wings(Batcher& b, vec4 col) {
-    sph(b, 6, 4, {0, 0.02f, 0.14f}, {0.16f, 0.22f, 0.12f}, dk(col, 0.2f));
+    Place::sph(b, 6, 4, {0, 0.02f, 0.14f}, {0.16f, 0.22f, 0.12f}, dk(col, 0.2f));
     for (float s : {-1.0f, 1.0f}) {
         for (int k = 0; k < 4; ++k) {
             const float fk = static_cast<float>(k);
             const float len = 0.6f - 0.1f * fk;
             const float a = s * (0.35f + 0.32f * fk);
             const vec3 d = glm::normalize(vec3(std::sin(a), 0.55f * std::cos(a) + 0.25f, 0.25f));
-            sph(b, 6, 3, vec3(0.05f * s, 0.12f, 0.2f) + d * (len / 2), {0.06f, len / 2, 0.03f},
-                k % 2 == 0 ? col : lt(col, 0.3f), {0.4f, 0, -a});
+            Place::sph(b, 6, 3, vec3(0.05f * s, 0.12f, 0.2f) + d * (len / 2), {0.06f, len / 2, 0.03f},
+                       k % 2 == 0 ? col : lt(col, 0.3f), {0.4f, 0, -a});
         }
     }
 }
 
 void BackpackModels::_vault(Batcher& b, vec4 col) {
-    box(b, {0, 0.02f, 0.18f}, {0.48f, 0.52f, 0.3f}, col);
-    cyl(b, 14, {0, 0.02f, 0.34f}, {0.17f, 0.04f, 0.17f}, dk(col, 0.3f), {PI / 2, 0, 0});
+    Place::box(b, {0, 0.02f, 0.18f}, {0.48f, 0.52f, 0.3f}, col);
+    Place::cyl(b, 14, {0, 0.02f, 0.34f}, {0.17f, 0.04f, 0.17f}, dk(col, 0.3f), {PI / 2, 0, 0});
     for (int k = 0; k < 4; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 4.0f + 0.4f;
-        box(b, {0.1f * std::cos(a), 0.02f + 0.1f * std::sin(a), 0.37f}, {0.14f, 0.03f, 0.03f}, hx("eef2f5"),
-            {0, 0, a});
+        Place::box(b, {0.1f * std::cos(a), 0.02f + 0.1f * std::sin(a), 0.37f}, {0.14f, 0.03f, 0.03f},
+                   hx("eef2f5"), {0, 0, a});
     }
 }
 
 void BackpackModels::_core(Batcher& b, vec4 col) {
     const vec4 frame = hx("3a3f4d");
-    for (float y : {-0.2f, 0.24f}) cyl(b, 8, {0, y, 0.2f}, {0.22f, 0.06f, 0.22f}, frame);
+    for (float y : {-0.2f, 0.24f}) Place::cyl(b, 8, {0, y, 0.2f}, {0.22f, 0.06f, 0.22f}, frame);
     for (int k = 0; k < 4; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 4.0f + PI / 4;
-        box(b, {0.17f * std::cos(a), 0.02f, 0.2f + 0.17f * std::sin(a)}, {0.04f, 0.44f, 0.04f}, frame);
+        Place::box(b, {0.17f * std::cos(a), 0.02f, 0.2f + 0.17f * std::sin(a)}, {0.04f, 0.44f, 0.04f}, frame);
     }
-    sph(b, 8, 6, {0, 0.02f, 0.2f}, {0.15f, 0.2f, 0.15f}, col);
+    Place::sph(b, 8, 6, {0, 0.02f, 0.2f}, {0.15f, 0.2f, 0.15f}, col);
 }
 
 void BackpackModels::_rift(Batcher& b, vec4 col) {
     const vec3 c(0, 0.05f, 0.24f), rot(0.6f, 0.7f, 0.3f);
-    box(b, c, vec3(0.3f), col, rot);
-    box(b, c, vec3(0.18f), lt(col, 0.5f), rot);
+    Place::box(b, c, vec3(0.3f), col, rot);
+    Place::box(b, c, vec3(0.18f), lt(col, 0.5f), rot);
     for (int k = 0; k < 4; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 4.0f;
-        sph(b, 4, 2, {0.3f * std::cos(a), 0.05f + 0.3f * std::sin(a), 0.24f}, {0.04f, 0.12f, 0.04f},
-            lt(col, 0.3f), {0, 0, a + PI / 2});
+        Place::sph(b, 4, 2, {0.3f * std::cos(a), 0.05f + 0.3f * std::sin(a), 0.24f}, {0.04f, 0.12f, 0.04f},
+                   lt(col, 0.3f), {0, 0, a + PI / 2});
     }
 }
 
 void BackpackModels::_galaxy(Batcher& b, vec4 col) {
-    sph(b, 10, 7, {0, 0.05f, 0.24f}, vec3(0.24f), col);
+    Place::sph(b, 10, 7, {0, 0.05f, 0.24f}, vec3(0.24f), col);
     const glm::mat3 tilt(Low::xf(vec3(0.0f), vec3(PI / 2 - 0.4f, 0, 0)));
     for (int i = 0; i < 18; ++i) {
         const float a = 2 * PI * static_cast<float>(i) / 18.0f;
         const vec3 p = tilt * vec3(0.36f * std::cos(a), 0, 0.36f * std::sin(a)) + vec3(0, 0.05f, 0.24f);
         const bool big = i % 3 == 0;
-        sph(b, 4, 2, p, vec3(big ? 0.05f : 0.03f), big ? WHITE : lt(col, 0.5f), {a, a, 0});
+        Place::sph(b, 4, 2, p, vec3(big ? 0.05f : 0.03f), big ? WHITE : lt(col, 0.5f), {a, a, 0});
     }
 }

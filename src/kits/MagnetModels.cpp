@@ -4,6 +4,7 @@
 
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
+#include "kits/Place.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ vec4 mx(vec4 c, vec4 d, float w) {
 }
 vec4 hx(std::string_view h) {
     return ColorOps::hex(h);
-}
-
-void box(Batcher& b, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(Low::box(), Low::xf(pos, rot, size), col);
-}
-void sph(Batcher& b, int s, int r, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(Low::sph(s, r), Low::xf(pos, rot, size), col);
-}
-void cyl(Batcher& b, int s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(Low::cyl(s), Low::xf(pos, rot, size), col);
-}
-void cone(Batcher& b, int s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(Low::cyl(s, 0.0f), Low::xf(pos, rot, size), col);
 }
 
 // Turns a direction about +y by angle a (right-handed: +z toward +x).
@@ -95,30 +83,30 @@ void MagnetModels::build(Batcher& b, std::string_view model, glm::vec4 body, glm
 
 void MagnetModels::_horseshoe(Batcher& b, vec4 body, vec4 tip) {
     _arc(b, 7, 0.18f, 0.36f, vec3(0.0f), 0.0f, PI, body);
-    for (float s : {-1.0f, 1.0f}) box(b, {0.36f * s, 0, -0.2f}, {0.18f, 0.198f, 0.42f}, body);
-    for (float s : {-1.0f, 1.0f}) box(b, {0.36f * s, 0, -0.5f}, {0.1944f, 0.2124f, 0.2f}, tip);
+    for (float s : {-1.0f, 1.0f}) Place::box(b, {0.36f * s, 0, -0.2f}, {0.18f, 0.198f, 0.42f}, body);
+    for (float s : {-1.0f, 1.0f}) Place::box(b, {0.36f * s, 0, -0.5f}, {0.1944f, 0.2124f, 0.2f}, tip);
 }
 
 void MagnetModels::_fork(Batcher& b, vec4 body, vec4 tip) {
-    box(b, {0, 0, 0.12f}, {0.9f, 0.2f, 0.22f}, body);
-    cyl(b, 8, {0, 0.12f, 0.12f}, {0.09f, 0.08f, 0.09f}, tip);
+    Place::box(b, {0, 0, 0.12f}, {0.9f, 0.2f, 0.22f}, body);
+    Place::cyl(b, 8, {0, 0.12f, 0.12f}, {0.09f, 0.08f, 0.09f}, tip);
     const float xs[3] = {-0.36f, 0.0f, 0.36f};
     const float ls[3] = {0.42f, 0.5f, 0.42f};
     for (int i = 0; i < 3; ++i)
-        box(b, {xs[i], 0, -ls[i] / 2}, {0.17f, 0.19f, ls[i]}, i == 1 ? dk(body, 0.08f) : body);
-    for (int i = 0; i < 3; ++i) box(b, {xs[i], 0, -ls[i] - 0.08f}, {0.19f, 0.21f, 0.17f}, tip);
+        Place::box(b, {xs[i], 0, -ls[i] / 2}, {0.17f, 0.19f, ls[i]}, i == 1 ? dk(body, 0.08f) : body);
+    for (int i = 0; i < 3; ++i) Place::box(b, {xs[i], 0, -ls[i] - 0.08f}, {0.19f, 0.21f, 0.17f}, tip);
 }
 
 void MagnetModels::_ring(Batcher& b, vec4 body, vec4 tip) {
     const float a0 = -PI / 2 + 0.55f, a1 = 3 * PI / 2 - 0.55f, r = 0.38f;
     _arc(b, 12, 0.2f, r, vec3(0.0f), a0, a1, body);
-    for (float a : {a0, a1}) sph(b, 7, 5, {r * std::cos(a), 0, r * std::sin(a)}, vec3(0.15f), tip);
-    sph(b, 8, 6, {0, 0.05f, 0}, vec3(0.13f), tip);
+    for (float a : {a0, a1}) Place::sph(b, 7, 5, {r * std::cos(a), 0, r * std::sin(a)}, vec3(0.15f), tip);
+    Place::sph(b, 8, 6, {0, 0.05f, 0}, vec3(0.13f), tip);
 }
 
 void MagnetModels::_claw(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 8, 6, {0, 0, 0.18f}, {0.28f, 0.2f, 0.26f}, body);
-    cyl(b, 8, {0, 0, 0.42f}, {0.1f, 0.2f, 0.1f}, dk(body, 0.3f), {PI / 2, 0, 0});
+    Place::sph(b, 8, 6, {0, 0, 0.18f}, {0.28f, 0.2f, 0.26f}, body);
+    Place::cyl(b, 8, {0, 0, 0.42f}, {0.1f, 0.2f, 0.1f}, dk(body, 0.3f), {PI / 2, 0, 0});
     const float as[3] = {-0.55f, 0.0f, 0.55f};
     const float ths[3] = {0.13f, 0.11f, 0.09f};
     vec3 ends[3];
@@ -136,12 +124,12 @@ void MagnetModels::_claw(Batcher& b, vec4 body, vec4 tip) {
     for (int f = 0; f < 3; ++f) {
         const float a = as[f];
         const vec3 d(std::sin(a), 0.0f, -std::cos(a));
-        cone(b, 5, ends[f] + 0.06f * d, {0.08f, 0.2f, 0.08f}, tip, {-PI / 2, -a, 0});
+        Place::cone(b, 5, ends[f] + 0.06f * d, {0.08f, 0.2f, 0.08f}, tip, {-PI / 2, -a, 0});
     }
 }
 
 void MagnetModels::_coil(Batcher& b, vec4 body, vec4 tip) {
-    cyl(b, 8, {0, 0, -0.05f}, {0.12f, 0.85f, 0.12f}, dk(body, 0.35f), {PI / 2, 0, 0});
+    Place::cyl(b, 8, {0, 0, -0.05f}, {0.12f, 0.85f, 0.12f}, dk(body, 0.35f), {PI / 2, 0, 0});
     for (float z : {0.25f, 0.08f, -0.09f, -0.26f}) {
         auto at = [&](int i) {
             const float a = 2 * PI * static_cast<float>(i) / 8.0f;
@@ -149,39 +137,41 @@ void MagnetModels::_coil(Batcher& b, vec4 body, vec4 tip) {
         };
         for (int i = 0; i < 8; ++i) _seg(b, at(i), at(i + 1), 0.07f, body);
     }
-    sph(b, 8, 6, {0, 0, -0.52f}, vec3(0.17f), tip);
-    cyl(b, 8, {0, 0, 0.42f}, {0.2f, 0.08f, 0.2f}, body, {PI / 2, 0, 0});
+    Place::sph(b, 8, 6, {0, 0, -0.52f}, vec3(0.17f), tip);
+    Place::cyl(b, 8, {0, 0, 0.42f}, {0.2f, 0.08f, 0.2f}, body, {PI / 2, 0, 0});
 }
 
 void MagnetModels::_star(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 4, 2, {0, 0.05f, -0.12f}, {0.2f, 0.55f, 0.2f}, body, {PI / 2, 0, 0});
+    Place::sph(b, 4, 2, {0, 0.05f, -0.12f}, {0.2f, 0.55f, 0.2f}, body, {PI / 2, 0, 0});
     for (int k = 0; k < 5; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 5.0f;
         const vec3 d(std::cos(a), 0.0f, std::sin(a));
-        sph(b, 4, 2, vec3(0, 0, 0.05f) + 0.3f * d, {0.08f, 0.22f, 0.08f}, lt(body, 0.3f), {0, -a, PI / 2});
+        Place::sph(b, 4, 2, vec3(0, 0, 0.05f) + 0.3f * d, {0.08f, 0.22f, 0.08f}, lt(body, 0.3f),
+                   {0, -a, PI / 2});
     }
-    sph(b, 4, 2, {0, 0.05f, -0.55f}, vec3(0.12f), tip);
+    Place::sph(b, 4, 2, {0, 0.05f, -0.55f}, vec3(0.12f), tip);
 }
 
 void MagnetModels::_orb(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 10, 7, {0, 0, -0.1f}, vec3(0.3f), body);
+    Place::sph(b, 10, 7, {0, 0, -0.1f}, vec3(0.3f), body);
     for (float tilt : {0.5f, -0.5f}) _arc(b, 14, 0.05f, 0.46f, {0, 0, -0.1f}, 0.0f, 2 * PI, tip, rot_z(tilt));
-    sph(b, 6, 4, {0, 0, -0.5f}, vec3(0.1f), tip);
+    Place::sph(b, 6, 4, {0, 0, -0.5f}, vec3(0.1f), tip);
 }
 
 void MagnetModels::_bar(Batcher& b, vec4 body, vec4 tip) {
     _arc(b, 7, 0.17f, 0.3f, {0, 0, 0.12f}, 0.0f, PI, body);
-    for (float s : {-1.0f, 1.0f}) box(b, {0.3f * s, 0, -0.2f}, {0.17f, 0.187f, 0.66f}, body);
-    for (float s : {-1.0f, 1.0f}) box(b, {0.3f * s, 0, -0.6f}, {0.1955f, 0.2125f, 0.2f}, tip);
-    for (float s : {-1.0f, 1.0f}) box(b, {0.3f * s, 0.102f, -0.2f}, {0.085f, 0.04f, 0.5f}, lt(body, 0.25f));
+    for (float s : {-1.0f, 1.0f}) Place::box(b, {0.3f * s, 0, -0.2f}, {0.17f, 0.187f, 0.66f}, body);
+    for (float s : {-1.0f, 1.0f}) Place::box(b, {0.3f * s, 0, -0.6f}, {0.1955f, 0.2125f, 0.2f}, tip);
+    for (float s : {-1.0f, 1.0f})
+        Place::box(b, {0.3f * s, 0.102f, -0.2f}, {0.085f, 0.04f, 0.5f}, lt(body, 0.25f));
 }
 
 void MagnetModels::_dual(Batcher& b, vec4 body, vec4 tip) {
-    box(b, {0, 0, 0.38f}, {0.9f, 0.14f, 0.12f}, dk(body, 0.3f));
+    Place::box(b, {0, 0, 0.38f}, {0.9f, 0.14f, 0.12f}, dk(body, 0.3f));
     for (float cx : {-0.26f, 0.26f}) {
         _arc(b, 6, 0.12f, 0.2f, {cx, 0, 0.12f}, 0.0f, PI, body);
-        for (float s : {-1.0f, 1.0f}) box(b, {cx + 0.2f * s, 0, -0.12f}, {0.12f, 0.13f, 0.48f}, body);
-        for (float s : {-1.0f, 1.0f}) box(b, {cx + 0.2f * s, 0, -0.42f}, {0.14f, 0.15f, 0.16f}, tip);
+        for (float s : {-1.0f, 1.0f}) Place::box(b, {cx + 0.2f * s, 0, -0.12f}, {0.12f, 0.13f, 0.48f}, body);
+        for (float s : {-1.0f, 1.0f}) Place::box(b, {cx + 0.2f * s, 0, -0.42f}, {0.14f, 0.15f, 0.16f}, tip);
     }
 }
 
@@ -190,8 +180,8 @@ void MagnetModels::_bolt(Batcher& b, vec4 body, vec4 tip) {
         {0.12f, 0, 0.45f}, {-0.18f, 0, 0.12f}, {0.14f, 0, 0.02f}, {-0.16f, 0, -0.32f}, {0.02f, 0, -0.62f}};
     const float ths[4] = {0.17f, 0.15f, 0.13f, 0.11f};
     for (int i = 0; i < 4; ++i) _seg(b, pts[i], pts[i + 1], ths[i], body);
-    sph(b, 4, 2, {0.02f, 0, -0.62f}, {0.12f, 0.2f, 0.12f}, tip, {PI / 2, 0, 0});
-    sph(b, 6, 4, {0.12f, 0, 0.45f}, vec3(0.1f), tip);
+    Place::sph(b, 4, 2, {0.02f, 0, -0.62f}, {0.12f, 0.2f, 0.12f}, tip, {PI / 2, 0, 0});
+    Place::sph(b, 6, 4, {0.12f, 0, 0.45f}, vec3(0.1f), tip);
 }
 
 void MagnetModels::_sunring(Batcher& b, vec4 body, vec4 tip) {
@@ -199,31 +189,32 @@ void MagnetModels::_sunring(Batcher& b, vec4 body, vec4 tip) {
     for (int k = 0; k < 8; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 8.0f + PI / 8;
         const vec3 d(std::cos(a), 0.0f, std::sin(a));
-        cone(b, 4, 0.46f * d, {0.07f, 0.24f, 0.07f}, k % 2 == 0 ? tip : lt(body, 0.2f), {0, -a, -PI / 2});
+        Place::cone(b, 4, 0.46f * d, {0.07f, 0.24f, 0.07f}, k % 2 == 0 ? tip : lt(body, 0.2f),
+                    {0, -a, -PI / 2});
     }
-    sph(b, 8, 6, vec3(0.0f), vec3(0.16f), tip);
+    Place::sph(b, 8, 6, vec3(0.0f), vec3(0.16f), tip);
 }
 
 void MagnetModels::_trident(Batcher& b, vec4 body, vec4 tip) {
-    cyl(b, 8, {0, 0, 0.25f}, {0.06f, 0.5f, 0.06f}, dk(body, 0.35f), {PI / 2, 0, 0});
-    box(b, {0, 0, -0.04f}, {0.6f, 0.1f, 0.1f}, body);
+    Place::cyl(b, 8, {0, 0, 0.25f}, {0.06f, 0.5f, 0.06f}, dk(body, 0.35f), {PI / 2, 0, 0});
+    Place::box(b, {0, 0, -0.04f}, {0.6f, 0.1f, 0.1f}, body);
     const float xs[3] = {-0.27f, 0.0f, 0.27f};
     const float ls[3] = {0.36f, 0.48f, 0.36f};
-    for (int i = 0; i < 3; ++i) box(b, {xs[i], 0, -0.06f - ls[i] / 2}, {0.08f, 0.09f, ls[i]}, body);
+    for (int i = 0; i < 3; ++i) Place::box(b, {xs[i], 0, -0.06f - ls[i] / 2}, {0.08f, 0.09f, ls[i]}, body);
     for (int i = 0; i < 3; ++i)
-        cone(b, 4, {xs[i], 0, -0.1f - ls[i]}, {0.09f, 0.18f, 0.09f}, tip, {-PI / 2, 0, 0});
+        Place::cone(b, 4, {xs[i], 0, -0.1f - ls[i]}, {0.09f, 0.18f, 0.09f}, tip, {-PI / 2, 0, 0});
 }
 
 void MagnetModels::_wings(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 4, 2, {0, 0, -0.3f}, {0.14f, 0.3f, 0.14f}, tip, {PI / 2, 0, 0});
+    Place::sph(b, 4, 2, {0, 0, -0.3f}, {0.14f, 0.3f, 0.14f}, tip, {PI / 2, 0, 0});
     for (float s : {-1.0f, 1.0f}) {
         for (int k = 0; k < 4; ++k) {
             const float fk = static_cast<float>(k);
             const float len = 0.55f - 0.09f * fk;
             const float a = s * (0.5f + 0.28f * fk);
             const vec3 d(std::sin(a), 0.0f, 0.6f * std::cos(a));
-            sph(b, 6, 3, vec3(0.08f * s, 0.02f * fk, 0) + d * (len / 2), {0.07f, 0.04f, len / 2},
-                k % 2 == 0 ? body : lt(body, 0.25f), {0, a, 0});
+            Place::sph(b, 6, 3, vec3(0.08f * s, 0.02f * fk, 0) + d * (len / 2), {0.07f, 0.04f, len / 2},
+                       k % 2 == 0 ? body : lt(body, 0.25f), {0, a, 0});
         }
     }
 }
@@ -233,25 +224,25 @@ void MagnetModels::_crown(Batcher& b, vec4 body, vec4 tip) {
     for (int k = 0; k < 5; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 5.0f - PI / 2;
         const vec3 p(0.32f * std::cos(a), 0.16f, 0.32f * std::sin(a));
-        cone(b, 4, p, {0.07f, 0.24f, 0.07f}, body);
-        sph(b, 6, 4, p + vec3(0, 0.13f, 0), vec3(0.06f), tip);
+        Place::cone(b, 4, p, {0.07f, 0.24f, 0.07f}, body);
+        Place::sph(b, 6, 4, p + vec3(0, 0.13f, 0), vec3(0.06f), tip);
     }
-    sph(b, 4, 2, {0, 0, -0.55f}, {0.13f, 0.17f, 0.13f}, tip, {PI / 2, 0, 0});
+    Place::sph(b, 4, 2, {0, 0, -0.55f}, {0.13f, 0.17f, 0.13f}, tip, {PI / 2, 0, 0});
 }
 
 void MagnetModels::_comet(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 6, 4, {0, 0, -0.45f}, {0.22f, 0.2f, 0.22f}, body, {0.3f, 0.4f, 0});
-    sph(b, 6, 4, {0, 0, -0.58f}, vec3(0.13f), tip);
+    Place::sph(b, 6, 4, {0, 0, -0.45f}, {0.22f, 0.2f, 0.22f}, body, {0.3f, 0.4f, 0});
+    Place::sph(b, 6, 4, {0, 0, -0.58f}, vec3(0.13f), tip);
     for (int k = 0; k < 6; ++k) {
         const float fk = static_cast<float>(k);
-        sph(b, 5, 3, {0.06f * std::sin(1.7f * fk), 0, -0.25f + 0.13f * fk}, vec3(0.17f - 0.022f * fk),
-            mx(body, tip, fk / 6.0f), {fk, 0.7f * fk, 0});
+        Place::sph(b, 5, 3, {0.06f * std::sin(1.7f * fk), 0, -0.25f + 0.13f * fk}, vec3(0.17f - 0.022f * fk),
+                   mx(body, tip, fk / 6.0f), {fk, 0.7f * fk, 0});
     }
 }
 
 void MagnetModels::_kraken(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 8, 6, {0, 0.02f, 0.22f}, {0.24f, 0.2f, 0.3f}, body);
-    for (float s : {-1.0f, 1.0f}) sph(b, 6, 4, {0.1f * s, 0.12f, 0.02f}, vec3(0.05f), tip);
+    Place::sph(b, 8, 6, {0, 0.02f, 0.22f}, {0.24f, 0.2f, 0.3f}, body);
+    for (float s : {-1.0f, 1.0f}) Place::sph(b, 6, 4, {0.1f * s, 0.12f, 0.02f}, vec3(0.05f), tip);
     for (int k = 0; k < 5; ++k) {
         const float fk = static_cast<float>(k);
         const float a = -0.6f + 0.3f * fk;
@@ -263,23 +254,23 @@ void MagnetModels::_kraken(Batcher& b, vec4 body, vec4 tip) {
             _seg(b, p, q, 0.08f - 0.014f * fj, mx(body, tip, fj / 4.0f));
             p = q;
         }
-        sph(b, 5, 3, p, vec3(0.045f), tip);
+        Place::sph(b, 5, 3, p, vec3(0.045f), tip);
     }
 }
 
 void MagnetModels::_galaxy(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 8, 6, {0, 0, -0.1f}, vec3(0.18f), tip);
+    Place::sph(b, 8, 6, {0, 0, -0.1f}, vec3(0.18f), tip);
     for (int arm = 0; arm < 2; ++arm) {
         for (int k = 0; k < 9; ++k) {
             const float t = static_cast<float>(k) / 9.0f;
             const float a = static_cast<float>(arm) * PI + 3.4f * t;
             const float r = 0.14f + 0.4f * t;
             const vec4 col = k % 2 == 0 ? mx(body, tip, 0.3f + 0.5f * (1.0f - t)) : mx(tip, WHITE, 0.4f);
-            sph(b, 4, 2, {r * std::cos(a), 0, r * std::sin(a) - 0.1f}, vec3(0.09f - 0.05f * t), col,
-                {t, a, 0});
+            Place::sph(b, 4, 2, {r * std::cos(a), 0, r * std::sin(a) - 0.1f}, vec3(0.09f - 0.05f * t), col,
+                       {t, a, 0});
         }
     }
-    sph(b, 4, 2, {0, 0, -0.58f}, vec3(0.08f), WHITE);
+    Place::sph(b, 4, 2, {0, 0, -0.58f}, vec3(0.08f), WHITE);
 }
 
 void MagnetModels::_prism(Batcher& b, vec4 body, vec4 tip) {
@@ -291,19 +282,20 @@ void MagnetModels::_prism(Batcher& b, vec4 body, vec4 tip) {
         }
     }
     for (const vec3& c : corners) _seg(b, c + vec3(0, -0.12f, 0), c + vec3(0, 0.12f, 0), 0.07f, body);
-    for (const vec3& c : corners) sph(b, 4, 2, {c.x, 0.15f, c.z}, vec3(0.06f), tip);
-    sph(b, 4, 2, {0, 0, -0.05f}, {0.13f, 0.25f, 0.13f}, tip, {0, 0.4f, 0});
+    for (const vec3& c : corners) Place::sph(b, 4, 2, {c.x, 0.15f, c.z}, vec3(0.06f), tip);
+    Place::sph(b, 4, 2, {0, 0, -0.05f}, {0.13f, 0.25f, 0.13f}, tip, {0, 0.4f, 0});
     const char* rainbow[5] = {"ff4d4d", "ffd23f", "4dff88", "4dc3ff", "b45cff"};
     for (int k = 0; k < 5; ++k)
-        box(b, {-0.16f + 0.08f * static_cast<float>(k), 0, -0.62f}, {0.06f, 0.03f, 0.14f}, hx(rainbow[k]));
+        Place::box(b, {-0.16f + 0.08f * static_cast<float>(k), 0, -0.62f}, {0.06f, 0.03f, 0.14f},
+                   hx(rainbow[k]));
 }
 
 void MagnetModels::_singularity(Batcher& b, vec4 body, vec4 tip) {
-    sph(b, 10, 7, {0, 0, -0.1f}, vec3(0.2f), body);
+    Place::sph(b, 10, 7, {0, 0, -0.1f}, vec3(0.2f), body);
     const glm::mat3 tilt = rot_x(0.35f);
     _arc(b, 16, 0.07f, 0.32f, {0, 0, -0.1f}, 0.0f, 2 * PI, tip, tilt);
     _arc(b, 16, 0.045f, 0.45f, {0, 0, -0.1f}, 0.0f, 2 * PI, mx(tip, hx("ff4d8d"), 0.5f), tilt);
     const vec4 jet = mx(tip, WHITE, 0.5f);
-    cone(b, 6, {0, 0.3f, -0.1f}, {0.06f, 0.32f, 0.06f}, jet);
-    cone(b, 6, {0, -0.3f, -0.1f}, {0.06f, 0.32f, 0.06f}, jet, {PI, 0, 0});
+    Place::cone(b, 6, {0, 0.3f, -0.1f}, {0.06f, 0.32f, 0.06f}, jet);
+    Place::cone(b, 6, {0, -0.3f, -0.1f}, {0.06f, 0.32f, 0.06f}, jet, {PI, 0, 0});
 }

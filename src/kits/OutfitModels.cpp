@@ -4,6 +4,7 @@
 
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
+#include "kits/Place.h"
 
 namespace {
 
@@ -18,25 +19,6 @@ vec4 dk(vec4 c, float f) {
 }
 vec4 hx(std::string_view h) {
     return ColorOps::hex(h);
-}
-
-void add(Batcher& b, const FacetShape& s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(s, Low::xf(pos, rot, size), col);
-}
-void box(Batcher& b, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::box(), pos, size, col, rot);
-}
-void sph(Batcher& b, int s, int r, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::sph(s, r), pos, size, col, rot);
-}
-void dome(Batcher& b, int s, int r, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::sph(s, r, true), pos, size, col, rot);
-}
-void cyl(Batcher& b, int s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f), float top = 1.0f) {
-    add(b, Low::cyl(s, top), pos, size, col, rot);
-}
-void cone(Batcher& b, int s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::cyl(s, 0.0f), pos, size, col, rot);
 }
 
 // An ellipsoid along the limb frame: cross-section semi-axes `across`, semi-length `along`.
@@ -73,31 +55,31 @@ glm::mat3 OutfitModels::_limb_frame(glm::vec3 v) {
 void OutfitModels::_limb(Batcher& b, glm::vec3 s, glm::vec3 h) {
     const vec3 v = h - s;
     along(b, s + 0.5f * v, _limb_frame(v), 0.105f, 0.6f * glm::length(v), C_SKIN);
-    sph(b, 7, 5, s, vec3(0.125f), C_SKIN);
-    sph(b, 7, 5, h, vec3(0.1f), C_SKIN);
+    Place::sph(b, 7, 5, s, vec3(0.125f), C_SKIN);
+    Place::sph(b, 7, 5, h, vec3(0.1f), C_SKIN);
 }
 
 void OutfitModels::_sleeve(Batcher& b, glm::vec3 s, glm::vec3 h, glm::vec4 col) {
     const vec3 v = h - s;
-    sph(b, 7, 5, s, vec3(0.145f), col);
+    Place::sph(b, 7, 5, s, vec3(0.145f), col);
     along(b, s + 0.2f * v, _limb_frame(v), 0.13f, 0.26f * glm::length(v), col);
 }
 
 void OutfitModels::body(Batcher& b, bool hair, bool right_arm) {
-    sph(b, 9, 6, {0, 0.22f, 0}, {0.46f, 0.4f, 0.4f}, C_SKIN);
-    sph(b, 9, 6, {0, 0.52f, 0.02f}, {0.42f, 0.32f, 0.34f}, C_SKIN);
-    sph(b, 6, 4, {0, 0.2f, -0.392f}, {0.035f, 0.035f, 0.02f}, C_SKIN_D);
-    sph(b, 10, 6, {0, 0.02f, 0}, {0.455f, 0.21f, 0.405f}, C_UNDIES);
-    cyl(b, 14, {0, 0.1f, 0}, {0.448f, 0.045f, 0.41f}, C_UNDIES_BAND);
-    sph(b, 10, 7, HEAD, {0.34f, 0.32f, 0.32f}, C_SKIN);
-    sph(b, 6, 4, HEAD + vec3(0, -0.04f, -0.32f), {0.08f, 0.07f, 0.07f}, C_SKIN_D);
+    Place::sph(b, 9, 6, {0, 0.22f, 0}, {0.46f, 0.4f, 0.4f}, C_SKIN);
+    Place::sph(b, 9, 6, {0, 0.52f, 0.02f}, {0.42f, 0.32f, 0.34f}, C_SKIN);
+    Place::sph(b, 6, 4, {0, 0.2f, -0.392f}, {0.035f, 0.035f, 0.02f}, C_SKIN_D);
+    Place::sph(b, 10, 6, {0, 0.02f, 0}, {0.455f, 0.21f, 0.405f}, C_UNDIES);
+    Place::cyl(b, 14, {0, 0.1f, 0}, {0.448f, 0.045f, 0.41f}, C_UNDIES_BAND);
+    Place::sph(b, 10, 7, HEAD, {0.34f, 0.32f, 0.32f}, C_SKIN);
+    Place::sph(b, 6, 4, HEAD + vec3(0, -0.04f, -0.32f), {0.08f, 0.07f, 0.07f}, C_SKIN_D);
     for (float x : {-0.13f, 0.13f}) {
-        sph(b, 6, 4, HEAD + vec3(x, 0.06f, -0.28f), {0.05f, 0.06f, 0.04f}, C_DARK);
-        sph(b, 6, 4, HEAD + vec3(2.5f * x, 0, 0), {0.06f, 0.08f, 0.06f}, C_SKIN_D);
+        Place::sph(b, 6, 4, HEAD + vec3(x, 0.06f, -0.28f), {0.05f, 0.06f, 0.04f}, C_DARK);
+        Place::sph(b, 6, 4, HEAD + vec3(2.5f * x, 0, 0), {0.06f, 0.08f, 0.06f}, C_SKIN_D);
     }
     if (hair) {
-        dome(b, 10, 4, HEAD + vec3(0, 0.1f, 0.03f), {0.355f, 0.26f, 0.335f}, C_HAIR);
-        sph(b, 6, 4, HEAD + vec3(0.06f, 0.27f, -0.2f), {0.12f, 0.07f, 0.1f}, C_HAIR, {0.5f, 0, 0.3f});
+        Place::dome(b, 10, 4, HEAD + vec3(0, 0.1f, 0.03f), {0.355f, 0.26f, 0.335f}, C_HAIR);
+        Place::sph(b, 6, 4, HEAD + vec3(0.06f, 0.27f, -0.2f), {0.12f, 0.07f, 0.1f}, C_HAIR, {0.5f, 0, 0.3f});
     }
     if (right_arm) _limb(b, SHOULDER_R, HAND_R);
 }
@@ -111,9 +93,9 @@ void OutfitModels::arm_r(Batcher& b) {
 }
 
 void OutfitModels::shirt(Batcher& b, glm::vec4 col, bool right_sleeve) {
-    sph(b, 9, 6, {0, 0.52f, 0.02f}, {0.44f, 0.335f, 0.355f}, col);
-    sph(b, 10, 6, {0, 0.24f, 0}, {0.48f, 0.355f, 0.425f}, col);
-    cyl(b, 10, {0, 0.82f, 0.02f}, {0.2f, 0.05f, 0.18f}, dk(col, 0.12f));
+    Place::sph(b, 9, 6, {0, 0.52f, 0.02f}, {0.44f, 0.335f, 0.355f}, col);
+    Place::sph(b, 10, 6, {0, 0.24f, 0}, {0.48f, 0.355f, 0.425f}, col);
+    Place::cyl(b, 10, {0, 0.82f, 0.02f}, {0.2f, 0.05f, 0.18f}, dk(col, 0.12f));
     if (right_sleeve) _sleeve(b, SHOULDER_R, HAND_R, col);
 }
 
@@ -126,91 +108,92 @@ void OutfitModels::sleeve_r(Batcher& b, glm::vec4 col) {
 }
 
 void OutfitModels::pants_top(Batcher& b, glm::vec4 col) {
-    sph(b, 10, 6, {0, 0.02f, 0}, {0.47f, 0.225f, 0.418f}, col);
-    cyl(b, 14, {0, 0.1f, 0}, {0.455f, 0.05f, 0.418f}, dk(col, 0.25f));
-    box(b, {0, 0.1f, -0.415f}, {0.1f, 0.06f, 0.03f}, dk(C_GOLD, 0.1f));
+    Place::sph(b, 10, 6, {0, 0.02f, 0}, {0.47f, 0.225f, 0.418f}, col);
+    Place::cyl(b, 14, {0, 0.1f, 0}, {0.455f, 0.05f, 0.418f}, dk(col, 0.25f));
+    Place::box(b, {0, 0.1f, -0.415f}, {0.1f, 0.06f, 0.03f}, dk(C_GOLD, 0.1f));
 }
 
 void OutfitModels::leg(Batcher& b) {
-    cyl(b, 7, {0, -0.22f, 0}, {0.11f, 0.42f, 0.12f}, C_SKIN, vec3(0.0f), 1.1f);
-    box(b, {0, -0.56f, -0.06f}, {0.18f, 0.1f, 0.3f}, C_SKIN);
-    sph(b, 6, 4, {0, -0.53f, -0.19f}, {0.09f, 0.05f, 0.05f}, C_SKIN_D);
+    Place::cyl(b, 7, {0, -0.22f, 0}, {0.11f, 0.42f, 0.12f}, C_SKIN, vec3(0.0f), 1.1f);
+    Place::box(b, {0, -0.56f, -0.06f}, {0.18f, 0.1f, 0.3f}, C_SKIN);
+    Place::sph(b, 6, 4, {0, -0.53f, -0.19f}, {0.09f, 0.05f, 0.05f}, C_SKIN_D);
 }
 
 void OutfitModels::pants_leg(Batcher& b, glm::vec4 col) {
-    cyl(b, 8, {0, -0.2f, 0}, {0.135f, 0.42f, 0.145f}, col, vec3(0.0f), 1.1f);
-    cyl(b, 8, {0, -0.4f, 0}, {0.14f, 0.04f, 0.15f}, dk(col, 0.15f));
+    Place::cyl(b, 8, {0, -0.2f, 0}, {0.135f, 0.42f, 0.145f}, col, vec3(0.0f), 1.1f);
+    Place::cyl(b, 8, {0, -0.4f, 0}, {0.14f, 0.04f, 0.15f}, dk(col, 0.15f));
 }
 
 void OutfitModels::hat(Batcher& b, std::string_view model, glm::vec4 col) {
     const vec3 H = HEAD;
     if (model == "beanie") {
-        dome(b, 10, 4, H + vec3(0, 0.08f, 0.01f), {0.375f, 0.34f, 0.365f}, col);
-        cyl(b, 14, H + vec3(0, 0.1f, 0.01f), {0.385f, 0.09f, 0.375f}, dk(col, 0.2f));
-        sph(b, 7, 5, H + vec3(0, 0.46f, 0.01f), vec3(0.1f), C_WHITE);
+        Place::dome(b, 10, 4, H + vec3(0, 0.08f, 0.01f), {0.375f, 0.34f, 0.365f}, col);
+        Place::cyl(b, 14, H + vec3(0, 0.1f, 0.01f), {0.385f, 0.09f, 0.375f}, dk(col, 0.2f));
+        Place::sph(b, 7, 5, H + vec3(0, 0.46f, 0.01f), vec3(0.1f), C_WHITE);
     } else if (model == "cap") {
-        dome(b, 10, 4, H + vec3(0, 0.1f, 0.01f), {0.37f, 0.29f, 0.36f}, col);
-        box(b, H + vec3(0, 0.13f, -0.42f), {0.36f, 0.035f, 0.3f}, dk(col, 0.25f), {0.12f, 0, 0});
-        sph(b, 6, 4, H + vec3(0, 0.39f, 0.01f), vec3(0.05f), dk(col, 0.25f));
-        box(b, H + vec3(0, 0.25f, -0.33f), {0.14f, 0.1f, 0.02f}, C_WHITE, {-0.5f, 0, 0});
+        Place::dome(b, 10, 4, H + vec3(0, 0.1f, 0.01f), {0.37f, 0.29f, 0.36f}, col);
+        Place::box(b, H + vec3(0, 0.13f, -0.42f), {0.36f, 0.035f, 0.3f}, dk(col, 0.25f), {0.12f, 0, 0});
+        Place::sph(b, 6, 4, H + vec3(0, 0.39f, 0.01f), vec3(0.05f), dk(col, 0.25f));
+        Place::box(b, H + vec3(0, 0.25f, -0.33f), {0.14f, 0.1f, 0.02f}, C_WHITE, {-0.5f, 0, 0});
     } else if (model == "hardhat") {
-        dome(b, 10, 4, H + vec3(0, 0.08f, 0), {0.37f, 0.3f, 0.37f}, col);
-        cyl(b, 12, H + vec3(0, 0.09f, -0.05f), {0.45f, 0.04f, 0.47f}, dk(col, 0.12f));
-        box(b, H + vec3(0, 0.3f, 0), {0.08f, 0.06f, 0.6f}, dk(col, 0.12f));
-        cyl(b, 8, H + vec3(0, 0.2f, -0.34f), {0.09f, 0.08f, 0.09f}, C_DARK, {PI / 2, 0, 0});
-        cyl(b, 8, H + vec3(0, 0.2f, -0.385f), {0.065f, 0.02f, 0.065f}, hx("fff6c2"), {PI / 2, 0, 0});
+        Place::dome(b, 10, 4, H + vec3(0, 0.08f, 0), {0.37f, 0.3f, 0.37f}, col);
+        Place::cyl(b, 12, H + vec3(0, 0.09f, -0.05f), {0.45f, 0.04f, 0.47f}, dk(col, 0.12f));
+        Place::box(b, H + vec3(0, 0.3f, 0), {0.08f, 0.06f, 0.6f}, dk(col, 0.12f));
+        Place::cyl(b, 8, H + vec3(0, 0.2f, -0.34f), {0.09f, 0.08f, 0.09f}, C_DARK, {PI / 2, 0, 0});
+        Place::cyl(b, 8, H + vec3(0, 0.2f, -0.385f), {0.065f, 0.02f, 0.065f}, hx("fff6c2"), {PI / 2, 0, 0});
     } else if (model == "cowboy") {
-        cyl(b, 16, H + vec3(0, 0.14f, 0), {0.62f, 0.035f, 0.56f}, col);
+        Place::cyl(b, 16, H + vec3(0, 0.14f, 0), {0.62f, 0.035f, 0.56f}, col);
         for (float s : SIDES)
-            box(b, H + vec3(0.6f * s, 0.2f, 0), {0.2f, 0.035f, 0.6f}, col, {0, 0, 0.7f * s});
-        cyl(b, 10, H + vec3(0, 0.33f, 0), {0.32f, 0.36f, 0.3f}, col, vec3(0.0f), 0.85f);
-        box(b, H + vec3(0, 0.51f, 0), {0.06f, 0.04f, 0.4f}, dk(col, 0.3f));
-        cyl(b, 10, H + vec3(0, 0.2f, 0), {0.325f, 0.07f, 0.305f}, dk(col, 0.45f));
+            Place::box(b, H + vec3(0.6f * s, 0.2f, 0), {0.2f, 0.035f, 0.6f}, col, {0, 0, 0.7f * s});
+        Place::cyl(b, 10, H + vec3(0, 0.33f, 0), {0.32f, 0.36f, 0.3f}, col, vec3(0.0f), 0.85f);
+        Place::box(b, H + vec3(0, 0.51f, 0), {0.06f, 0.04f, 0.4f}, dk(col, 0.3f));
+        Place::cyl(b, 10, H + vec3(0, 0.2f, 0), {0.325f, 0.07f, 0.305f}, dk(col, 0.45f));
     } else if (model == "tophat") {
-        cyl(b, 16, H + vec3(0, 0.16f, 0), {0.48f, 0.035f, 0.46f}, col);
-        cyl(b, 12, H + vec3(0, 0.46f, 0), {0.3f, 0.58f, 0.29f}, col);
-        cyl(b, 12, H + vec3(0, 0.24f, 0), {0.305f, 0.1f, 0.295f}, hx("c8283a"));
+        Place::cyl(b, 16, H + vec3(0, 0.16f, 0), {0.48f, 0.035f, 0.46f}, col);
+        Place::cyl(b, 12, H + vec3(0, 0.46f, 0), {0.3f, 0.58f, 0.29f}, col);
+        Place::cyl(b, 12, H + vec3(0, 0.24f, 0), {0.305f, 0.1f, 0.295f}, hx("c8283a"));
     } else if (model == "viking") {
         const vec4 rim = dk(C_GOLD, 0.15f), bone = hx("f4ead2");
-        dome(b, 10, 4, H + vec3(0, 0.06f, 0), {0.385f, 0.37f, 0.38f}, col);
-        cyl(b, 14, H + vec3(0, 0.08f, 0), {0.395f, 0.07f, 0.39f}, rim);
-        dome(b, 10, 4, H + vec3(0, 0.06f, 0), {0.06f, 0.385f, 0.395f}, rim);
-        box(b, H + vec3(0, 0.02f, -0.36f), {0.07f, 0.22f, 0.04f}, dk(col, 0.15f));
+        Place::dome(b, 10, 4, H + vec3(0, 0.06f, 0), {0.385f, 0.37f, 0.38f}, col);
+        Place::cyl(b, 14, H + vec3(0, 0.08f, 0), {0.395f, 0.07f, 0.39f}, rim);
+        Place::dome(b, 10, 4, H + vec3(0, 0.06f, 0), {0.06f, 0.385f, 0.395f}, rim);
+        Place::box(b, H + vec3(0, 0.02f, -0.36f), {0.07f, 0.22f, 0.04f}, dk(col, 0.15f));
         for (float s : SIDES) {
-            cone(b, 7, H + vec3(0.48f * s, 0.36f, 0), {0.09f, 0.4f, 0.09f}, bone, {0, 0, -0.75f * s});
-            cone(b, 7, H + vec3(0.62f * s, 0.6f, 0), {0.06f, 0.2f, 0.06f}, bone, {0, 0, -0.2f * s});
+            Place::cone(b, 7, H + vec3(0.48f * s, 0.36f, 0), {0.09f, 0.4f, 0.09f}, bone, {0, 0, -0.75f * s});
+            Place::cone(b, 7, H + vec3(0.62f * s, 0.6f, 0), {0.06f, 0.2f, 0.06f}, bone, {0, 0, -0.2f * s});
         }
     } else if (model == "pirate") {
-        dome(b, 12, 5, H + vec3(0, 0.14f, 0), {0.62f, 0.34f, 0.3f}, col);
-        cyl(b, 14, H + vec3(0, 0.15f, 0), {0.63f, 0.04f, 0.31f}, dk(C_GOLD, 0.1f));
-        sph(b, 7, 5, H + vec3(0, 0.32f, -0.27f), {0.08f, 0.08f, 0.04f}, C_WHITE);
+        Place::dome(b, 12, 5, H + vec3(0, 0.14f, 0), {0.62f, 0.34f, 0.3f}, col);
+        Place::cyl(b, 14, H + vec3(0, 0.15f, 0), {0.63f, 0.04f, 0.31f}, dk(C_GOLD, 0.1f));
+        Place::sph(b, 7, 5, H + vec3(0, 0.32f, -0.27f), {0.08f, 0.08f, 0.04f}, C_WHITE);
         for (float s : SIDES)
-            box(b, H + vec3(0.05f * s, 0.24f, -0.29f), {0.18f, 0.025f, 0.02f}, C_WHITE, {0, 0, 0.7f * s});
-        sph(b, 6, 4, H + vec3(0.3f, 0.42f, 0.05f), {0.05f, 0.2f, 0.04f}, hx("e8413a"), {0, 0, -0.6f});
+            Place::box(b, H + vec3(0.05f * s, 0.24f, -0.29f), {0.18f, 0.025f, 0.02f}, C_WHITE,
+                       {0, 0, 0.7f * s});
+        Place::sph(b, 6, 4, H + vec3(0.3f, 0.42f, 0.05f), {0.05f, 0.2f, 0.04f}, hx("e8413a"), {0, 0, -0.6f});
     } else if (model == "wizard") {
-        cyl(b, 16, H + vec3(0, 0.15f, 0), {0.54f, 0.035f, 0.54f}, col);
-        cone(b, 10, H + vec3(0, 0.62f, 0.06f), {0.33f, 0.95f, 0.33f}, col, {0.18f, 0, 0});
-        cyl(b, 12, H + vec3(0, 0.2f, 0.01f), {0.335f, 0.07f, 0.335f}, C_GOLD);
+        Place::cyl(b, 16, H + vec3(0, 0.15f, 0), {0.54f, 0.035f, 0.54f}, col);
+        Place::cone(b, 10, H + vec3(0, 0.62f, 0.06f), {0.33f, 0.95f, 0.33f}, col, {0.18f, 0, 0});
+        Place::cyl(b, 12, H + vec3(0, 0.2f, 0.01f), {0.335f, 0.07f, 0.335f}, C_GOLD);
         const vec3 stars[4] = {
             {-0.12f, 0.42f, -0.25f}, {0.14f, 0.62f, -0.17f}, {-0.04f, 0.82f, -0.08f}, {0.2f, 0.36f, -0.22f}};
-        for (const vec3& p : stars) box(b, H + p, {0.06f, 0.06f, 0.02f}, C_GOLD, {0, 0, PI / 4});
+        for (const vec3& p : stars) Place::box(b, H + p, {0.06f, 0.06f, 0.02f}, C_GOLD, {0, 0, PI / 4});
     } else if (model == "crown") {
-        dome(b, 10, 4, H + vec3(0, 0.2f, 0), {0.27f, 0.16f, 0.27f}, hx("c8283a"));
-        cyl(b, 14, H + vec3(0, 0.25f, 0), {0.3f, 0.14f, 0.3f}, col);
+        Place::dome(b, 10, 4, H + vec3(0, 0.2f, 0), {0.27f, 0.16f, 0.27f}, hx("c8283a"));
+        Place::cyl(b, 14, H + vec3(0, 0.25f, 0), {0.3f, 0.14f, 0.3f}, col);
         for (int k = 0; k < 8; ++k) {
             const float a = 2 * PI * static_cast<float>(k) / 8.0f;
             const vec3 p(0.29f * std::sin(a), 0.39f, 0.29f * std::cos(a));
-            cone(b, 4, H + p, {0.07f, 0.16f, 0.07f}, col);
-            sph(b, 6, 4, H + p + vec3(0, 0.1f, 0), vec3(0.03f), C_WHITE);
+            Place::cone(b, 4, H + p, {0.07f, 0.16f, 0.07f}, col);
+            Place::sph(b, 6, 4, H + p + vec3(0, 0.1f, 0), vec3(0.03f), C_WHITE);
             if (k % 2 == 0)
-                sph(b, 6, 4, H + vec3(0.305f * std::sin(a), 0.25f, 0.305f * std::cos(a)), vec3(0.045f),
-                    hx(k % 4 == 0 ? "e8413a" : "3a8fd8"));
+                Place::sph(b, 6, 4, H + vec3(0.305f * std::sin(a), 0.25f, 0.305f * std::cos(a)), vec3(0.045f),
+                           hx(k % 4 == 0 ? "e8413a" : "3a8fd8"));
         }
     } else if (model == "halo") {
         for (int k = 0; k < 18; ++k) {
             const float a = 2 * PI * static_cast<float>(k) / 18.0f;
-            box(b, H + vec3(0.3f * std::sin(a), 0.6f, 0.3f * std::cos(a)), {0.12f, 0.05f, 0.06f}, col,
-                {0, a, 0});
+            Place::box(b, H + vec3(0.3f * std::sin(a), 0.6f, 0.3f * std::cos(a)), {0.12f, 0.05f, 0.06f}, col,
+                       {0, a, 0});
         }
     }
 }
@@ -218,60 +201,60 @@ void OutfitModels::hat(Batcher& b, std::string_view model, glm::vec4 col) {
 void OutfitModels::shoe(Batcher& b, std::string_view model, glm::vec4 col) {
     const vec3 F = FOOT;
     if (model == "flipflop") {
-        box(b, F + vec3(0, -0.07f, 0), {0.22f, 0.035f, 0.36f}, col);
-        box(b, F + vec3(0, 0.01f, -0.06f), {0.2f, 0.025f, 0.05f}, dk(col, 0.3f));
+        Place::box(b, F + vec3(0, -0.07f, 0), {0.22f, 0.035f, 0.36f}, col);
+        Place::box(b, F + vec3(0, 0.01f, -0.06f), {0.2f, 0.025f, 0.05f}, dk(col, 0.3f));
     } else if (model == "sneaker") {
-        box(b, F, {0.24f, 0.16f, 0.36f}, col);
-        box(b, F + vec3(0, -0.075f, 0), {0.25f, 0.05f, 0.38f}, hx("e8413a"));
-        box(b, F + vec3(0, 0.07f, 0.02f), {0.18f, 0.03f, 0.18f}, hx("e8413a"));
+        Place::box(b, F, {0.24f, 0.16f, 0.36f}, col);
+        Place::box(b, F + vec3(0, -0.075f, 0), {0.25f, 0.05f, 0.38f}, hx("e8413a"));
+        Place::box(b, F + vec3(0, 0.07f, 0.02f), {0.18f, 0.03f, 0.18f}, hx("e8413a"));
     } else if (model == "boot") {
-        box(b, F, {0.24f, 0.18f, 0.36f}, col);
-        box(b, F + vec3(0, 0.12f, 0.05f), {0.24f, 0.14f, 0.24f}, col);
-        box(b, F + vec3(0, -0.08f, 0), {0.25f, 0.04f, 0.37f}, C_DARK);
+        Place::box(b, F, {0.24f, 0.18f, 0.36f}, col);
+        Place::box(b, F + vec3(0, 0.12f, 0.05f), {0.24f, 0.14f, 0.24f}, col);
+        Place::box(b, F + vec3(0, -0.08f, 0), {0.25f, 0.04f, 0.37f}, C_DARK);
     } else if (model == "runner") {
-        box(b, F, {0.23f, 0.15f, 0.37f}, col);
-        box(b, F + vec3(0, -0.08f, 0), {0.25f, 0.06f, 0.39f}, C_WHITE);
+        Place::box(b, F, {0.23f, 0.15f, 0.37f}, col);
+        Place::box(b, F + vec3(0, -0.08f, 0), {0.25f, 0.06f, 0.39f}, C_WHITE);
         for (float x : {0.118f, -0.118f})
-            box(b, F + vec3(x, 0, 0.02f), {0.01f, 0.04f, 0.22f}, C_WHITE, {0.4f, 0, 0});
+            Place::box(b, F + vec3(x, 0, 0.02f), {0.01f, 0.04f, 0.22f}, C_WHITE, {0.4f, 0, 0});
     } else if (model == "hiker") {
-        box(b, F, {0.25f, 0.19f, 0.37f}, col);
-        box(b, F + vec3(0, 0.14f, 0.05f), {0.25f, 0.16f, 0.25f}, col);
-        box(b, F + vec3(0, -0.09f, 0), {0.27f, 0.05f, 0.39f}, hx("3a3a3a"));
+        Place::box(b, F, {0.25f, 0.19f, 0.37f}, col);
+        Place::box(b, F + vec3(0, 0.14f, 0.05f), {0.25f, 0.16f, 0.25f}, col);
+        Place::box(b, F + vec3(0, -0.09f, 0), {0.27f, 0.05f, 0.39f}, hx("3a3a3a"));
         for (int k = 0; k < 3; ++k)
-            box(b, F + vec3(0, 0.07f + 0.05f * static_cast<float>(k), k == 0 ? -0.11f : -0.08f),
-                {0.14f, 0.02f, 0.03f}, C_GOLD);
+            Place::box(b, F + vec3(0, 0.07f + 0.05f * static_cast<float>(k), k == 0 ? -0.11f : -0.08f),
+                       {0.14f, 0.02f, 0.03f}, C_GOLD);
     } else if (model == "skate") {
-        box(b, F + vec3(0, 0.03f, 0), {0.24f, 0.18f, 0.34f}, col);
-        box(b, F + vec3(0, 0.15f, 0.05f), {0.24f, 0.14f, 0.24f}, C_WHITE);
-        box(b, F + vec3(0, -0.07f, 0), {0.08f, 0.04f, 0.34f}, hx("9aa6b8"));
+        Place::box(b, F + vec3(0, 0.03f, 0), {0.24f, 0.18f, 0.34f}, col);
+        Place::box(b, F + vec3(0, 0.15f, 0.05f), {0.24f, 0.14f, 0.24f}, C_WHITE);
+        Place::box(b, F + vec3(0, -0.07f, 0), {0.08f, 0.04f, 0.34f}, hx("9aa6b8"));
         for (float z : {-0.12f, 0.12f})
-            cyl(b, 10, F + vec3(0, -0.1f, z), {0.05f, 0.12f, 0.05f}, C_GOLD, {0, 0, PI / 2});
+            Place::cyl(b, 10, F + vec3(0, -0.1f, z), {0.05f, 0.12f, 0.05f}, C_GOLD, {0, 0, PI / 2});
     } else if (model == "rocket") {
-        box(b, F, {0.25f, 0.18f, 0.37f}, col);
-        box(b, F + vec3(0, 0.13f, 0.05f), {0.25f, 0.14f, 0.25f}, dk(col, 0.2f));
-        cyl(b, 8, F + vec3(0, 0.02f, 0.22f), {0.07f, 0.1f, 0.07f}, C_DARK, {PI / 2, 0, 0});
-        cone(b, 8, F + vec3(0, 0.02f, 0.32f), {0.055f, 0.12f, 0.055f}, hx("ff8a1f"), {PI / 2, 0, 0});
-        box(b, F + vec3(0, -0.08f, 0), {0.26f, 0.04f, 0.38f}, hx("e8413a"));
+        Place::box(b, F, {0.25f, 0.18f, 0.37f}, col);
+        Place::box(b, F + vec3(0, 0.13f, 0.05f), {0.25f, 0.14f, 0.25f}, dk(col, 0.2f));
+        Place::cyl(b, 8, F + vec3(0, 0.02f, 0.22f), {0.07f, 0.1f, 0.07f}, C_DARK, {PI / 2, 0, 0});
+        Place::cone(b, 8, F + vec3(0, 0.02f, 0.32f), {0.055f, 0.12f, 0.055f}, hx("ff8a1f"), {PI / 2, 0, 0});
+        Place::box(b, F + vec3(0, -0.08f, 0), {0.26f, 0.04f, 0.38f}, hx("e8413a"));
     } else if (model == "lightning") {
-        box(b, F, {0.24f, 0.16f, 0.37f}, col);
-        box(b, F + vec3(0, -0.08f, 0), {0.25f, 0.05f, 0.39f}, C_DARK);
+        Place::box(b, F, {0.24f, 0.16f, 0.37f}, col);
+        Place::box(b, F + vec3(0, -0.08f, 0), {0.25f, 0.05f, 0.39f}, C_DARK);
         for (float s : SIDES) {
-            box(b, F + vec3(0.122f * s, 0.01f, -0.04f), {0.01f, 0.03f, 0.12f}, C_DARK, {0.8f, 0, 0});
-            box(b, F + vec3(0.122f * s, 0, 0.06f), {0.01f, 0.03f, 0.12f}, C_DARK, {-0.8f, 0, 0});
+            Place::box(b, F + vec3(0.122f * s, 0.01f, -0.04f), {0.01f, 0.03f, 0.12f}, C_DARK, {0.8f, 0, 0});
+            Place::box(b, F + vec3(0.122f * s, 0, 0.06f), {0.01f, 0.03f, 0.12f}, C_DARK, {-0.8f, 0, 0});
         }
     } else if (model == "cloud") {
         const vec3 puffs[5] = {
             {0, -0.02f, -0.12f}, {0, -0.02f, 0.1f}, {0.08f, 0.02f, 0}, {-0.08f, 0.02f, 0}, {0, 0.06f, 0.02f}};
-        for (const vec3& p : puffs) sph(b, 7, 5, F + p, {0.15f, 0.11f, 0.15f}, col);
-        sph(b, 7, 5, F + vec3(0, -0.06f, 0), {0.16f, 0.06f, 0.22f}, hx("d6ecff"));
+        for (const vec3& p : puffs) Place::sph(b, 7, 5, F + p, {0.15f, 0.11f, 0.15f}, col);
+        Place::sph(b, 7, 5, F + vec3(0, -0.06f, 0), {0.16f, 0.06f, 0.22f}, hx("d6ecff"));
     } else if (model == "winged") {
-        box(b, F + vec3(0, -0.06f, 0), {0.23f, 0.05f, 0.37f}, col);
-        for (float z : {-0.08f, 0.06f}) box(b, F + vec3(0, 0.01f, z), {0.2f, 0.03f, 0.04f}, col);
+        Place::box(b, F + vec3(0, -0.06f, 0), {0.23f, 0.05f, 0.37f}, col);
+        for (float z : {-0.08f, 0.06f}) Place::box(b, F + vec3(0, 0.01f, z), {0.2f, 0.03f, 0.04f}, col);
         for (float s : SIDES)
             for (int k = 0; k < 3; ++k) {
                 const float fk = static_cast<float>(k);
-                box(b, F + vec3(0.14f * s, 0.12f + 0.05f * fk, 0.1f + 0.03f * fk),
-                    {0.02f, 0.05f, 0.22f - 0.05f * fk}, C_WHITE, {-0.5f - 0.25f * fk, 0, 0});
+                Place::box(b, F + vec3(0.14f * s, 0.12f + 0.05f * fk, 0.1f + 0.03f * fk),
+                           {0.02f, 0.05f, 0.22f - 0.05f * fk}, C_WHITE, {-0.5f - 0.25f * fk, 0, 0});
             }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
+#include "kits/Place.h"
 
 namespace {
 
@@ -25,25 +26,6 @@ vec4 mx(vec4 c, vec4 d, float w) {
 }
 vec4 hx(std::string_view h) {
     return ColorOps::hex(h);
-}
-
-void add(Batcher& b, const FacetShape& s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    b.add(s, Low::xf(pos, rot, size), col);
-}
-void box(Batcher& b, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::box(), pos, size, col, rot);
-}
-void sph(Batcher& b, int s, int r, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::sph(s, r), pos, size, col, rot);
-}
-void dome(Batcher& b, int s, int r, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::sph(s, r, true), pos, size, col, rot);
-}
-void cyl(Batcher& b, int s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f), float top = 1.0f) {
-    add(b, Low::cyl(s, top), pos, size, col, rot);
-}
-void cone(Batcher& b, int s, vec3 pos, vec3 size, vec4 col, vec3 rot = vec3(0.0f)) {
-    add(b, Low::cyl(s, 0.0f), pos, size, col, rot);
 }
 
 }  // namespace
@@ -126,7 +108,7 @@ void PetModels::build(Batcher& b, const Keys& d) {
                             {0.05f, 0.5f, 0.3f},
                             {-0.12f, 0.78f, -0.1f},
                             {0.22f, 0.3f, -0.1f}};
-        for (const vec3& p : at) box(b, p, vec3(0.05f), C_GOLD, {0, 0, PI / 4});
+        for (const vec3& p : at) Place::box(b, p, vec3(0.05f), C_GOLD, {0, 0, PI / 4});
     }
 }
 
@@ -134,9 +116,9 @@ void PetModels::_eyes(Batcher& b, glm::vec3 head, float r, bool big) {
     const float er = big ? 0.24f * r : 0.18f * r;
     for (float s : SIDES) {
         const vec3 e = head + vec3(0.36f * r * s, 0.12f * r, -0.86f * r);
-        if (big) sph(b, 8, 5, e + vec3(0, 0, 0.02f), {1.35f * er, 1.35f * er, 0.6f * er}, C_WHITE);
-        sph(b, 7, 5, e, {0.8f * er, er, 0.6f * er}, C_EYE);
-        sph(b, 5, 3, e + vec3(-0.25f * er, 0.35f * er, -0.4f * er), vec3(0.3f * er), C_WHITE);
+        if (big) Place::sph(b, 8, 5, e + vec3(0, 0, 0.02f), {1.35f * er, 1.35f * er, 0.6f * er}, C_WHITE);
+        Place::sph(b, 7, 5, e, {0.8f * er, er, 0.6f * er}, C_EYE);
+        Place::sph(b, 5, 3, e + vec3(-0.25f * er, 0.35f * er, -0.4f * er), vec3(0.3f * er), C_WHITE);
     }
 }
 
@@ -149,14 +131,14 @@ void PetModels::_bat_wings(Batcher& b, glm::vec3 root, glm::vec4 col) {
         b.tri(a, t, l1, col, -up);
         b.tri(a, l2, l1, dk(col, 0.15f), up);
         b.tri(a, l2, l1, dk(col, 0.15f), -up);
-        cyl(b, 5, (a + t) * 0.5f, {0.025f, glm::length(t - a), 0.025f}, dk(col, 0.3f), {0, 0, -0.95f * s},
-            0.4f);
+        Place::cyl(b, 5, (a + t) * 0.5f, {0.025f, glm::length(t - a), 0.025f}, dk(col, 0.3f),
+                   {0, 0, -0.95f * s}, 0.4f);
     }
 }
 
 void PetModels::_flames(Batcher& b, glm::vec3 at) {
-    cone(b, 6, at, {0.12f, 0.3f, 0.12f}, hx("ff6a1f"), {-0.4f, 0, 0});
-    cone(b, 6, at + vec3(0, 0.04f, -0.03f), {0.07f, 0.24f, 0.07f}, hx("ffd23f"), {-0.4f, 0, 0});
+    Place::cone(b, 6, at, {0.12f, 0.3f, 0.12f}, hx("ff6a1f"), {-0.4f, 0, 0});
+    Place::cone(b, 6, at + vec3(0, 0.04f, -0.03f), {0.07f, 0.24f, 0.07f}, hx("ffd23f"), {-0.4f, 0, 0});
 }
 
 void PetModels::_quad(Batcher& b, const Keys& d) {
@@ -167,32 +149,32 @@ void PetModels::_quad(Batcher& b, const Keys& d) {
     const float hr = 0.27f;
     const vec4 leg = d.patches ? d.c3 : d.c1;
 
-    add(b, round, {0, 0.3f, 0.1f}, vec3(0.3f * w, 0.25f, 0.36f) * grow, d.c1);
-    sph(b, 8, 5, {0, 0.28f, -0.16f}, {0.2f, 0.17f, 0.13f}, d.c2);
+    Place::shape(b, round, {0, 0.3f, 0.1f}, vec3(0.3f * w, 0.25f, 0.36f) * grow, d.c1);
+    Place::sph(b, 8, 5, {0, 0.28f, -0.16f}, {0.2f, 0.17f, 0.13f}, d.c2);
     for (float z : {-0.06f, 0.24f}) {
         for (float s : SIDES) {
             if (d.boxy)
-                box(b, {0.15f * s, 0.08f, z}, {0.12f, 0.16f, 0.12f}, dk(leg, 0.1f));
+                Place::box(b, {0.15f * s, 0.08f, z}, {0.12f, 0.16f, 0.12f}, dk(leg, 0.1f));
             else
-                cyl(b, 7, {0.15f * s, 0.08f, z}, {0.075f, 0.16f, 0.075f}, leg, vec3(0.0f), 0.9f);
+                Place::cyl(b, 7, {0.15f * s, 0.08f, z}, {0.075f, 0.16f, 0.075f}, leg, vec3(0.0f), 0.9f);
         }
     }
     if (d.stripes)
-        for (float z : {-0.05f, 0.1f, 0.25f}) box(b, {0, 0.5f, z}, {0.34f, 0.04f, 0.04f}, d.c2);
-    add(b, round, h, vec3(hr, 0.94f * hr, 0.92f * hr) * grow, d.c1);
+        for (float z : {-0.05f, 0.1f, 0.25f}) Place::box(b, {0, 0.5f, z}, {0.34f, 0.04f, 0.04f}, d.c2);
+    Place::shape(b, round, h, vec3(hr, 0.94f * hr, 0.92f * hr) * grow, d.c1);
     if (d.patches)
         for (float s : SIDES)
-            sph(b, 7, 5, h + vec3(0.36f * hr * s, 0.1f * hr, -0.8f * hr), {0.08f, 0.1f, 0.05f}, d.c3,
-                {0, 0, 0.4f * s});
+            Place::sph(b, 7, 5, h + vec3(0.36f * hr * s, 0.1f * hr, -0.8f * hr), {0.08f, 0.1f, 0.05f}, d.c3,
+                       {0, 0, 0.4f * s});
     if (d.face) {
-        sph(b, 9, 6, h + vec3(0, -0.02f, -0.5f * hr), {0.78f * hr, 0.72f * hr, 0.55f * hr}, d.c2);
-        sph(b, 7, 5, h + vec3(0, -0.1f, -0.85f * hr), {0.13f, 0.09f, 0.08f}, d.c2);
-        box(b, h + vec3(0, -0.12f, -hr), {0.1f, 0.015f, 0.01f}, C_EYE);
+        Place::sph(b, 9, 6, h + vec3(0, -0.02f, -0.5f * hr), {0.78f * hr, 0.72f * hr, 0.55f * hr}, d.c2);
+        Place::sph(b, 7, 5, h + vec3(0, -0.1f, -0.85f * hr), {0.13f, 0.09f, 0.08f}, d.c2);
+        Place::box(b, h + vec3(0, -0.12f, -hr), {0.1f, 0.015f, 0.01f}, C_EYE);
     }
     _eyes(b, h, d.boxy ? 1.08f * hr : hr, false);
     if (d.mouth) {
-        sph(b, 9, 6, h + vec3(0, -0.1f, -0.84f * hr), {0.13f, 0.11f, 0.06f}, hx("3a1018"));
-        sph(b, 7, 5, h + vec3(0, -0.15f, -0.88f * hr), {0.08f, 0.04f, 0.04f}, hx("ff7a9a"));
+        Place::sph(b, 9, 6, h + vec3(0, -0.1f, -0.84f * hr), {0.13f, 0.11f, 0.06f}, hx("3a1018"));
+        Place::sph(b, 7, 5, h + vec3(0, -0.15f, -0.88f * hr), {0.08f, 0.04f, 0.04f}, hx("ff7a9a"));
     }
     _snout(b, d, h, hr);
     _ears(b, d, h, hr);
@@ -202,74 +184,75 @@ void PetModels::_quad(Batcher& b, const Keys& d) {
 
 void PetModels::_snout(Batcher& b, const Keys& d, glm::vec3 h, float hr) {
     if (d.snout == "short") {
-        sph(b, 7, 5, h + vec3(0, -0.08f, -0.88f * hr), {0.11f, 0.08f, 0.07f}, d.c2);
-        sph(b, 6, 4, h + vec3(0, -0.05f, -1.08f * hr), {0.04f, 0.03f, 0.025f}, C_EYE);
+        Place::sph(b, 7, 5, h + vec3(0, -0.08f, -0.88f * hr), {0.11f, 0.08f, 0.07f}, d.c2);
+        Place::sph(b, 6, 4, h + vec3(0, -0.05f, -1.08f * hr), {0.04f, 0.03f, 0.025f}, C_EYE);
     } else if (d.snout == "long") {
-        sph(b, 7, 5, h + vec3(0, -0.07f, -1.08f * hr), {0.1f, 0.085f, 0.15f}, d.c2);
-        sph(b, 6, 4, h + vec3(0, -0.04f, -1.6f * hr), {0.045f, 0.035f, 0.03f}, C_EYE);
+        Place::sph(b, 7, 5, h + vec3(0, -0.07f, -1.08f * hr), {0.1f, 0.085f, 0.15f}, d.c2);
+        Place::sph(b, 6, 4, h + vec3(0, -0.04f, -1.6f * hr), {0.045f, 0.035f, 0.03f}, C_EYE);
     } else if (d.snout == "hippo") {
-        sph(b, 9, 6, h + vec3(0, -0.09f, -0.95f * hr), {0.22f, 0.15f, 0.15f}, d.c2);
+        Place::sph(b, 9, 6, h + vec3(0, -0.09f, -0.95f * hr), {0.22f, 0.15f, 0.15f}, d.c2);
         for (float s : SIDES)
-            sph(b, 5, 3, h + vec3(0.08f * s, -0.03f, -1.42f * hr), {0.025f, 0.02f, 0.012f}, C_EYE);
+            Place::sph(b, 5, 3, h + vec3(0.08f * s, -0.03f, -1.42f * hr), {0.025f, 0.02f, 0.012f}, C_EYE);
     } else if (d.snout == "pig") {
-        cyl(b, 10, h + vec3(0, -0.06f, -0.95f * hr), {0.09f, 0.06f, 0.07f}, d.c3, {PI / 2, 0, 0});
+        Place::cyl(b, 10, h + vec3(0, -0.06f, -0.95f * hr), {0.09f, 0.06f, 0.07f}, d.c3, {PI / 2, 0, 0});
         for (float s : SIDES)
-            sph(b, 5, 3, h + vec3(0.03f * s, -0.06f, -1.08f * hr), {0.018f, 0.025f, 0.01f}, C_EYE);
+            Place::sph(b, 5, 3, h + vec3(0.03f * s, -0.06f, -1.08f * hr), {0.018f, 0.025f, 0.01f}, C_EYE);
     }
 }
 
 void PetModels::_ears(Batcher& b, const Keys& d, glm::vec3 h, float hr) {
     for (float s : SIDES) {
         if (d.ears == "round") {
-            sph(b, 7, 5, h + vec3(0.7f * hr * s, 0.72f * hr, 0.02f), {0.09f, 0.09f, 0.05f},
-                d.patches ? d.c3 : d.c1);
-            sph(b, 6, 4, h + vec3(0.7f * hr * s, 0.72f * hr, -0.02f), {0.05f, 0.05f, 0.03f}, d.c2);
+            Place::sph(b, 7, 5, h + vec3(0.7f * hr * s, 0.72f * hr, 0.02f), {0.09f, 0.09f, 0.05f},
+                       d.patches ? d.c3 : d.c1);
+            Place::sph(b, 6, 4, h + vec3(0.7f * hr * s, 0.72f * hr, -0.02f), {0.05f, 0.05f, 0.03f}, d.c2);
         } else if (d.ears == "pointy") {
             const vec3 rot(0, 0, -0.3f * s);
-            cone(b, 4, h + vec3(0.55f * hr * s, 0.92f * hr, 0.02f), {0.09f, 0.2f, 0.06f}, d.c1, rot);
-            cone(b, 4, h + vec3(0.55f * hr * s, 0.9f * hr, -0.01f), {0.05f, 0.13f, 0.03f}, d.c3, rot);
+            Place::cone(b, 4, h + vec3(0.55f * hr * s, 0.92f * hr, 0.02f), {0.09f, 0.2f, 0.06f}, d.c1, rot);
+            Place::cone(b, 4, h + vec3(0.55f * hr * s, 0.9f * hr, -0.01f), {0.05f, 0.13f, 0.03f}, d.c3, rot);
         } else if (d.ears == "long") {
             const vec3 rot(0, 0, -0.15f * s);
-            sph(b, 7, 5, h + vec3(0.34f * hr * s, 1.4f * hr, 0.04f), {0.06f, 0.22f, 0.045f}, d.c1, rot);
-            sph(b, 6, 4, h + vec3(0.34f * hr * s, 1.4f * hr, 0), {0.035f, 0.16f, 0.025f}, d.c3, rot);
+            Place::sph(b, 7, 5, h + vec3(0.34f * hr * s, 1.4f * hr, 0.04f), {0.06f, 0.22f, 0.045f}, d.c1,
+                       rot);
+            Place::sph(b, 6, 4, h + vec3(0.34f * hr * s, 1.4f * hr, 0), {0.035f, 0.16f, 0.025f}, d.c3, rot);
         } else if (d.ears == "monkey") {
-            sph(b, 7, 5, h + vec3(hr * s, 0.15f * hr, 0.02f), {0.05f, 0.11f, 0.11f}, d.c1);
-            sph(b, 6, 4, h + vec3(1.03f * hr * s, 0.15f * hr, 0), {0.03f, 0.07f, 0.07f}, d.c2);
+            Place::sph(b, 7, 5, h + vec3(hr * s, 0.15f * hr, 0.02f), {0.05f, 0.11f, 0.11f}, d.c1);
+            Place::sph(b, 6, 4, h + vec3(1.03f * hr * s, 0.15f * hr, 0), {0.03f, 0.07f, 0.07f}, d.c2);
         } else if (d.ears == "tiny") {
-            sph(b, 6, 4, h + vec3(0.55f * hr * s, 0.85f * hr, 0.08f), {0.05f, 0.05f, 0.03f}, d.c3);
+            Place::sph(b, 6, 4, h + vec3(0.55f * hr * s, 0.85f * hr, 0.08f), {0.05f, 0.05f, 0.03f}, d.c3);
         } else if (d.ears == "floppy") {
-            sph(b, 7, 5, h + vec3(0.92f * hr * s, 0.15f * hr, 0.02f), {0.07f, 0.16f, 0.08f}, d.c3,
-                {0, 0, 0.35f * s});
+            Place::sph(b, 7, 5, h + vec3(0.92f * hr * s, 0.15f * hr, 0.02f), {0.07f, 0.16f, 0.08f}, d.c3,
+                       {0, 0, 0.35f * s});
         }
     }
 }
 
 void PetModels::_tail(Batcher& b, const Keys& d) {
     if (d.tail == "puff") {
-        sph(b, 7, 5, {0, 0.36f, 0.46f}, vec3(0.08f), d.c2);
+        Place::sph(b, 7, 5, {0, 0.36f, 0.46f}, vec3(0.08f), d.c2);
     } else if (d.tail == "thin") {
-        cyl(b, 6, {0, 0.48f, 0.5f}, {0.035f, 0.32f, 0.035f}, d.c1, {-0.6f, 0, 0}, 0.7f);
+        Place::cyl(b, 6, {0, 0.48f, 0.5f}, {0.035f, 0.32f, 0.035f}, d.c1, {-0.6f, 0, 0}, 0.7f);
     } else if (d.tail == "fluffy") {
-        sph(b, 8, 5, {0, 0.46f, 0.56f}, {0.11f, 0.24f, 0.11f}, d.c1, {-0.8f, 0, 0});
-        sph(b, 7, 5, {0, 0.6f, 0.68f}, {0.07f, 0.1f, 0.07f}, d.c2, {-0.8f, 0, 0});
+        Place::sph(b, 8, 5, {0, 0.46f, 0.56f}, {0.11f, 0.24f, 0.11f}, d.c1, {-0.8f, 0, 0});
+        Place::sph(b, 7, 5, {0, 0.6f, 0.68f}, {0.07f, 0.1f, 0.07f}, d.c2, {-0.8f, 0, 0});
     } else if (d.tail == "curly") {
         for (int k = 0; k < 4; ++k) {
             const float fk = static_cast<float>(k), a = 1.4f * fk;
-            sph(b, 5, 3, {0.04f * std::sin(a), 0.38f + 0.03f * fk, 0.46f + 0.04f * std::cos(a)}, vec3(0.035f),
-                d.c3);
+            Place::sph(b, 5, 3, {0.04f * std::sin(a), 0.38f + 0.03f * fk, 0.46f + 0.04f * std::cos(a)},
+                       vec3(0.035f), d.c3);
         }
     } else if (d.tail == "long_thin") {
         for (int k = 0; k < 5; ++k) {
             const float fk = static_cast<float>(k), a = 0.45f * fk;
-            sph(b, 5, 3, {0, 0.3f + 0.2f * std::sin(a), 0.46f + 0.12f * std::cos(a) + 0.03f * fk},
-                vec3(0.04f), d.c1);
+            Place::sph(b, 5, 3, {0, 0.3f + 0.2f * std::sin(a), 0.46f + 0.12f * std::cos(a) + 0.03f * fk},
+                       vec3(0.04f), d.c1);
         }
     } else if (d.tail == "squirrel") {
-        sph(b, 9, 6, {0, 0.5f, 0.5f}, {0.15f, 0.3f, 0.13f}, d.c1, {-0.35f, 0, 0});
-        sph(b, 8, 5, {0, 0.82f, 0.42f}, {0.13f, 0.16f, 0.12f}, d.c1, {0.5f, 0, 0});
-        sph(b, 7, 5, {0, 0.9f, 0.34f}, {0.08f, 0.08f, 0.07f}, d.c2);
+        Place::sph(b, 9, 6, {0, 0.5f, 0.5f}, {0.15f, 0.3f, 0.13f}, d.c1, {-0.35f, 0, 0});
+        Place::sph(b, 8, 5, {0, 0.82f, 0.42f}, {0.13f, 0.16f, 0.12f}, d.c1, {0.5f, 0, 0});
+        Place::sph(b, 7, 5, {0, 0.9f, 0.34f}, {0.08f, 0.08f, 0.07f}, d.c2);
     } else if (d.tail == "long") {
-        cone(b, 7, {0, 0.28f, 0.62f}, {0.11f, 0.48f, 0.11f}, d.c1, {PI / 2 - 0.25f, 0, 0});
+        Place::cone(b, 7, {0, 0.28f, 0.62f}, {0.11f, 0.48f, 0.11f}, d.c1, {PI / 2 - 0.25f, 0, 0});
     }
 }
 
@@ -277,114 +260,118 @@ void PetModels::_extras(Batcher& b, const Keys& d, glm::vec3 h, float hr) {
     if (d.spikes)
         for (int k = 0; k < 4; ++k) {
             const float fk = static_cast<float>(k);
-            cone(b, 4, {0, 0.56f - 0.025f * fk, -0.02f + 0.14f * fk}, {0.05f, 0.12f, 0.05f}, d.c3,
-                 {0.3f, 0, 0});
+            Place::cone(b, 4, {0, 0.56f - 0.025f * fk, -0.02f + 0.14f * fk}, {0.05f, 0.12f, 0.05f}, d.c3,
+                        {0.3f, 0, 0});
         }
     if (d.crystals) {
         const vec3 at[4] = {
             {-0.14f, 0.62f, 0.1f}, {0.12f, 0.66f, 0.2f}, {0, 0.7f, 0.32f}, {0.1f, 1.0f, -0.2f}};
-        for (const vec3& p : at) cone(b, 5, p, {0.06f, 0.2f, 0.06f}, d.c3, {0.2f, 0, p.x});
+        for (const vec3& p : at) Place::cone(b, 5, p, {0.06f, 0.2f, 0.06f}, d.c3, {0.2f, 0, p.x});
     }
     if (d.antlers)
         for (float s : SIDES) {
             const vec3 base = h + vec3(0.4f * hr * s, 0.9f * hr, 0.04f);
-            cyl(b, 5, base + vec3(0.04f * s, 0.1f, 0), {0.025f, 0.22f, 0.025f}, d.c3, {0, 0, -0.4f * s},
-                0.7f);
-            cyl(b, 5, base + vec3(0.1f * s, 0.2f, -0.02f), {0.02f, 0.12f, 0.02f}, d.c3, {0, 0, -1.1f * s},
-                0.6f);
-            cyl(b, 5, base + vec3(0.06f * s, 0.26f, 0.04f), {0.02f, 0.12f, 0.02f}, d.c3, {0.4f, 0, -0.1f * s},
-                0.6f);
+            Place::cyl(b, 5, base + vec3(0.04f * s, 0.1f, 0), {0.025f, 0.22f, 0.025f}, d.c3,
+                       {0, 0, -0.4f * s}, 0.7f);
+            Place::cyl(b, 5, base + vec3(0.1f * s, 0.2f, -0.02f), {0.02f, 0.12f, 0.02f}, d.c3,
+                       {0, 0, -1.1f * s}, 0.6f);
+            Place::cyl(b, 5, base + vec3(0.06f * s, 0.26f, 0.04f), {0.02f, 0.12f, 0.02f}, d.c3,
+                       {0.4f, 0, -0.1f * s}, 0.6f);
         }
     if (d.horns)
         for (float s : SIDES)
-            cone(b, 5, h + vec3(0.45f * hr * s, 0.95f * hr, 0.08f), {0.05f, 0.2f, 0.05f}, d.c3,
-                 {0.5f, 0, -0.25f * s});
+            Place::cone(b, 5, h + vec3(0.45f * hr * s, 0.95f * hr, 0.08f), {0.05f, 0.2f, 0.05f}, d.c3,
+                        {0.5f, 0, -0.25f * s});
     if (d.horn)
-        cone(b, 6, h + vec3(0, 1.05f * hr, -0.45f * hr), {0.05f, 0.26f, 0.05f}, C_GOLD, {-0.45f, 0, 0});
+        Place::cone(b, 6, h + vec3(0, 1.05f * hr, -0.45f * hr), {0.05f, 0.26f, 0.05f}, C_GOLD,
+                    {-0.45f, 0, 0});
     if (d.mane)
         for (int k = 0; k < 4; ++k) {
             const float fk = static_cast<float>(k);
-            sph(b, 6, 4, h + vec3(0, 0.6f * hr - 0.08f * fk, 0.6f * hr + 0.06f * fk), {0.06f, 0.09f, 0.08f},
-                d.c3);
+            Place::sph(b, 6, 4, h + vec3(0, 0.6f * hr - 0.08f * fk, 0.6f * hr + 0.06f * fk),
+                       {0.06f, 0.09f, 0.08f}, d.c3);
         }
     if (d.beanie) {
         const vec4 bc = *d.beanie;
-        dome(b, 10, 4, h + vec3(0, 0.45f * hr, 0.01f), {0.98f * hr, 0.62f * hr, 0.95f * hr}, bc);
-        cyl(b, 12, h + vec3(0, 0.47f * hr, 0.01f), {hr, 0.05f, 0.97f * hr}, dk(bc, 0.15f));
+        Place::dome(b, 10, 4, h + vec3(0, 0.45f * hr, 0.01f), {0.98f * hr, 0.62f * hr, 0.95f * hr}, bc);
+        Place::cyl(b, 12, h + vec3(0, 0.47f * hr, 0.01f), {hr, 0.05f, 0.97f * hr}, dk(bc, 0.15f));
     }
     if (d.collar) {
-        cyl(b, 12, h + vec3(0, -0.8f * hr, 0.08f), {0.2f, 0.04f, 0.2f}, hx("e8413a"), {0.3f, 0, 0});
-        sph(b, 6, 4, h + vec3(0, -0.98f * hr, -0.12f), vec3(0.04f), C_GOLD);
+        Place::cyl(b, 12, h + vec3(0, -0.8f * hr, 0.08f), {0.2f, 0.04f, 0.2f}, hx("e8413a"), {0.3f, 0, 0});
+        Place::sph(b, 6, 4, h + vec3(0, -0.98f * hr, -0.12f), vec3(0.04f), C_GOLD);
     }
     if (d.bonk)
-        cyl(b, 7, {0.24f, 0.42f, -0.24f}, {0.035f, 0.42f, 0.035f}, hx("c8955a"), {0.5f, 0, -0.6f}, 1.6f);
+        Place::cyl(b, 7, {0.24f, 0.42f, -0.24f}, {0.035f, 0.42f, 0.035f}, hx("c8955a"), {0.5f, 0, -0.6f},
+                   1.6f);
     if (d.nut) {
-        sph(b, 7, 5, {0, 0.32f, -0.3f}, {0.07f, 0.08f, 0.07f}, hx("b5793f"));
-        dome(b, 7, 4, {0, 0.36f, -0.3f}, {0.075f, 0.05f, 0.075f}, hx("6b4227"));
+        Place::sph(b, 7, 5, {0, 0.32f, -0.3f}, {0.07f, 0.08f, 0.07f}, hx("b5793f"));
+        Place::dome(b, 7, 4, {0, 0.36f, -0.3f}, {0.075f, 0.05f, 0.075f}, hx("6b4227"));
     }
-    if (d.moon) sph(b, 6, 4, h + vec3(0, 0.55f * hr, -0.82f * hr), {0.05f, 0.05f, 0.02f}, d.c3);
+    if (d.moon) Place::sph(b, 6, 4, h + vec3(0, 0.55f * hr, -0.82f * hr), {0.05f, 0.05f, 0.02f}, d.c3);
     if (d.wings == "bat") _bat_wings(b, {0, 0.46f, 0.08f}, d.c3);
     if (d.flame) _flames(b, {0, 0.55f, 0.62f});
 }
 
 void PetModels::_bird(Batcher& b, const Keys& d) {
     const vec3 h(0, 0.66f, -0.04f);
-    sph(b, 10, 7, {0, 0.36f, 0}, {0.27f, 0.33f, 0.25f}, d.c1);
-    sph(b, 9, 6, {0, 0.33f, -0.1f}, {0.2f, 0.26f, 0.17f}, d.c2);
-    sph(b, 10, 7, h, {0.25f, 0.23f, 0.23f}, d.c1);
-    sph(b, 8, 5, h + vec3(0, -0.02f, -0.1f), {0.19f, 0.16f, 0.14f}, d.c2);
+    Place::sph(b, 10, 7, {0, 0.36f, 0}, {0.27f, 0.33f, 0.25f}, d.c1);
+    Place::sph(b, 9, 6, {0, 0.33f, -0.1f}, {0.2f, 0.26f, 0.17f}, d.c2);
+    Place::sph(b, 10, 7, h, {0.25f, 0.23f, 0.23f}, d.c1);
+    Place::sph(b, 8, 5, h + vec3(0, -0.02f, -0.1f), {0.19f, 0.16f, 0.14f}, d.c2);
     _eyes(b, h, 0.24f, !d.penguin);
-    cone(b, 5, h + vec3(0, -0.06f, -0.24f), {0.05f, d.beak == "long" ? 0.14f : 0.08f, 0.04f}, d.c3,
-         {-PI / 2, 0, 0});
+    Place::cone(b, 5, h + vec3(0, -0.06f, -0.24f), {0.05f, d.beak == "long" ? 0.14f : 0.08f, 0.04f}, d.c3,
+                {-PI / 2, 0, 0});
     if (d.tuft)
         for (float s : SIDES)
-            cone(b, 4, h + vec3(0.15f * s, 0.2f, 0), {0.06f, 0.13f, 0.04f}, d.c1, {0, 0, -0.35f * s});
+            Place::cone(b, 4, h + vec3(0.15f * s, 0.2f, 0), {0.06f, 0.13f, 0.04f}, d.c1, {0, 0, -0.35f * s});
     for (float s : SIDES)
-        cyl(b, 5, {0.1f * s, 0.03f, -0.06f}, {0.07f, 0.03f, 0.09f}, d.penguin ? d.c3 : dk(C_GOLD, 0.2f));
+        Place::cyl(b, 5, {0.1f * s, 0.03f, -0.06f}, {0.07f, 0.03f, 0.09f},
+                   d.penguin ? d.c3 : dk(C_GOLD, 0.2f));
     if (d.wings == "feather") {
         for (float s : SIDES)
             for (int k = 0; k < 3; ++k) {
                 const float fk = static_cast<float>(k);
-                sph(b, 7, 4, {s * (0.32f + 0.1f * fk), 0.48f + 0.08f * fk, 0.08f},
-                    {0.08f, 0.24f - 0.04f * fk, 0.05f}, mx(d.c1, d.c2, 0.35f * fk),
-                    {0, 0, s * (0.9f + 0.2f * fk)});
+                Place::sph(b, 7, 4, {s * (0.32f + 0.1f * fk), 0.48f + 0.08f * fk, 0.08f},
+                           {0.08f, 0.24f - 0.04f * fk, 0.05f}, mx(d.c1, d.c2, 0.35f * fk),
+                           {0, 0, s * (0.9f + 0.2f * fk)});
             }
     } else {
         for (float s : SIDES)
-            sph(b, 7, 5, {0.26f * s, 0.38f, 0.02f}, {0.07f, 0.22f, 0.16f}, dk(d.c1, 0.12f),
-                {0, 0, 0.25f * s});
+            Place::sph(b, 7, 5, {0.26f * s, 0.38f, 0.02f}, {0.07f, 0.22f, 0.16f}, dk(d.c1, 0.12f),
+                       {0, 0, 0.25f * s});
     }
     if (d.flame) _flames(b, {0, 0.62f, 0.3f});
 }
 
 void PetModels::_frog(Batcher& b, const Keys& d) {
     const vec3 h(0, 0.42f, -0.12f);
-    sph(b, 10, 6, {0, 0.24f, 0.06f}, {0.32f, 0.22f, 0.32f}, d.c1);
-    sph(b, 9, 6, {0, 0.22f, -0.12f}, {0.24f, 0.17f, 0.16f}, d.c2);
-    sph(b, 10, 6, h, {0.32f, 0.2f, 0.26f}, d.c1);
+    Place::sph(b, 10, 6, {0, 0.24f, 0.06f}, {0.32f, 0.22f, 0.32f}, d.c1);
+    Place::sph(b, 9, 6, {0, 0.22f, -0.12f}, {0.24f, 0.17f, 0.16f}, d.c2);
+    Place::sph(b, 10, 6, h, {0.32f, 0.2f, 0.26f}, d.c1);
     for (float s : SIDES) {
         const vec3 e = h + vec3(0.15f * s, 0.17f, -0.06f);
-        sph(b, 8, 5, e, vec3(0.1f), d.c1);
-        sph(b, 8, 5, e + vec3(0, 0.01f, -0.06f), {0.075f, 0.075f, 0.05f}, C_WHITE);
-        sph(b, 6, 4, e + vec3(0, 0.01f, -0.1f), {0.04f, 0.045f, 0.03f}, C_EYE);
-        sph(b, 7, 5, {0.28f * s, 0.1f, 0.2f}, {0.12f, 0.09f, 0.16f}, d.c3);
-        sph(b, 6, 4, {0.16f * s, 0.05f, -0.22f}, {0.07f, 0.05f, 0.09f}, d.c3);
+        Place::sph(b, 8, 5, e, vec3(0.1f), d.c1);
+        Place::sph(b, 8, 5, e + vec3(0, 0.01f, -0.06f), {0.075f, 0.075f, 0.05f}, C_WHITE);
+        Place::sph(b, 6, 4, e + vec3(0, 0.01f, -0.1f), {0.04f, 0.045f, 0.03f}, C_EYE);
+        Place::sph(b, 7, 5, {0.28f * s, 0.1f, 0.2f}, {0.12f, 0.09f, 0.16f}, d.c3);
+        Place::sph(b, 6, 4, {0.16f * s, 0.05f, -0.22f}, {0.07f, 0.05f, 0.09f}, d.c3);
     }
-    box(b, h + vec3(0, -0.06f, -0.255f), {0.24f, 0.015f, 0.01f}, C_EYE);
+    Place::box(b, h + vec3(0, -0.06f, -0.255f), {0.24f, 0.015f, 0.01f}, C_EYE);
     for (float s : SIDES)
-        sph(b, 6, 4, h + vec3(0.2f * s, -0.05f, -0.2f), {0.05f, 0.03f, 0.02f}, {1.0f, 0.5f, 0.5f, 1.0f});
+        Place::sph(b, 6, 4, h + vec3(0.2f * s, -0.05f, -0.2f), {0.05f, 0.03f, 0.02f},
+                   {1.0f, 0.5f, 0.5f, 1.0f});
 }
 
 void PetModels::_whale(Batcher& b, const Keys& d) {
-    sph(b, 12, 7, {0, 0.42f, 0.02f}, {0.32f, 0.28f, 0.5f}, d.c1);
-    sph(b, 10, 6, {0, 0.33f, -0.08f}, {0.25f, 0.18f, 0.42f}, d.c2);
+    Place::sph(b, 12, 7, {0, 0.42f, 0.02f}, {0.32f, 0.28f, 0.5f}, d.c1);
+    Place::sph(b, 10, 6, {0, 0.33f, -0.08f}, {0.25f, 0.18f, 0.42f}, d.c2);
     _eyes(b, {0, 0.46f, -0.3f}, 0.3f, false);
     const vec4 fin = dk(d.c1, 0.1f);
     for (float s : SIDES) {
-        sph(b, 6, 4, {0.3f * s, 0.32f, -0.06f}, {0.05f, 0.16f, 0.09f}, fin, {0, 0.4f * s, 0.6f * s});
-        box(b, {0.14f * s, 0.5f, 0.62f}, {0.24f, 0.04f, 0.12f}, fin, {0, 0.5f * s, 0});
+        Place::sph(b, 6, 4, {0.3f * s, 0.32f, -0.06f}, {0.05f, 0.16f, 0.09f}, fin, {0, 0.4f * s, 0.6f * s});
+        Place::box(b, {0.14f * s, 0.5f, 0.62f}, {0.24f, 0.04f, 0.12f}, fin, {0, 0.5f * s, 0});
     }
-    cone(b, 6, {0, 0.78f, -0.12f}, {0.05f, 0.14f, 0.05f}, d.c3);
+    Place::cone(b, 6, {0, 0.78f, -0.12f}, {0.05f, 0.14f, 0.05f}, d.c3);
 }
 
 void PetModels::_blob(Batcher& b, const Keys& d) {
@@ -395,42 +382,42 @@ void PetModels::_blob(Batcher& b, const Keys& d) {
             const float y = 0.06f + 0.08f * static_cast<float>(k);
             const float q = (y - 0.2f) / 0.42f;
             const float r = 0.36f * std::sqrt(std::max(0.05f, 1.0f - q * q));
-            cyl(b, 14, {0, y, 0}, {r, 0.085f, r}, hx(bands[k]));
+            Place::cyl(b, 14, {0, y, 0}, {r, 0.085f, r}, hx(bands[k]));
         }
-        dome(b, 12, 4, {0, 0.5f, 0}, {0.26f, 0.14f, 0.26f}, hx("a45ce8"));
+        Place::dome(b, 12, 4, {0, 0.5f, 0}, {0.26f, 0.14f, 0.26f}, hx("a45ce8"));
     } else {
-        sph(b, 12, 7, {0, 0.34f, 0}, {0.36f, 0.32f, 0.34f}, d.c1);
+        Place::sph(b, 12, 7, {0, 0.34f, 0}, {0.36f, 0.32f, 0.34f}, d.c1);
     }
     if (d.eye) {
-        sph(b, 10, 6, h + vec3(0, 0.04f, -0.27f), {0.16f, 0.16f, 0.06f}, C_WHITE);
-        sph(b, 8, 5, h + vec3(0, 0.04f, -0.32f), {0.08f, 0.08f, 0.03f}, d.c2);
-        sph(b, 6, 4, h + vec3(0, 0.04f, -0.345f), {0.04f, 0.04f, 0.015f}, C_EYE);
+        Place::sph(b, 10, 6, h + vec3(0, 0.04f, -0.27f), {0.16f, 0.16f, 0.06f}, C_WHITE);
+        Place::sph(b, 8, 5, h + vec3(0, 0.04f, -0.32f), {0.08f, 0.08f, 0.03f}, d.c2);
+        Place::sph(b, 6, 4, h + vec3(0, 0.04f, -0.345f), {0.04f, 0.04f, 0.015f}, C_EYE);
     } else {
         _eyes(b, h, 0.34f, false);
     }
     if (d.crown) {
-        cyl(b, 12, {0, 0.66f, 0}, {0.18f, 0.08f, 0.18f}, d.c3);
+        Place::cyl(b, 12, {0, 0.66f, 0}, {0.18f, 0.08f, 0.18f}, d.c3);
         for (int k = 0; k < 6; ++k) {
             const float a = 2 * PI * static_cast<float>(k) / 6.0f;
-            cone(b, 4, {0.17f * std::sin(a), 0.76f, 0.17f * std::cos(a)}, {0.05f, 0.12f, 0.05f}, d.c3);
+            Place::cone(b, 4, {0.17f * std::sin(a), 0.76f, 0.17f * std::cos(a)}, {0.05f, 0.12f, 0.05f}, d.c3);
         }
     }
     if (d.glow)
         for (float s : SIDES)
-            cone(b, 4, {0.22f * s, 0.6f, 0.05f}, {0.05f, 0.16f, 0.05f}, d.c2, {0, 0, -0.5f * s});
+            Place::cone(b, 4, {0.22f * s, 0.6f, 0.05f}, {0.05f, 0.16f, 0.05f}, d.c2, {0, 0, -0.5f * s});
 }
 
 void PetModels::chest(Batcher& b, glm::vec4 col) {
     const vec4 dark = dk(col, 0.35f);
     const bool pale_warm = ColorOps::luminance(col) >= 0.75f && ColorOps::hue(col) <= 0.1f;
     const vec4 trim = pale_warm ? hx("8a6a2a") : C_GOLD;
-    box(b, {0, 0.2f, 0}, {0.7f, 0.4f, 0.46f}, col);
-    cyl(b, 12, {0, 0.41f, 0}, {0.23f, 0.7f, 0.23f}, lt(col, 0.08f), {0, 0, PI / 2});
+    Place::box(b, {0, 0.2f, 0}, {0.7f, 0.4f, 0.46f}, col);
+    Place::cyl(b, 12, {0, 0.41f, 0}, {0.23f, 0.7f, 0.23f}, lt(col, 0.08f), {0, 0, PI / 2});
     for (float x : {-0.27f, 0.27f}) {
-        box(b, {x, 0.2f, 0}, {0.07f, 0.42f, 0.48f}, dark);
-        cyl(b, 12, {x, 0.41f, 0}, {0.245f, 0.07f, 0.245f}, dark, {0, 0, PI / 2});
+        Place::box(b, {x, 0.2f, 0}, {0.07f, 0.42f, 0.48f}, dark);
+        Place::cyl(b, 12, {x, 0.41f, 0}, {0.245f, 0.07f, 0.245f}, dark, {0, 0, PI / 2});
     }
-    box(b, {0, 0.4f, 0}, {0.72f, 0.035f, 0.48f}, dark);
-    box(b, {0, 0.37f, -0.245f}, {0.13f, 0.15f, 0.04f}, trim);
-    sph(b, 6, 4, {0, 0.35f, -0.27f}, {0.03f, 0.04f, 0.02f}, C_EYE);
+    Place::box(b, {0, 0.4f, 0}, {0.72f, 0.035f, 0.48f}, dark);
+    Place::box(b, {0, 0.37f, -0.245f}, {0.13f, 0.15f, 0.04f}, trim);
+    Place::sph(b, 6, 4, {0, 0.35f, -0.27f}, {0.03f, 0.04f, 0.02f}, C_EYE);
 }
