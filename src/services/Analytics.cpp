@@ -144,6 +144,10 @@ std::string Analytics::timestamp(double unix_seconds) {
                         p.minute, p.second);
 }
 
+std::string Analytics::_version() const {
+    return _config.app_version.empty() ? std::string(DEFAULT_VERSION) : _config.app_version;
+}
+
 int64_t Analytics::_now() const {
     double t = engine::clock().unix_time();
     return std::isfinite(t) ? int64_t(std::floor(t)) : 0;
@@ -215,23 +219,22 @@ void Analytics::_save_id_if_needed() {
 
 Json Analytics::_common() const {
     Facts f = _facts ? _facts() : Facts{};
-    return Json{
-        {"distinct_id", _uid},
-        {"$session_id", _session_id},
-        {"platform", _config.platform},
-        {"app_version", _config.app_version.empty() ? std::string(DEFAULT_VERSION) : _config.app_version},
-        {"proto", f.proto},
-        {"env", f.env},
-        {"dev", _config.debug_build || f.env == "dev"},
-        {"$lib", _config.lib},
-        {"level", f.level},
-        {"money_tier", money_tier(f.money)},
-        {"money_now", std::isfinite(f.money) ? f.money : 0.0},
-        {"total_now", std::isfinite(f.total) ? f.total : 0.0},
-        {"rebirths_now", f.rebirths},
-        {"biomes_now", f.biomes},
-        {"magnet_now", f.magnet},
-        {"pets_now", f.pets}};
+    return Json{{"distinct_id", _uid},
+                {"$session_id", _session_id},
+                {"platform", _config.platform},
+                {"app_version", _version()},
+                {"proto", f.proto},
+                {"env", f.env},
+                {"dev", _config.debug_build || f.env == "dev"},
+                {"$lib", _config.lib},
+                {"level", f.level},
+                {"money_tier", money_tier(f.money)},
+                {"money_now", std::isfinite(f.money) ? f.money : 0.0},
+                {"total_now", std::isfinite(f.total) ? f.total : 0.0},
+                {"rebirths_now", f.rebirths},
+                {"biomes_now", f.biomes},
+                {"magnet_now", f.magnet},
+                {"pets_now", f.pets}};
 }
 
 void Analytics::track(const std::string& event, const Json& props) {
@@ -401,17 +404,17 @@ void Analytics::on_account_changed(const Json& account) {
         const Json* ids = engine::jarr(account, "identities");
         for (size_t i = 0; i < engine::jlen(ids); ++i)
             if (engine::jstr(engine::jat(ids, i), "provider", "") == "solana") wallet = true;
-        _queue.push_back(Json{
-            {"event", "$identify"},
-            {"properties",
-             {{"distinct_id", id},
-              {"$anon_distinct_id", _install_id},
-              {"$set",
-               {{"platform", _config.platform},
-                {"country", engine::jstr(account, "country", "")},
-                {"wallet", wallet}}},
-              {"$set_once", {{"first_platform", _config.platform}, {"first_version", _config.app_version}}}}},
-            {"timestamp", timestamp(_now())}});
+        _queue.push_back(
+            Json{{"event", "$identify"},
+                 {"properties",
+                  {{"distinct_id", id},
+                   {"$anon_distinct_id", _install_id},
+                   {"$set",
+                    {{"platform", _config.platform},
+                     {"country", engine::jstr(account, "country", "")},
+                     {"wallet", wallet}}},
+                   {"$set_once", {{"first_platform", _config.platform}, {"first_version", _version()}}}}},
+                 {"timestamp", timestamp(_now())}});
     }
     _uid = id;
 }

@@ -129,6 +129,7 @@ private:
     void _write_queue();
     void _save_id_if_needed();
     int64_t _now() const;
+    std::string _version() const;
 
     Config _config;
     std::unique_ptr<engine::HttpClient> _http;

@@ -72,22 +72,27 @@ engine::SampleStream Sfx::_synth(double length, const std::vector<Voice>& voices
     return out;
 }
 
+namespace {
+
+template <class Table>
+auto lookup(const Table& table, std::string_view event, decltype(table[0].second) none) {
+    for (const auto& [name, value] : table)
+        if (event == name) return value;
+    return none;
+}
+
+}  // namespace
+
 double Sfx::min_interval(std::string_view event) {
-    if (event == "coin") return 0.045;
-    if (event == "buy") return 0.05;
-    return 0.0;
+    return lookup(MIN_INTERVAL, event, 0.0);
 }
 
 int Sfx::max_voices(std::string_view event) {
-    return event == "coin" ? 4 : 0;
+    return lookup(MAX_VOICES, event, 0);
 }
 
 float Sfx::base_db(std::string_view event) {
-    if (event == "coin") return -7.0f;
-    if (event == "buy") return -4.0f;
-    if (event == "cash") return -3.0f;
-    if (event == "jump") return -10.0f;
-    return 0.0f;
+    return lookup(BASE_DB, event, 0.0f);
 }
 
 Sfx::Sfx(bool silent, bool open_device)

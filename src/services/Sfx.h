@@ -21,6 +21,12 @@ public:
     static constexpr std::array<const char*, 8> COIN_SOUNDS = {
         "Classic", "Soft", "Chime", "Pop", "Sparkle", "Marimba", "Soft Quick", "Soft Bright"};
     static constexpr std::array<const char*, 5> EVENTS = {"coin", "teleport", "cash", "jump", "buy"};
+    // Per-event limits; an event missing from a table has no interval, no voice cap and 0 dB.
+    static constexpr std::array<std::pair<const char*, double>, 2> MIN_INTERVAL = {
+        {{"coin", 0.045}, {"buy", 0.05}}};
+    static constexpr std::array<std::pair<const char*, int>, 1> MAX_VOICES = {{{"coin", 4}}};
+    static constexpr std::array<std::pair<const char*, float>, 4> BASE_DB = {
+        {{"coin", -7.0f}, {"buy", -4.0f}, {"cash", -3.0f}, {"jump", -10.0f}}};
 
     // A note of a tone sequence: frequency in Hz, duration in s.
     struct Note {

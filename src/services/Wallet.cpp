@@ -116,7 +116,6 @@ void Wallet::pay(const std::string& tx, Callback cb) {
 }
 
 void Wallet::cancel() {
-    if (!_pending) return;
     _pending = nullptr;
     if (_plugin) _plugin->clearState();
 }

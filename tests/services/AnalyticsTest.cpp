@@ -421,6 +421,15 @@ TEST_F(AnalyticsRig, CommonPropertiesOnEveryEvent) {
     for (auto [m, w] : tiers) EXPECT_EQ(Analytics::money_tier(m), w) << m;
 }
 
+TEST_F(AnalyticsRig, UnsetVersionIsTheDefaultEverywhere) {
+    Analytics::Config c = config();
+    c.app_version = "";
+    start(c);
+    EXPECT_EQ(props(last())["app_version"], Analytics::DEFAULT_VERSION);
+    a->on_account_changed({{"id", "7"}});
+    EXPECT_EQ(props(last())["$set_once"]["first_version"], Analytics::DEFAULT_VERSION);
+}
+
 TEST_F(AnalyticsRig, ProjectKeyMustBeWellFormed) {
     const std::vector<std::pair<std::string, bool>> keys = {{KEY, true},
                                                             {Analytics::PLACEHOLDER_KEY, false},

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Env.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Text.h"
 #include "services/Wallet.h"
@@ -148,6 +149,41 @@ TEST(WalletFlags, FakeAloneShowsControlsButAnswersUnavailable) {
     EXPECT_TRUE(log.empty());
     Wallet desktop;
     EXPECT_EQ(desktop.available(), desktop.fake());
+}
+
+TEST(WalletFlags, DeveloperSwitchMakesTheFakeWallet) {
+    engine::set_env("QUILLORY_FAKE_WALLET", "1");
+    Wallet w;
+    engine::set_env("QUILLORY_FAKE_WALLET", std::nullopt);
+    EXPECT_TRUE(w.fake());
+    EXPECT_TRUE(w.available());
+    std::vector<engine::Json> got;
+    w.sign_in("hi", [&](const engine::Json& r) { got.push_back(r); });
+    w.authorize([&](const engine::Json& r) { got.push_back(r); });
+    ASSERT_EQ(got.size(), 2u);
+    for (const auto& r : got) EXPECT_EQ(engine::jstr(r, "error", ""), "unavailable");
+    EXPECT_FALSE(w.busy());
+    engine::set_env("QUILLORY_FAKE_WALLET", "");
+    Wallet off;
+    engine::set_env("QUILLORY_FAKE_WALLET", std::nullopt);
+    EXPECT_FALSE(off.fake());
+}
+
+TEST_F(WalletRig, AuthorizeAndPayTimeOutAfter120Seconds) {
+    for (bool pay : {false, true}) {
+        results.clear();
+        if (pay)
+            wallet->pay("tx", cb());
+        else
+            wallet->authorize(cb());
+        run(120.0, 0.25);
+        EXPECT_TRUE(results.empty()) << pay;
+        run(0.25, 0.25);
+        ASSERT_EQ(results.size(), 1u) << pay;
+        EXPECT_EQ(error(), "timeout");
+        EXPECT_TRUE(engine::jget(results[0], "signed_b64"));
+        EXPECT_FALSE(wallet->busy());
+    }
 }
 
 TEST_F(WalletRig, SignInSucceedsWithKeyMessageAndSignature) {
@@ -324,4 +360,8 @@ TEST_F(WalletRig, CancelAndDisconnect) {
     EXPECT_TRUE(engine::jget(results[0], "signature_b64"));  // the sign-in shape for every mode
     wallet->disconnect_wallet();
     EXPECT_EQ(results.size(), 1u);
+    // Cancelling with nothing pending still resets the plugin's request state.
+    calls.clear();
+    wallet->cancel();
+    EXPECT_EQ(calls, (std::vector<std::string>{"clearState"}));
 }
