@@ -3,6 +3,7 @@
 //   quillory-gallery [out.png]
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
@@ -110,10 +111,13 @@ int main(int argc, char** argv) {
     (void)normal;
     auto* rrow = left->add<HBox>();
     rrow->separation = 14;
-    rrow->add_child(UIKit::round_button("close", 74, UIKit::CREAM));
-    rrow->add_child(UIKit::round_button("settings", 92, UIKit::BLUE));
-    rrow->add_child(UIKit::round_button("chest", 96, UIKit::CREAM));
-    rrow->add_child(UIKit::round_button("", 62, UIKit::CREAM));
+    // Centred across the row, so each keeps its d x d circle instead of stretching to the row's height.
+    for (auto [name, d, bg] : {std::tuple{"close", 74, UIKit::CREAM}, std::tuple{"settings", 92, UIKit::BLUE},
+                               std::tuple{"chest", 96, UIKit::CREAM}, std::tuple{"", 62, UIKit::CREAM}}) {
+        auto rb = UIKit::round_button(name, d, bg);
+        rb->size_flags_v = SIZE_SHRINK_CENTER;
+        rrow->add_child(std::move(rb));
+    }
     auto* big = styled(rrow, "BUY", UIKit::PURPLE, UIKit::PURPLE_D, 40);
     big->size_flags_v = SIZE_SHRINK_CENTER;
 
