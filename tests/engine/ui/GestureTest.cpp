@@ -126,3 +126,16 @@ TEST(Layout, CenterContainerPlacesChildrenAtTheirMinimumInTheMiddle) {
     EXPECT_EQ(child->position(), glm::vec2(100, 79));
     EXPECT_EQ(cc->combined_min_size(), glm::vec2(100, 41));
 }
+
+TEST(LineEdit, CompositionShowsAtTheCaretUntilTypedTextCommitsIt) {
+    LineEdit field;
+    field.max_length = 4;
+    field.set_text("ab");
+    field.set_composition("\xE3\x81\x8B");  // a kana being composed
+    EXPECT_EQ(field.text(), "ab");
+    EXPECT_EQ(field.composition(), "\xE3\x81\x8B");
+    field.insert_text("\xE3\x81\x8B\xE3\x81\x84\xE3\x81\x86");  // three kana committed, two fit
+    EXPECT_EQ(field.text(), "ab\xE3\x81\x8B\xE3\x81\x84");
+    EXPECT_EQ(field.composition(), "");
+    EXPECT_EQ(field.caret(), field.text().size());
+}
