@@ -24,6 +24,8 @@ namespace {
 constexpr int64_t BIG = 1000000000;
 // A pet list, chest list or slot list from a file or the server longer than this is cut.
 constexpr size_t MAX_LIST = 10000;
+// Pet uids read from files or the server are cut to this, so that a new uid one above the largest fits.
+constexpr int64_t MAX_UID = BIG;
 
 double finite_or(double x, double def) {
     return std::isfinite(x) ? x : def;
@@ -566,7 +568,7 @@ std::string Game::fmt(double n) {
 int Game::add_pet(int type) {
     int top = 0;
     for (const auto& p : pets) top = std::max(top, p.uid);
-    int uid = top < 1 ? 1 : top + 1;
+    int uid = top < 1 ? 1 : int(std::min<int64_t>(int64_t(top) + 1, INT_MAX));
     pets.push_back(PetEntry{uid, type});
     return uid;
 }
@@ -1049,13 +1051,13 @@ void Game::apply_server_state(const Json& st) {
     // 4. pets, slots, chests
     const Json* pos = engine::jget(st, "pet_pos");
     if (!pos) pos = engine::jget(st, "pet_eq");
-    std::vector<int> n_eq = int_list(pos, -1, -1, INT_MAX);
+    std::vector<int> n_eq = int_list(pos, -1, -1, MAX_UID);
     std::vector<PetEntry> n_pets;
     if (const Json* pl = engine::jarr(st, "pets"))
         for (size_t i = 0; i < pl->size() && i < MAX_LIST; ++i) {
             const Json& e = (*pl)[i];
             if (e.is_array() && e.size() >= 2)
-                n_pets.push_back(PetEntry{int(engine::jint(&e[0], 0, INT_MIN, INT_MAX)),
+                n_pets.push_back(PetEntry{int(engine::jint(&e[0], 0, INT_MIN, MAX_UID)),
                                           int(engine::jint(&e[1], -1, -1, INT_MAX))});
             else if (e.is_number())
                 n_pets.push_back(PetEntry{0, int(engine::jint(&e, -1, -1, INT_MAX))});
@@ -1220,13 +1222,13 @@ void Game::load_save_cfg(const engine::Cfg& cfg) {
         for (size_t i = 0; i < pl->size() && i < MAX_LIST; ++i) {
             const Json& e = (*pl)[i];
             if (e.is_array() && e.size() >= 2)
-                pets.push_back(PetEntry{int(engine::jint(&e[0], 0, INT_MIN, INT_MAX)),
+                pets.push_back(PetEntry{int(engine::jint(&e[0], 0, INT_MIN, MAX_UID)),
                                         int(engine::jint(&e[1], -1, -1, INT_MAX))});
             else if (e.is_number())
                 add_pet(int(engine::jint(&e, -1, -1, INT_MAX)));
         }
     pet_eq.clear();
-    std::vector<int> saved_eq = int_list(get("pet_eq"), -1, INT_MIN, INT_MAX);
+    std::vector<int> saved_eq = int_list(get("pet_eq"), -1, INT_MIN, MAX_UID);
     if (legacy) {
         for (int type : saved_eq)
             for (const auto& p : pets)

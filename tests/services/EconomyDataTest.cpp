@@ -221,6 +221,9 @@ TEST(EconomyDataPackaged, HasTheWorldsBiomesShopsLevelsAndRules) {
     EXPECT_EQ(dir_of("bull"), 315);
     EXPECT_EQ(dir_of("moon"), 0);
     EXPECT_EQ(std::abs(dir_of("cube") - dir_of("rig")), 45);  // the datacenter borders the block biome
+    // The ridge builder puts a border halfway between consecutive rows: they must be neighbouring sectors.
+    for (size_t i = 2; i < e->BIOMES.size(); ++i)
+        EXPECT_EQ((int(std::lround(e->BIOMES[i].dir - e->BIOMES[i - 1].dir)) % 360 + 360) % 360, 45) << i;
     for (auto& b : e->BIOMES) EXPECT_DOUBLE_EQ(b.gate, 0.0) << b.id;
 
     std::set<std::string> kinds;

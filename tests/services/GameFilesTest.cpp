@@ -116,6 +116,18 @@ TEST_F(GameFiles, LegacyPetsAreMigrated) {
     EXPECT_EQ(g.level, "main");  // a save without "level"
 }
 
+// A saved uid at the top of the integer range must still leave room for the next chest's pet.
+TEST_F(GameFiles, HugeSavedUidsStillGiveNewPetsAFreshUid) {
+    write_save({{"pets", {{2147483647, 1}, {5, 2}}}, {"pet_eq", {2147483647, 5}}, {"level", "main"}});
+    Game g = loaded();
+    ASSERT_EQ(g.pets.size(), 2u);
+    EXPECT_EQ(g.pet_eq.size(), 2u);
+    EXPECT_EQ(g.pet_type(g.pet_eq[0]), 1);  // slot and pet were cut alike
+    int uid = g.add_pet(3);
+    EXPECT_GT(uid, g.pets[0].uid);
+    EXPECT_EQ(g.pet_type(uid), 3);
+}
+
 TEST_F(GameFiles, SavedSlotsAreCheckedAndCut) {
     struct Case {
         Json pets, eq;
