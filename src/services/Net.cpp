@@ -210,6 +210,7 @@ void Net::_connect_ws() {
     _set_status(CONNECTING);
     _drop_connection();
     _ws = _transport.make_ws ? _transport.make_ws() : nullptr;
+    ++_ws_serial;
     if (!_ws || !_ws->connect(play_url(_ws_url, _token, zone, proto, data_ver))) {
         _ws.reset();
         _fail();
@@ -231,10 +232,12 @@ void Net::update() {
         auto st = _ws->state();
         if (st == engine::WebSocket::OPEN || st == engine::WebSocket::CLOSED) {
             // Frames that arrived before a close are still handed on, in arrival order.
+            uint64_t serial = _ws_serial;
             for (auto& text : _ws->take_messages()) {
                 auto m = engine::json_parse(text, 32);
                 if (m && m->is_object()) _dispatch(*m);
-                if (!_ws) return;  // a handler left or restarted the connection
+                // A handler left or restarted the connection: the rest belongs to the old one.
+                if (!_ws || _ws_serial != serial) return;
             }
         }
         if (_ws && _ws->state() == engine::WebSocket::CLOSED) {

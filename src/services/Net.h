@@ -137,6 +137,7 @@ private:
     Transport _transport;
     std::unique_ptr<engine::HttpClient> _own_http;
     std::unique_ptr<engine::WebSocket> _ws;
+    uint64_t _ws_serial = 0;  // counts play connections, so a frame of an older one is never handed on
     engine::Cfg _cfg;
     bool _signin_busy = false;  // the one sign-in request is in flight
     SignIn _sign_in;

@@ -337,6 +337,47 @@ TEST_F(NetTest, MessagesBeforeWelcomeAreHandedOnAndSendsDropped) {
     EXPECT_EQ(last_ws->sent[0], R"({"t":"pi","c":2})");
 }
 
+TEST_F(NetTest, FramesOfAConnectionLeftByAHandlerAreNotHandedOn) {
+    go_online();
+    // a level switch: the handler of the first frame leaves and asks for a new connection at once
+    bool restarted = false;
+    n->message.connect([&](Json) {
+        if (restarted) return;
+        restarted = true;
+        n->leave();
+        n->play();
+    });
+    int made = ws_made;
+    last_ws->deliver(R"({"t":"lvl","level":"tutorial"})");
+    last_ws->deliver(R"({"t":"st","st":{}})");
+    n->update();
+    EXPECT_EQ(ws_made, made + 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0]["t"], "lvl");
+    EXPECT_EQ(n->status, Net::CONNECTING);
+}
+
+TEST_F(NetTest, ReconnectOnlyFromOffOrReplaced) {
+    struct Case {
+        Net::Status from;
+        bool starts;
+    };
+    for (const Case& c : std::vector<Case>{{Net::OFF, true},
+                                           {Net::REPLACED, true},
+                                           {Net::IDLE, false},
+                                           {Net::OUTDATED, false},
+                                           {Net::AUTH, false}}) {
+        fresh();
+        sign_in();
+        n->want_play = true;
+        n->status = c.from;
+        int before = ws_made;
+        n->reconnect();
+        EXPECT_EQ(ws_made - before, c.starts ? 1 : 0) << int(c.from);
+        EXPECT_EQ(n->status, c.starts ? Net::CONNECTING : c.from) << int(c.from);
+    }
+}
+
 TEST_F(NetTest, WelcomeNameAdoptedOnlyWhenDifferent) {
     sign_in();
     int before = account_changes;

@@ -177,16 +177,17 @@ TEST_F(DevServerTest, SignInWelcomeClaimSellBuyAndOpenChest) {
     EXPECT_FALSE(a.net->display_name().empty());
     ASSERT_TRUE(until([&] { return a.count("bl") == 1; }));  // the block list follows the welcome
 
-    // two coins claimed with bare hands: both accepted, the server's backpack holds them
+    // two copper coins of the tutorial island claimed with bare hands: both accepted, the server's backpack
+    // holds them
     a.net->send(Json{
-        {"t", "u"}, {"x", 0.0}, {"z", 0.0}, {"y", 0.0}, {"h", 0.0}, {"ct", 10}, {"p", {{0, 1}, {1, 2}}}});
+        {"t", "u"}, {"x", 0.0}, {"z", 0.0}, {"y", 0.0}, {"h", 0.0}, {"ct", 10}, {"p", {{1, 1}, {2, 2}}}});
     ASSERT_TRUE(until([&] { return !a.last("s").is_null() && a.last("s").contains("a"); }));
     Json s = a.last("s");
     EXPECT_EQ(s["a"], (Json{{1, 1}, {2, 1}}));
     EXPECT_EQ(s["b"][0], 2);
     // the same spot again is not alive any more, an unknown spot is refused
     a.msgs.clear();
-    a.net->send(Json{{"t", "u"}, {"p", {{0, 3}, {99999, 4}}}});
+    a.net->send(Json{{"t", "u"}, {"p", {{1, 3}, {99999, 4}}}});
     ASSERT_TRUE(until([&] { return !a.last("s").is_null() && a.last("s").contains("a"); }));
     EXPECT_EQ(a.last("s")["a"], (Json{{3, 0}, {4, 0}}));
 

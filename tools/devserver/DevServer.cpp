@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/Clock.h"
@@ -105,6 +104,11 @@ bool DevServer::load() {
             }
         }
     }
+    // The tutorial island's resting coins are the tutorial level's points, in row order, as its world makes
+    // them.
+    for (auto& [name, lv] : _econ.LEVELS)
+        if (name == "tutorial")
+            for (const LevelPoint& pt : lv.points) _tut_spots.push_back(Spot{pt.x, pt.z, pt.type, true, 0});
     _store.open(_opt.data_dir);
     engine::log("devserver", "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu accounts", _proto,
                 _data_ver.c_str(), _main_spots.size(), _gifts.size(), _store.size());
@@ -270,11 +274,7 @@ DevServer::Room& DevServer::_room_for(const std::string& zone) {
     Room r;
     r.zone = zone;
     r.name = engine::strf("%s-%d", zone.c_str(), ++_room_serial);
-    if (zone == "tut") {
-        r.spots.resize(TUTORIAL_SPOTS);  // the tutorial island's spots are made by the client's world
-    } else {
-        r.spots = _main_spots;
-    }
+    r.spots = zone == "tut" ? _tut_spots : _main_spots;
     std::string name = r.name;
     return _rooms[name] = std::move(r);
 }
@@ -524,6 +524,7 @@ void DevServer::_handle(Player& p, const Json& m) {
     Room& room = rit->second;
     std::string t = engine::jstr(m, "t", "");
     auto num = [&](const char* key) { return ClientMessages::read_int(m, key); };
+    // The amount is taken before the cooldown is read: paying starts the cooldown.
     auto reward = [&](const char* type, double amount, double cd) {
         _send(p.conn, Json{{"t", type}, {"ok", amount > 0}, {"amount", amount}, {"cd", cd}});
     };
@@ -550,9 +551,11 @@ void DevServer::_handle(Player& p, const Json& m) {
             _to_room(room, Json{{"t", "em"}, {"sid", p.sid}, {"e", *e}}, p.conn);
     } else if (t == "g") {
         auto id = num("id");
-        if (!id || *id < 0 || *id >= int64_t(_gifts.size()) || room.zone != "main") return;
+        if (!id || *id < 0 || *id >= int64_t(_gifts.size())) return;
         auto& gp = _gifts[size_t(*id)];
-        double amount = _near(p, gp[0], gp[2], TOUCH_RANGE) ? g.open_gift_offline(int(*id)) : 0.0;
+        // The boxes stand in the live world only; the box is marked pending until this reply.
+        bool open = room.zone == "main" && _near(p, gp[0], gp[2], TOUCH_RANGE);
+        double amount = open ? g.open_gift_offline(int(*id)) : 0.0;
         _send(p.conn, Json{{"t", "gr"},
                            {"id", *id},
                            {"ok", amount > 0},
@@ -566,15 +569,20 @@ void DevServer::_handle(Player& p, const Json& m) {
     } else if (t == "pb") {
         bool near =
             !g.PIGGY.x || _near(p, *g.PIGGY.x, g.PIGGY.z.value_or(0), g.PIGGY.r.value_or(0) + TOUCH_RANGE);
-        reward("pbr", near ? g.open_piggy_offline() : 0.0, g.piggy_wait());
+        double amount = near ? g.open_piggy_offline() : 0.0;
+        reward("pbr", amount, g.piggy_wait());
     } else if (t == "rf") {
         bool near = !g.RAM.x || _near(p, *g.RAM.x, g.RAM.z.value_or(0), g.RAM.r.value_or(0) + TOUCH_RANGE);
-        reward("rfr", near ? g.open_ram_offline() : 0.0, g.ram_wait());
+        double amount = near ? g.open_ram_offline() : 0.0;
+        reward("rfr", amount, g.ram_wait());
     } else if (t == "om") {
         bool near = !g.ORE.x || _near(p, *g.ORE.x, g.ORE.z.value_or(0), g.ORE.r.value_or(0) + TOUCH_RANGE);
-        reward("omr", near ? g.open_ore_offline() : 0.0, g.ore_wait());
+        double amount = near ? g.open_ore_offline() : 0.0;
+        reward("omr", amount, g.ore_wait());
     } else if (t == "bs") {
-        bool ok = !g.BELL.empty() && g.bell_wait() <= 0 && p.bell_since < 0;
+        // A run whose end was never reported is over once its time and the grace have passed.
+        bool running = p.bell_since >= 0 && now() - p.bell_since <= g.BELL.secs + BELL_GRACE;
+        bool ok = !g.BELL.empty() && g.bell_wait() <= 0 && !running;
         if (ok) p.bell_since = now();
         _send(p.conn, Json{{"t", "bsr"}, {"ok", ok}, {"cd", ok ? 0.0 : g.bell_wait()}});
     } else if (t == "be") {
@@ -582,7 +590,7 @@ void DevServer::_handle(Player& p, const Json& m) {
         double amount = 0;
         if (n && p.bell_since >= 0) {
             // A score above two hits a second of the run so far is not believed.
-            double elapsed = std::min(now() - p.bell_since, g.BELL.secs + 5.0);
+            double elapsed = std::min(now() - p.bell_since, g.BELL.secs + BELL_GRACE);
             int64_t score = std::clamp<int64_t>(*n, 0, int64_t(std::ceil(elapsed * 2.0)));
             amount = g.end_bell_offline(int(score));
         }
@@ -675,15 +683,18 @@ void DevServer::_handle(Player& p, const Json& m) {
             err = "bad_reason";
         else if (!o || o == &p)
             err = "not_found";
-        else if (p.reports >= MAX_REPORTS)
+        else if (_reports_by[p.account] >= MAX_REPORTS)
             err = "too_many_reports";
         if (err.empty()) {
-            ++p.reports;
+            ++_reports_by[p.account];
             Json line = {{"at", int64_t(engine::clock().unix_time())},
                          {"from", p.account},
                          {"about", o->account},
                          {"reason", reason}};
-            std::ofstream(_opt.data_dir + "/reports.jsonl", std::ios::app) << engine::json_dump(line) << "\n";
+            std::string path = _opt.data_dir + "/" + REPORTS_FILE;
+            std::string text = engine::read_file(path).value_or("") + engine::json_dump(line) + "\n";
+            if (!engine::write_atomic(path, text, true))
+                engine::log("devserver", "could not write the reports");
         }
         _send(p.conn, Json{{"t", "rp"}, {"sid", sid.value_or(-1)}, {"ok", err.empty()}, {"err", err}});
     }

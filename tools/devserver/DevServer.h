@@ -31,11 +31,11 @@ public:
         int room_capacity = 20;
     };
 
-    static constexpr int TUTORIAL_SPOTS = 260;
     static constexpr double SNAPSHOT_EVERY = 0.1;
     static constexpr double CLAIM_SLACK = 4.0;  // metres beyond the magnet's range (latency)
     static constexpr double TOUCH_RANGE = 6.0;  // metres to a gift, pad or small game
     static constexpr int MAX_REPORTS = 5;
+    static constexpr double BELL_GRACE = 5.0;  // seconds after a bull run's time for its score to arrive
 
     explicit DevServer(Options opt);
     ~DevServer();
@@ -62,6 +62,8 @@ public:
     int analytics_batches() const { return _analytics_batches; }
     int analytics_events() const { return _analytics_events; }
     static constexpr const char* ANALYTICS_DIR = "analytics";
+    // One JSON line per accepted report.
+    static constexpr const char* REPORTS_FILE = "reports.jsonl";
     size_t player_count() const { return _players.size(); }
     AccountStore& accounts() { return _store; }
 
@@ -92,7 +94,6 @@ private:
         std::vector<std::pair<int64_t, int>> acks;
         bool bag_dirty = false;
         double bell_since = -1;
-        int reports = 0;
         engine::Json last_state, last_look;
         int last_magnet = -2, last_bag = -2;
     };
@@ -128,11 +129,12 @@ private:
     int _analytics_serial = 0;
     int _proto = 0;
     std::string _data_ver;
-    std::vector<Spot> _main_spots;
+    std::vector<Spot> _main_spots, _tut_spots;
     std::vector<std::array<double, 3>> _gifts;
     AccountStore _store;
     std::map<std::string, Room> _rooms;
     std::map<ConnId, Player> _players;
+    std::map<std::string, int> _reports_by;  // reports sent by each account since the server started
     int64_t _next_sid = 1;
     double _next_snapshot = 0;
     int _room_serial = 0;

@@ -1,0 +1,422 @@
+// The stand-in server's judging without sockets: claims, rewards, teleports, the bell, the admin role,
+// reports and account deletion, driven through its request and frame entry points on a manual clock.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "DevServer.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Files.h"
+#include "engine/core/Json.h"
+
+namespace fs = std::filesystem;
+using engine::Json;
+using ConnId = DevServer::ConnId;
+
+namespace {
+
+class DevServerRulesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("devserver_rules_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::set_clock(&clock);
+        admins = (dir / "admins").string();
+        ASSERT_TRUE(engine::write_atomic(admins, ""));
+        make_server();
+    }
+    void TearDown() override {
+        server.reset();
+        engine::set_clock(nullptr);
+        fs::remove_all(dir);
+    }
+
+    void make_server() {
+        server.reset();
+        DevServer::Options o;
+        o.data_dir = (dir / "data").string();
+        o.admins_file = admins;
+        server = std::make_unique<DevServer>(o);
+        ASSERT_TRUE(server->load());
+        server->send_text = [this](ConnId id, std::string text) {
+            auto j = engine::json_parse(text);
+            ASSERT_TRUE(j) << text;
+            inbox[id].push_back(*j);
+        };
+        server->close_conn = [this](ConnId id, int code) { closed[id] = code; };
+    }
+
+    struct Account {
+        std::string token, id;
+    };
+    Account sign_in(const std::string& secret) {
+        auto r = server->http({"POST", "/v1/auth/guest", "", Json{{"device_secret", secret}}.dump()});
+        EXPECT_EQ(r.status, 200);
+        Json j = engine::json_parse(r.body).value_or(Json::object());
+        return {engine::jstr(j, "token", ""), engine::jstr(j["account"], "id", "")};
+    }
+    ConnId join(const Account& a, const std::string& zone = "tut") {
+        ConnId id = next++;
+        server->ws_open(id, "/v1/play?token=" + a.token + "&zone=" + zone + "&v=1-1");
+        return id;
+    }
+    void send(ConnId id, const Json& m) { server->ws_message(id, m.dump()); }
+    // The newest frame of type t to id (null when none), and how many arrived.
+    Json last(ConnId id, const std::string& t) {
+        auto& v = inbox[id];
+        for (auto it = v.rbegin(); it != v.rend(); ++it)
+            if (engine::jstr(*it, "t", "") == t) return *it;
+        return nullptr;
+    }
+    size_t count(ConnId id, const std::string& t) {
+        size_t n = 0;
+        for (auto& m : inbox[id]) n += engine::jstr(m, "t", "") == t;
+        return n;
+    }
+    // One snapshot round; returns the acks it carried to id.
+    Json snapshot(ConnId id) {
+        inbox[id].clear();
+        clock.advance(DevServer::SNAPSHOT_EVERY + 0.01);
+        server->tick();
+        Json s = last(id, "s");
+        return s.is_null() ? Json(nullptr) : s.value("a", Json(nullptr));
+    }
+    void pose(ConnId id, double x, double z) {
+        send(id, Json{{"t", "u"}, {"x", x}, {"z", z}, {"y", 0.0}, {"h", 0.0}, {"ct", ++ct}});
+    }
+    double money(ConnId id) {
+        Json st = last(id, "st");
+        if (st.is_null()) st = last(id, "w");
+        return engine::jreal(engine::jget(st, "st"), "money", -1);
+    }
+    void make_admin(const Account& a) { ASSERT_TRUE(engine::write_atomic(admins, a.id + "\n")); }
+
+    engine::ManualClock clock{1000.0};
+    fs::path dir;
+    std::string admins;
+    std::unique_ptr<DevServer> server;
+    std::map<ConnId, std::vector<Json>> inbox;
+    std::map<ConnId, int> closed;
+    ConnId next = 1;
+    int64_t ct = 0;
+};
+
+const std::string SECRET_A = "secret-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";
+const std::string SECRET_B = "secret-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb";
+
+TEST_F(DevServerRulesTest, WelcomeComesFirstWithTheWholeStateRecord) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a);
+    ASSERT_FALSE(inbox[c].empty());
+    const Json& w = inbox[c][0];
+    EXPECT_EQ(w["t"], "w");
+    for (const char* k :
+         {"sid", "room", "name", "level", "proto", "econ", "st", "pos", "gifts", "cd", "players"})
+        EXPECT_TRUE(w.contains(k)) << k;
+    for (const char* k : {"magnet", "bag_tier", "hat", "shoes", "shirt", "pants", "own", "money", "pets",
+                          "chests", "total", "rebirths", "tokens", "biomes", "bag"})
+        EXPECT_TRUE(w["st"].contains(k)) << k;
+    EXPECT_EQ(w["level"], "tutorial");
+    EXPECT_EQ(w["pos"], (Json{0.0, 10.0}));  // the tutorial level's spawn
+}
+
+TEST_F(DevServerRulesTest, ClaimsAreJudgedBySpotRangeLifeRateAndCapacity) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a);
+    pose(c, 0, 0);
+    // bare hands: 2 m of range plus the server's slack
+    struct Case {
+        int64_t spot;
+        const char* why;
+    };
+    int64_t seq = 0;
+    for (const Case& k :
+         std::vector<Case>{{-1, "no such spot"}, {43, "past the tutorial's 43 spots"}, {23, "10 m away"}}) {
+        send(c, Json{{"t", "u"}, {"p", {{k.spot, ++seq}}}});
+        EXPECT_EQ(snapshot(c), (Json{{seq, 0}})) << k.why;
+    }
+    // one pull a second with a small burst: three at once are too many
+    send(c, Json{{"t", "u"}, {"p", {{1, seq + 1}, {2, seq + 2}, {3, seq + 3}}}});
+    EXPECT_EQ(snapshot(c), (Json{{seq + 1, 1}, {seq + 2, 1}, {seq + 3, 0}}));
+    seq += 3;
+    EXPECT_EQ(last(c, "s")["b"], (Json{2, 2.0}));
+    // a pulled coin rests for the tutorial's 6 s
+    clock.advance(3.0);
+    send(c, Json{{"t", "u"}, {"p", {{1, seq + 1}, {3, seq + 2}}}});
+    EXPECT_EQ(snapshot(c), (Json{{seq + 1, 0}, {seq + 2, 1}}));
+    seq += 2;
+    // back after its rest; a silver coin counts its own value
+    clock.advance(6.0);
+    send(c, Json{{"t", "u"}, {"p", {{0, seq + 1}, {1, seq + 2}}}});
+    EXPECT_EQ(snapshot(c), (Json{{seq + 1, 1}, {seq + 2, 1}}));
+    seq += 2;
+    EXPECT_EQ(last(c, "s")["b"], (Json{7, 7.0}));
+
+    // a full backpack takes no coin
+    make_admin(a);
+    ConnId c2 = join(a);  // roles are read when a connection opens
+    EXPECT_EQ(closed[c], 4002);
+    server->ws_closed(c);
+    pose(c2, 0, 0);
+    send(c2, Json{{"t", "adm"}, {"op", "fill"}});
+    clock.advance(10.0);
+    send(c2, Json{{"t", "u"}, {"p", {{4, ++seq}}}});
+    EXPECT_EQ(snapshot(c2), (Json{{seq, 0}}));
+    EXPECT_EQ(last(c2, "s")["b"][0], 10);
+}
+
+TEST_F(DevServerRulesTest, AdminMessagesNeedTheServersRole) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a);
+    send(c, Json{{"t", "adm"}, {"op", "money"}, {"amount", 500.0}});
+    EXPECT_EQ(count(c, "st"), 0u);
+    EXPECT_EQ(money(c), 0.0);
+    // the client cannot name itself an administrator through its state
+    send(c, Json{{"t", "adm"}, {"op", "money"}, {"amount", 500.0}, {"roles", {"admin"}}});
+    EXPECT_EQ(money(c), 0.0);
+
+    make_admin(a);
+    ConnId c2 = join(a);
+    server->ws_closed(c);
+    send(c2, Json{{"t", "adm"}, {"op", "money"}, {"amount", 500.0}});
+    EXPECT_EQ(money(c2), 500.0);
+    send(c2, Json{{"t", "adm"}, {"op", "money"}, {"amount", -1e300}});
+    EXPECT_EQ(money(c2), 500.0);
+}
+
+TEST_F(DevServerRulesTest, TeleportOnlyWithAFullBackpack) {
+    Account a = sign_in(SECRET_A), b = sign_in(SECRET_B);
+    make_admin(a);
+    ConnId ca = join(a), cb = join(b);
+    pose(ca, 1, 2);
+    send(ca, Json{{"t", "tp"}});
+    EXPECT_EQ(last(ca, "tpr"), (Json{{"t", "tpr"}, {"ok", false}, {"x", 1.0}, {"z", 2.0}}));
+    EXPECT_TRUE(last(cb, "tp").is_null());
+
+    send(ca, Json{{"t", "adm"}, {"op", "fill"}});
+    send(ca, Json{{"t", "tp"}});
+    Json r = last(ca, "tpr");
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(r["z"], -5.0);  // the tutorial's sell pad
+    Json seen = last(cb, "tp");
+    ASSERT_FALSE(seen.is_null());
+    EXPECT_EQ(seen["sid"], last(ca, "w")["sid"]);
+    // standing on the pad, the sale goes through
+    send(ca, Json{{"t", "d"}});
+    EXPECT_EQ(money(ca), 10.0);
+}
+
+TEST_F(DevServerRulesTest, RewardsFollowTheirCooldowns) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a, "main");
+    struct Case {
+        const char* ask;
+        const char* reply;
+    };
+    for (const Case& k : std::vector<Case>{{"pb", "pbr"}, {"rf", "rfr"}, {"om", "omr"}}) {
+        send(c, Json{{"t", k.ask}});
+        Json r = last(c, k.reply);
+        EXPECT_EQ(r["ok"], true) << k.ask;
+        EXPECT_GT(engine::jreal(r, "amount", 0), 0) << k.ask;
+        EXPECT_EQ(engine::jreal(r, "cd", 0), 1800.0) << k.ask;
+        send(c, Json{{"t", k.ask}});
+        r = last(c, k.reply);
+        EXPECT_EQ(r["ok"], false) << k.ask;
+        EXPECT_EQ(engine::jreal(r, "amount", -1), 0.0) << k.ask;
+        EXPECT_NEAR(engine::jreal(r, "cd", 0), 1800.0, 1e-6) << k.ask;
+    }
+    // the festival chest stands far from the spawn: opened only near it
+    send(c, Json{{"t", "fc"}});
+    EXPECT_EQ(last(c, "fr")["ok"], false);
+    pose(c, -15, 38);
+    send(c, Json{{"t", "fc"}});
+    EXPECT_EQ(last(c, "fr")["ok"], true);
+    EXPECT_GT(engine::jreal(last(c, "fr"), "cd", 0), 0);
+}
+
+TEST_F(DevServerRulesTest, GiftsAreOpenedNearTheBoxWhenReady) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a, "main");
+    send(c, Json{{"t", "g"}, {"id", 0}});
+    EXPECT_EQ(last(c, "gr"), (Json{{"t", "gr"}, {"id", 0}, {"ok", false}, {"amount", 0.0}, {"cd", 0.0}}));
+    pose(c, 3, -24);
+    send(c, Json{{"t", "g"}, {"id", 0}});
+    Json r = last(c, "gr");
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(engine::jreal(r, "cd", 0), 1800.0);
+    double paid = money(c);
+    EXPECT_GT(paid, 0);
+    send(c, Json{{"t", "g"}, {"id", 0}});
+    EXPECT_EQ(last(c, "gr")["ok"], false);
+    EXPECT_EQ(money(c), paid);
+    // unknown boxes get no reply at all
+    size_t before = count(c, "gr");
+    for (Json id : {Json(-1), Json(7), Json("0"), Json(nullptr)}) send(c, Json{{"t", "g"}, {"id", id}});
+    EXPECT_EQ(count(c, "gr"), before);
+}
+
+TEST_F(DevServerRulesTest, BellRunIsAskedOnceAndItsEndPaysOnlyAfterAStart) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a, "main");
+    send(c, Json{{"t", "be"}, {"n", 40}});
+    EXPECT_EQ(last(c, "ber")["ok"], false);
+    send(c, Json{{"t", "bs"}});
+    EXPECT_EQ(last(c, "bsr")["ok"], true);
+    send(c, Json{{"t", "bs"}});
+    EXPECT_EQ(last(c, "bsr")["ok"], false);  // a run is on
+    // a run whose end never came is over after its time and the grace
+    clock.advance(45.0 + DevServer::BELL_GRACE + 1.0);
+    send(c, Json{{"t", "bs"}});
+    EXPECT_EQ(last(c, "bsr")["ok"], true);
+    clock.advance(10.0);
+    send(c, Json{{"t", "be"}, {"n", 1000000}});
+    Json r = last(c, "ber");
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(engine::jreal(r, "cd", 0), 2700.0);
+    send(c, Json{{"t", "bs"}});
+    EXPECT_EQ(last(c, "bsr")["ok"], false);
+    EXPECT_GT(engine::jreal(last(c, "bsr"), "cd", 0), 0);
+}
+
+TEST_F(DevServerRulesTest, MalformedMessagesAreIgnored) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a);
+    inbox[c].clear();
+    for (const char* text : {"{",
+                             "[1,2]",
+                             "null",
+                             R"({"t":5})",
+                             R"({"t":"u","x":1})",
+                             R"({"t":"u","p":[[1]]})",
+                             R"({"t":"u","p":"x"})",
+                             R"({"t":"b","id":"pet","tier":0})",
+                             R"({"t":"b","id":"magnet"})",
+                             R"({"t":"eq","id":"magnet","tier":"0"})",
+                             R"({"t":"ub","b":1e300})",
+                             R"({"t":"bc","c":-5})",
+                             R"({"t":"oc","c":99})",
+                             R"({"t":"ps","s":99,"u":1})",
+                             R"({"t":"pe","u":77})",
+                             R"({"t":"adm","op":"nuke"})",
+                             R"({"t":"pf"})",
+                             R"({"t":"em","e":999})",
+                             R"({"t":"cz","s":"x"})",
+                             R"({"t":"zz"})"})
+        server->ws_message(c, text);
+    EXPECT_TRUE(inbox[c].empty()) << inbox[c].front().dump();
+    EXPECT_TRUE(closed.empty());
+}
+
+TEST_F(DevServerRulesTest, ReportsAreLimitedAndKept) {
+    Account a = sign_in(SECRET_A), b = sign_in(SECRET_B);
+    ConnId ca = join(a), cb = join(b);
+    int64_t sid_b = last(cb, "w")["sid"];
+    int64_t sid_a = last(ca, "w")["sid"];
+    struct Case {
+        int64_t sid;
+        const char* reason;
+        const char* err;
+    };
+    std::vector<Case> cases = {
+        {sid_b, "spam", "bad_reason"}, {sid_a, "name", "not_found"}, {999, "name", "not_found"}};
+    for (int i = 0; i < DevServer::MAX_REPORTS; ++i) cases.push_back({sid_b, "cheating", ""});
+    cases.push_back({sid_b, "other", "too_many_reports"});
+    for (auto& k : cases) {
+        send(ca, Json{{"t", "rp"}, {"sid", k.sid}, {"reason", k.reason}});
+        Json r = last(ca, "rp");
+        EXPECT_EQ(r["ok"], std::string(k.err).empty()) << k.reason;
+        EXPECT_EQ(r["err"], k.err) << k.reason;
+    }
+    // a new connection of the same account does not start the count again
+    ConnId ca2 = join(a);
+    server->ws_closed(ca);
+    send(ca2, Json{{"t", "rp"}, {"sid", sid_b}, {"reason", "name"}});
+    EXPECT_EQ(last(ca2, "rp")["err"], "too_many_reports");
+    auto text = engine::read_file((dir / "data" / DevServer::REPORTS_FILE).string());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), DevServer::MAX_REPORTS);
+}
+
+TEST_F(DevServerRulesTest, BlocksPersistAndFollowTheBlockedPlayer) {
+    Account a = sign_in(SECRET_A), b = sign_in(SECRET_B);
+    ConnId ca = join(a), cb = join(b);
+    int64_t sid_b = last(cb, "w")["sid"];
+    send(ca, Json{{"t", "blk"}, {"sid", sid_b}, {"on", true}});
+    EXPECT_EQ(last(ca, "bl")["sids"], (Json{sid_b}));
+    // the blocked player comes back under a new connection id: the list follows it
+    server->ws_closed(cb);
+    ConnId cb2 = join(b);
+    int64_t sid_b2 = last(cb2, "w")["sid"];
+    EXPECT_EQ(last(ca, "bl")["sids"], (Json{sid_b2}));
+    // and it survives a restart of the server
+    server->ws_closed(ca);
+    server->ws_closed(cb2);
+    make_server();
+    ConnId cb3 = join(b);
+    ConnId ca3 = join(a);
+    (void)cb3;
+    EXPECT_EQ(last(ca3, "bl")["sids"], (Json{last(cb3, "w")["sid"]}));
+    send(ca3, Json{{"t", "blk"}, {"sid", last(cb3, "w")["sid"]}, {"on", false}});
+    EXPECT_EQ(last(ca3, "bl")["sids"], Json::array());
+}
+
+TEST_F(DevServerRulesTest, DeletionClosesPlayAndForgetsTheToken) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a);
+    auto r = server->http({"DELETE", "/v1/me", "Bearer " + a.token, ""});
+    EXPECT_EQ(r.status, 204);
+    EXPECT_EQ(closed[c], 4001);
+    server->ws_closed(c);
+    EXPECT_EQ(server->http({"GET", "/v1/me", "Bearer " + a.token, ""}).status, 401);
+    ConnId again = join(a);
+    EXPECT_EQ(closed[again], 4001);
+    // the same device secret now makes a new account
+    Account fresh = sign_in(SECRET_A);
+    EXPECT_NE(fresh.id, a.id);
+}
+
+TEST_F(DevServerRulesTest, RestCallsAnswerAsTheClientExpects) {
+    Account a = sign_in(SECRET_A);
+    std::string bearer = "Bearer " + a.token;
+    struct Case {
+        std::string method, path, auth, body;
+        int status;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {"POST", "/v1/auth/guest", "", R"({"device_secret":"short"})", 400, "bad_secret"},
+        {"POST", "/v1/auth/guest", "", "not json", 400, "bad_json"},
+        {"GET", "/v1/me", "", "", 401, "unauthorized"},
+        {"GET", "/v1/me", "Bearer forged", "", 401, "unauthorized"},
+        {"POST", "/v1/me/name", bearer, R"({"use":"custom","name":"ab"})", 400, "name_length"},
+        {"POST", "/v1/me/name", bearer, R"({"use":"custom","name":"bad<name>"})", 400, "name_chars"},
+        {"POST", "/v1/me/name", bearer, R"({"use":"custom","name":"Good Name"})", 200, ""},
+        {"POST", "/v1/me/name/reroll", bearer, "{}", 200, ""},
+        {"POST", "/v1/me/avatar/reroll", bearer, "{}", 200, ""},
+        {"POST", "/v1/auth/solana/challenge", bearer, "{}", 200, ""},
+        {"POST", "/v1/auth/solana/verify", bearer, "{}", 400, "unavailable"},
+        {"GET", "/v1/economy", "", "", 200, ""},
+        {"GET", "/v1/nothing", bearer, "", 404, "not_found"},
+    };
+    for (auto& k : cases) {
+        auto r = server->http({k.method, k.path, k.auth, k.body});
+        EXPECT_EQ(r.status, k.status) << k.method << " " << k.path << " " << k.body;
+        auto j = engine::json_parse(r.body);
+        ASSERT_TRUE(j && j->is_object()) << k.path;
+        EXPECT_EQ(engine::jstr(*j, "error", ""), k.error) << k.path;
+    }
+    auto me = engine::json_parse(server->http({"GET", "/v1/me", bearer, ""}).body).value_or(Json());
+    const Json& acc = me["account"];
+    for (const char* k :
+         {"id", "name", "name_source", "custom_name", "avatar", "identities", "country", "stats", "joined"})
+        EXPECT_TRUE(acc.contains(k)) << k;
+    EXPECT_NE(acc["name"], "Good Name");  // the reroll came after
+    EXPECT_EQ(acc["custom_name"], "Good Name");
+}
+
+}  // namespace
