@@ -26,6 +26,8 @@ constexpr int64_t BIG = 1000000000;
 constexpr size_t MAX_LIST = 10000;
 // Pet uids read from files or the server are cut to this, so that a new uid one above the largest fits.
 constexpr int64_t MAX_UID = BIG;
+// Pet slots never exceed this; a longer slot list from the server would make every coin's value walk it.
+constexpr size_t MAX_SLOTS = 64;
 
 double finite_or(double x, double def) {
     return std::isfinite(x) ? x : def;
@@ -449,7 +451,7 @@ int Game::pet_slots() const {
     int n = PET_SLOTS;
     for (const auto& role : PET_SLOT_UNLOCKS)
         if (std::find(roles.begin(), roles.end(), role) != roles.end()) ++n;
-    return std::min(n, 64);
+    return std::min(n, int(MAX_SLOTS));
 }
 
 int Game::chest_count(int c) const {
@@ -1052,6 +1054,7 @@ void Game::apply_server_state(const Json& st) {
     const Json* pos = engine::jget(st, "pet_pos");
     if (!pos) pos = engine::jget(st, "pet_eq");
     std::vector<int> n_eq = int_list(pos, -1, -1, MAX_UID);
+    if (n_eq.size() > MAX_SLOTS) n_eq.resize(MAX_SLOTS);
     std::vector<PetEntry> n_pets;
     if (const Json* pl = engine::jarr(st, "pets"))
         for (size_t i = 0; i < pl->size() && i < MAX_LIST; ++i) {

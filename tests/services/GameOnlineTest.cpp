@@ -178,6 +178,8 @@ TEST_F(GameOnline, StateRecordIsClampedIntoTheTables) {
     g.apply_server_state({{"pets", {{1, 900}}}, {"pet_pos", {1}}});  // a type from a newer economy
     EXPECT_EQ(g.pet_pos_types(), (std::vector<int>{-1}));
     EXPECT_EQ(g.pet_coins(), 0);
+    g.apply_server_state({{"pet_pos", Json(std::vector<int>(5000, -1))}});
+    EXPECT_EQ(g.pet_eq.size(), 64u);  // no more slots than there can be
     g.apply_server_state("not a map");
     g.apply_server_state({{"own", "x"}, {"bag", {"a", "b"}}, {"money", "lots"}});
     EXPECT_DOUBLE_EQ(g.money, 0.0);
