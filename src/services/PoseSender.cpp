@@ -25,8 +25,11 @@ std::optional<engine::Json> PoseSender::build(bool force, const Pose& pose, int6
     double h = std::round(pose.h * 100.0) / 100.0;
     double dx = pose.x - _sent_x, dz = pose.z - _sent_z, dy = pose.yaw - _sent_yaw;
     double dist = std::isfinite(_sent_x) ? std::sqrt(dx * dx + dz * dz + dy * dy) : INFINITY;
+    // A broken pose (not a number) stays home: the server would refuse the whole update, claims and all.
+    bool finite =
+        std::isfinite(pose.x) && std::isfinite(pose.z) && std::isfinite(pose.yaw) && std::isfinite(h);
     // a small tolerance so that a move of exactly MIN_MOVE is not lost to rounding
-    if (force || dist >= MIN_MOVE - 1e-9 || std::abs(h - _sent_h) >= MIN_MOVE - 1e-9) {
+    if (finite && (force || dist >= MIN_MOVE - 1e-9 || std::abs(h - _sent_h) >= MIN_MOVE - 1e-9)) {
         _sent_x = pose.x;
         _sent_z = pose.z;
         _sent_yaw = pose.yaw;

@@ -237,6 +237,11 @@ TEST(PoseSender, SendsOnlyWhatIsDue) {
     s.add_claim(9, 3);
     EXPECT_TRUE(s.tick(0.2, false, p, 500).empty());
     EXPECT_EQ(s.waiting_claims(), 0u);
+    // a pose that is not a number never goes out, not even forced; the claims still do
+    s.add_claim(10, 4);
+    auto broken = s.build(true, {NAN, 2, 0, 0}, 550);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(*broken, (Json{{"t", "u"}, {"p", {{10, 4}}}}));
     // forced and forgotten updates carry the pose
     EXPECT_TRUE(s.build(true, p, 600)->contains("x"));
     s.forget_sent();

@@ -534,7 +534,7 @@ void DevServer::_handle(Player& p, const Json& m) {
     if (t == "u") {
         auto u = ClientMessages::read_pose_update(m);
         if (!u) return;
-        if (u->has_pose && u->ct > p.ct - 1) {
+        if (u->has_pose && u->ct >= p.ct) {
             p.x = std::clamp(u->x, -1e4, 1e4);
             p.z = std::clamp(u->z, -1e4, 1e4);
             p.yaw = u->y;
