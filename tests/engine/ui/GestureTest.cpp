@@ -5,43 +5,10 @@
 #include "engine/ui/Containers.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/Widgets.h"
+#include "tests/engine/ui/Events.h"
 
 using namespace engine;
-
-namespace {
-
-InputEvent mouse(bool down, glm::vec2 p) {
-    InputEvent e;
-    e.type = InputType::MOUSE_BUTTON;
-    e.button = MOUSE_LEFT;
-    e.pressed = down;
-    e.position = p;
-    return e;
-}
-InputEvent motion(glm::vec2 p) {
-    InputEvent e;
-    e.type = InputType::MOUSE_MOTION;
-    e.position = p;
-    return e;
-}
-InputEvent touch(int finger, bool down, glm::vec2 p) {
-    InputEvent e;
-    e.type = InputType::TOUCH;
-    e.finger = finger;
-    e.pressed = down;
-    e.position = p;
-    return e;
-}
-InputEvent drag(int finger, glm::vec2 p, glm::vec2 rel) {
-    InputEvent e;
-    e.type = InputType::DRAG;
-    e.finger = finger;
-    e.position = p;
-    e.relative = rel;
-    return e;
-}
-
-}  // namespace
+using namespace test_events;
 
 TEST(ButtonSignals, DownUpAndPressedFollowWhereThePressEnds) {
     struct Case {

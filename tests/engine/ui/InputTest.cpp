@@ -6,42 +6,12 @@
 #include "engine/ui/Containers.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/Widgets.h"
+#include "tests/engine/ui/Events.h"
 
 using namespace engine;
+using namespace test_events;
 
 namespace {
-
-InputEvent touch(int finger, bool down, glm::vec2 p) {
-    InputEvent e;
-    e.type = InputType::TOUCH;
-    e.finger = finger;
-    e.pressed = down;
-    e.position = p;
-    return e;
-}
-InputEvent drag(int finger, glm::vec2 p, glm::vec2 rel) {
-    InputEvent e;
-    e.type = InputType::DRAG;
-    e.finger = finger;
-    e.position = p;
-    e.relative = rel;
-    return e;
-}
-InputEvent mouse(bool down, glm::vec2 p, bool from_touch = false) {
-    InputEvent e;
-    e.type = InputType::MOUSE_BUTTON;
-    e.button = MOUSE_LEFT;
-    e.pressed = down;
-    e.position = p;
-    e.from_touch = from_touch;
-    return e;
-}
-InputEvent motion(glm::vec2 p) {
-    InputEvent e;
-    e.type = InputType::MOUSE_MOTION;
-    e.position = p;
-    return e;
-}
 
 struct Scene {
     Ui ui{glm::vec2(400, 300)};
