@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GLTestWindow.h"
+#include "Stage.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
@@ -13,25 +14,7 @@
 namespace {
 
 using namespace engine;
-
-struct Stage {
-    std::unique_ptr<RenderTarget> rt;
-    Camera3D* cam;
-    explicit Stage(glm::ivec2 size = {64, 64}) : rt(std::make_unique<RenderTarget>(size)) {
-        cam = rt->add<Camera3D>();
-        cam->position = {0, 0, 3};
-    }
-    Image render() {
-        Renderer::get().reset_stats();
-        Renderer::get().render_target(*rt);
-        return rt->read_pixels();
-    }
-    glm::u8vec4 at(glm::vec3 world) const {
-        glm::vec2 p = cam->project(world, glm::vec2(rt->size));
-        return last.at(int(p.x), int(p.y));
-    }
-    Image last;
-};
+using test_gl::Stage;
 
 std::shared_ptr<Material> flat(glm::vec4 c) {
     auto m = Material::make();
@@ -53,11 +36,11 @@ TEST(Render, MaterialOverrideReplacesEverySurfacesMaterial) {
     mesh->add_surface(left, flat({1, 0, 0, 1}));
     mesh->add_surface(right, flat({0, 0, 1, 1}));
     auto* node = s.rt->add<MeshInstance3D>(mesh);
-    s.last = s.render();
+    s.render();
     EXPECT_EQ(s.at({-1, 0, 0}), glm::u8vec4(255, 0, 0, 255));
     EXPECT_EQ(s.at({1, 0, 0}), glm::u8vec4(0, 0, 255, 255));
     node->material_override = flat({0, 1, 0, 1});
-    s.last = s.render();
+    s.render();
     EXPECT_EQ(s.at({-1, 0, 0}), glm::u8vec4(0, 255, 0, 255));
     EXPECT_EQ(s.at({1, 0, 0}), glm::u8vec4(0, 255, 0, 255));
     // The mesh itself keeps its own materials for other holders.
@@ -89,13 +72,13 @@ TEST(Render, InstanceCustomFloatsReachTheProgram) {
     mm->set_transform(1, compose_transform({1.5f, 0, 0}, {}, glm::vec3(1)));
     mm->set_custom(0, {1, 0, 1, 0});
     mm->set_custom(1, {0, 1, 1, 0});
-    s.last = s.render();
+    s.render();
     EXPECT_EQ(Renderer::get().stats().draw_calls, 1);
     EXPECT_EQ(s.at({-1.5f, 0, 0}), glm::u8vec4(255, 0, 255, 255));
     EXPECT_EQ(s.at({1.5f, 0, 0}), glm::u8vec4(0, 255, 255, 255));
     // A changed custom value is drawn by the next frame.
     mm->set_custom(0, {0, 0, 1, 0});
-    s.last = s.render();
+    s.render();
     EXPECT_EQ(s.at({-1.5f, 0, 0}), glm::u8vec4(0, 0, 255, 255));
 }
 
@@ -119,7 +102,7 @@ TEST(Render, BillboardModesFaceTheCameraOrStayUpright) {
         sp->texture = tex;
         sp->size = {1.5f, 1.5f};
         sp->billboard = c.mode;
-        s.last = s.render();
+        s.render();
         glm::u8vec4 centre = s.last.at(32, 32);
         if (c.covers_centre) {
             EXPECT_EQ(centre, glm::u8vec4(255, 255, 255, 255)) << int(c.mode);

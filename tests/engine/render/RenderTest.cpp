@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GLTestWindow.h"
+#include "Stage.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace engine;
+using test_gl::Stage;
 
 std::shared_ptr<Mesh> mesh_of(MeshData d, std::shared_ptr<Material> m = nullptr) {
     auto mesh = Mesh::make();
@@ -25,24 +27,6 @@ std::shared_ptr<Material> unshaded_white() {
     m->unshaded = true;
     return m;
 }
-
-struct Stage {
-    std::unique_ptr<RenderTarget> rt;
-    Camera3D* cam;
-    explicit Stage(glm::ivec2 size = {64, 64}) : rt(std::make_unique<RenderTarget>(size)) {
-        cam = rt->add<Camera3D>();
-        cam->position = {0, 0, 3};
-    }
-    Image render() {
-        Renderer::get().reset_stats();
-        Renderer::get().render_target(*rt);
-        return rt->read_pixels();
-    }
-    glm::ivec2 px(glm::vec3 world) const {
-        glm::vec2 p = cam->project(world, glm::vec2(rt->size));
-        return {int(p.x), int(p.y)};
-    }
-};
 
 int luma(glm::u8vec4 c) {
     return (int(c.r) * 2126 + int(c.g) * 7152 + int(c.b) * 722) / 10000;
