@@ -159,18 +159,30 @@ TEST_F(GameRunTest, OnlineRunSignsInIsWelcomedAndShootsThenTheNextRunUploadsItsE
     // Second run: the same account, the cached economy, and the usage events uploaded when it is closed.
     ChildProcess again;
     ASSERT_TRUE(again.start({game_exe()}, game_env(true)));
-    ASSERT_TRUE(again.read_until([&] { return has(again.err, "[net] welcome sid="); }, LIMIT)) << again.err;
+    // With a stored token the play connection and the account call run side by side: wait for both.
+    ASSERT_TRUE(again.read_until(
+        [&] { return has(again.err, "[net] welcome sid=") && has(again.err, "[net] signed in "); }, LIMIT))
+        << again.err;
     again.signal(SIGTERM);  // the window's close request
     EXPECT_EQ(again.wait(LIMIT), 0) << again.err;
     EXPECT_FALSE(has(again.err, "server economy differs")) << again.err;
     // The stored token brings back the same account.
     EXPECT_TRUE(has(again.err, "[net] signed in env=dev name=" + name[1].str())) << again.err;
+    // Every event recorded was uploaded or waits in the queue file for the next start: an upload that
+    // completes with fewer than 20 events left starts no other. Other windows on the same display may take
+    // the focus, which ends the session early, so the order of the later events is not fixed.
     std::vector<std::string> events = captured_events();
-    ASSERT_GE(events.size(), 3u);
+    ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[0], "app_open");
     EXPECT_EQ(events[1], "app_ready");
-    EXPECT_NE(std::find(events.begin(), events.end(), "$identify"), events.end());
-    EXPECT_EQ(events.back(), "session_end");
+    std::vector<std::string> all = events;
+    auto left = engine::json_parse(engine::read_file(user("analytics_queue.json")).value_or("[]"));
+    ASSERT_TRUE(left && left->is_array());
+    for (const Json& e : *left) all.push_back(engine::jstr(e, "event", ""));
+    std::string seen;
+    for (const auto& e : all) seen += e + " ";
+    for (const char* e : {"$identify", "session_end"})
+        EXPECT_NE(std::find(all.begin(), all.end(), e), all.end()) << e << " missing from " << seen;
     EXPECT_TRUE(engine::file_exists(user("analytics.cfg")));
 }
 
