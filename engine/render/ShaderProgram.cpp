@@ -8,6 +8,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -220,25 +221,6 @@ std::map<std::string, std::shared_ptr<ShaderProgram>>& cache() {
     return c;
 }
 
-GLuint compile(GLenum type, const std::string& src, std::string* err) {
-    GLuint s = glCreateShader(type);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint n = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
-        std::string log(size_t(n > 1 ? n : 1), '\0');
-        glGetShaderInfoLog(s, n, nullptr, log.data());
-        *err = log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 }  // namespace
 
 void set_shader_global(std::string_view name, ShaderValue v) {
@@ -340,36 +322,8 @@ bool ShaderProgram::build() {
         error_ = "no GL context";
         return false;
     }
-    std::string err;
-    GLuint vs = compile(GL_VERTEX_SHADER, vsrc_, &err);
-    if (!vs) {
-        error_ = "vertex: " + err;
-        return false;
-    }
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fsrc_, &err);
-    if (!fs) {
-        glDeleteShader(vs);
-        error_ = "fragment: " + err;
-        return false;
-    }
-    GLuint prog = glCreateProgram();
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glBindFragDataLocation(prog, 0, "o_color");
-    glLinkProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint n = 0;
-        glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &n);
-        std::string log(size_t(n > 1 ? n : 1), '\0');
-        glGetProgramInfoLog(prog, n, nullptr, log.data());
-        error_ = "link: " + log;
-        glDeleteProgram(prog);
-        return false;
-    }
+    GLuint prog = gl_link_program(vsrc_, fsrc_, &error_, "o_color");
+    if (!prog) return false;
     id_ = prog;
     serial_ = Window::context_serial();
     GLuint block = glGetUniformBlockIndex(prog, "Frame");

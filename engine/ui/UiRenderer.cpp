@@ -7,29 +7,13 @@
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/render/GlProgram.h"
 #include "engine/text/GlyphAtlas.h"
 #include "engine/ui/ImageAtlas.h"
 
 namespace engine {
 
 namespace {
-
-unsigned compile(GLenum kind, const std::string& src, const std::string& name) {
-    unsigned s = glCreateShader(kind);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log("ui", "shader %s failed: %s", name.c_str(), buf);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 const std::string& vertex_source() {
     static std::string src = read_file(data_path("shaders/ui_canvas.vert")).value_or("");
@@ -43,28 +27,9 @@ unsigned ui_compile_program(const std::string& fragment_src, const std::string& 
         log("ui", "shader %s: source missing", name.c_str());
         return 0;
     }
-    unsigned vs = compile(GL_VERTEX_SHADER, vertex_source(), name + ".vert");
-    unsigned fs = compile(GL_FRAGMENT_SHADER, fragment_src, name + ".frag");
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
-    }
-    unsigned p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        log("ui", "program %s failed: %s", name.c_str(), buf);
-        glDeleteProgram(p);
-        return 0;
-    }
+    std::string err;
+    unsigned p = gl_link_program(vertex_source(), fragment_src, &err);
+    if (!p) log("ui", "program %s failed: %s", name.c_str(), err.c_str());
     return p;
 }
 
