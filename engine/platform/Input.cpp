@@ -100,7 +100,12 @@ void Input::set_key(int scancode, bool down) {
 
 void Input::begin_frame() {
     ++frame_;
-    events_.clear();
+    if (routed_ < events_.size()) {
+        events_.erase(events_.begin(), events_.begin() + std::ptrdiff_t(routed_));
+    } else {
+        events_.clear();
+    }
+    routed_ = SIZE_MAX;
 }
 
 int Input::finger_for(int64_t sdl_finger, bool down) {

@@ -1,6 +1,7 @@
 #pragma once
 // Keyboard actions by physical key, mouse and multi-touch state, and this frame's queue of input events
 // (the widget layer routes the queue; gestures may mark an event handled so it goes no further).
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
@@ -67,8 +68,12 @@ public:
     std::vector<InputEvent>& events() { return events_; }
     const std::vector<InputEvent>& events() const { return events_; }
 
-    // Starts a new frame: the just-pressed/released sets and the event queue are cleared.
+    // Starts a new frame: the just-pressed/released sets are cleared, and so is the event queue, except the
+    // events queued after this frame's router took its share (mark_routed): those lead the next frame.
     void begin_frame();
+    // The router has taken the first n events of this frame; later ones (injected by a node's update or a
+    // deferred call) are routed next frame.
+    void mark_routed(size_t n) { routed_ = n; }
     // Translates one SDL event (window points; touch coordinates scaled by window_size).
     void handle_sdl(const SDL_Event& e, glm::ivec2 window_size);
 
@@ -107,6 +112,7 @@ private:
     bool emulate_touch_ = false;
     uint64_t frame_ = 1;
     std::vector<InputEvent> events_;
+    size_t routed_ = SIZE_MAX;  // SIZE_MAX: no router this frame, nothing is carried over
 };
 
 // The process-wide input state (owned here; the main loop feeds it).

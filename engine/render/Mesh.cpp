@@ -22,6 +22,14 @@ uint16_t half(float x) {
     return glm::packHalf1x16(x);
 }
 
+// True when some coordinate would move by more than 1/2048 as a half float.
+bool needs_full_precision(const std::vector<glm::vec2>& uv) {
+    for (const auto& v : uv)
+        for (float x : {v.x, v.y})
+            if (std::isfinite(x) && std::fabs(glm::unpackHalf1x16(half(x)) - x) > 1.0f / 2048.0f) return true;
+    return false;
+}
+
 uint32_t pack_normal(glm::vec3 n) {
     if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) n = glm::vec3(0, 1, 0);
     n = glm::clamp(n, glm::vec3(-1.0f), glm::vec3(1.0f));
@@ -39,7 +47,10 @@ VertexLayout vertex_layout_for(const MeshData& d) {
                 l.has_uv2 = true;
                 break;
             }
-    l.stride = VertexLayout::kBase + (l.has_uv ? 4 : 0) + (l.has_uv2 ? 4 : 0);
+    l.uv_full = l.has_uv && needs_full_precision(d.uv);
+    l.uv2_full = l.has_uv2 && needs_full_precision(d.uv2);
+    l.stride =
+        VertexLayout::kBase + (l.has_uv ? (l.uv_full ? 8 : 4) : 0) + (l.has_uv2 ? (l.uv2_full ? 8 : 4) : 0);
     return l;
 }
 
@@ -69,15 +80,18 @@ std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l) {
         uint16_t hc[4] = {half(col.r), half(col.g), half(col.b), half(col.a)};
         std::memcpy(p + 16, hc, 8);
         int off = 24;
-        if (l.has_uv) {
-            uint16_t h[2] = {half(d.uv[i].x), half(d.uv[i].y)};
-            std::memcpy(p + off, h, 4);
-            off += 4;
-        }
-        if (l.has_uv2) {
-            uint16_t h[2] = {half(d.uv2[i].x), half(d.uv2[i].y)};
-            std::memcpy(p + off, h, 4);
-        }
+        auto put_uv = [&](glm::vec2 v, bool full) {
+            if (full) {
+                std::memcpy(p + off, &v, 8);
+                off += 8;
+            } else {
+                uint16_t h[2] = {half(v.x), half(v.y)};
+                std::memcpy(p + off, h, 4);
+                off += 4;
+            }
+        };
+        if (l.has_uv) put_uv(d.uv[i], l.uv_full);
+        if (l.has_uv2) put_uv(d.uv2[i], l.uv2_full);
     }
     return out;
 }
@@ -211,12 +225,14 @@ void Mesh::setup_attributes(const VertexLayout& l) {
     size_t off = 24;
     if (l.has_uv) {
         glEnableVertexAttribArray(ATTR_UV);
-        glVertexAttribPointer(ATTR_UV, 2, GL_HALF_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(off));
-        off += 4;
+        glVertexAttribPointer(ATTR_UV, 2, l.uv_full ? GL_FLOAT : GL_HALF_FLOAT, GL_FALSE, st,
+                              reinterpret_cast<void*>(off));
+        off += l.uv_full ? 8 : 4;
     }
     if (l.has_uv2) {
         glEnableVertexAttribArray(ATTR_UV2);
-        glVertexAttribPointer(ATTR_UV2, 2, GL_HALF_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(off));
+        glVertexAttribPointer(ATTR_UV2, 2, l.uv2_full ? GL_FLOAT : GL_HALF_FLOAT, GL_FALSE, st,
+                              reinterpret_cast<void*>(off));
     }
 }
 

@@ -14,11 +14,14 @@ namespace engine {
 enum class Primitive { TRIANGLES, LINES };
 
 // The packed vertex: position float3 (12 bytes), normal as signed 10-10-10-2 (4), colour half4 (8), then
-// uv half2 (4) and uv2 half2 (4) only when the surface has them (uv2 counts as absent when all zero).
+// uv and uv2 only when the surface has them (uv2 counts as absent when all zero): half2 (4), or float2 (8)
+// for a set that half floats would not carry to within 1/2048 (coordinates running past a few units).
 struct VertexLayout {
     int stride = 0;
     bool has_uv = false;
     bool has_uv2 = false;
+    bool uv_full = false;
+    bool uv2_full = false;
     static constexpr int kBase = 24;
 };
 VertexLayout vertex_layout_for(const MeshData& d);

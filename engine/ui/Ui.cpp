@@ -196,7 +196,11 @@ void Ui::attach(MainLoop& loop, Window& window) {
         IRect sa = w->safe_area();
         set_safe_area(Rect2(float(sa.x), float(sa.y), float(sa.w), float(sa.h)));
     });
-    loop.on_process(this, [this](double) { route(input().events()); });
+    loop.on_process(this, [this](double) {
+        size_t n = input().events().size();
+        route(input().events());
+        input().mark_routed(n);
+    });
     loop.on_render(this, [this] { render(); });
 }
 
@@ -223,8 +227,14 @@ glm::vec2 Ui::finger_velocity(int finger) const {
 }
 
 void Ui::route(std::vector<InputEvent>& events) {
-    for (auto& ev : events)
-        if (!ev.handled) route_event(ev);
+    // A handler may inject input while we route (the queue can grow and move): route a copy of each of the
+    // events present at the start; the injected ones wait for the next frame.
+    for (size_t i = 0, n = events.size(); i < n; ++i) {
+        if (events[i].handled) continue;
+        InputEvent ev = events[i];
+        route_event(ev);
+        events[i].handled = ev.handled;
+    }
 }
 
 Control* Ui::_hit(Control* c, const Xform2& parent, glm::vec2 p, Rect2 clip, bool clipped) const {

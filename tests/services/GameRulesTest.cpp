@@ -324,7 +324,17 @@ TEST_F(GameRules, OfflineRebirth) {
     g.pets = {{1, 2}};
     g.pet_eq = {1};
     g.total = 77;
+    // The biomes go back before the outfit and the count change; money and stats follow the new count.
+    std::vector<std::string> order;
+    auto note = [&](const char* what) {
+        order.push_back(std::string(what) + " hat=" + std::to_string(g.hat) +
+                        " n=" + std::to_string(g.rebirths));
+    };
+    g.biomes_changed.connect([&] { note("biomes"); });
+    g.wallet_changed.connect([&] { note("wallet"); });
+    g.stats_changed.connect([&] { note("stats"); });
     EXPECT_TRUE(g.rebirth_offline());
+    EXPECT_EQ(order, (std::vector<std::string>{"biomes hat=2 n=0", "wallet hat=0 n=1", "stats hat=0 n=1"}));
     EXPECT_DOUBLE_EQ(g.rebirth_tokens, 20.0);
     EXPECT_EQ(g.rebirths, 1);
     EXPECT_EQ(g.magnet, 0);

@@ -142,4 +142,22 @@ TEST(Input, MouseStateWheelAndTouchEmulation) {
     EXPECT_EQ(in.events()[3].relative, glm::vec2(4, 0));
 }
 
+TEST(Input, EventsQueuedAfterRoutingLeadTheNextFrame) {
+    Input in;
+    in.begin_frame();
+    in.key(SDL_SCANCODE_A, true);
+    in.mark_routed(1);
+    in.key(SDL_SCANCODE_B, true);  // a node's update, after the router ran
+    in.key(SDL_SCANCODE_C, true);
+    in.begin_frame();
+    ASSERT_EQ(in.events().size(), 2u);
+    EXPECT_EQ(in.events()[0].scancode, SDL_SCANCODE_B);
+    EXPECT_EQ(in.events()[1].scancode, SDL_SCANCODE_C);
+    in.key(SDL_SCANCODE_D, true);
+    EXPECT_EQ(in.events().back().scancode, SDL_SCANCODE_D);
+    // A frame without a router carries nothing over.
+    in.begin_frame();
+    EXPECT_TRUE(in.events().empty());
+}
+
 }  // namespace

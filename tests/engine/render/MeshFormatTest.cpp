@@ -39,6 +39,29 @@ TEST(MeshFormat, PackedVertexIs24BytesUnlessUvChannelsCarryData) {
     EXPECT_EQ(engine::vertex_layout_for(d).stride, 28);
 }
 
+TEST(MeshFormat, UvSetsThatRunFarKeepFullPrecision) {
+    engine::MeshData d = triangle();
+    d.uv = {{0.25f, 1.0f}, {0.5f, 0.75f}, {1.0f, 0.0f}};
+    d.uv2 = {{0.1f, 0.2f}, {0.3f, 0.4f}, {0.5f, 0.6f}};
+    auto l = engine::vertex_layout_for(d);
+    EXPECT_FALSE(l.uv_full);
+    EXPECT_FALSE(l.uv2_full);
+    EXPECT_EQ(l.stride, 32);
+    // A ticker strip: u far past a few units, where half floats step by 1/32.
+    d.uv[1] = {1234.567f, 0.5f};
+    l = engine::vertex_layout_for(d);
+    EXPECT_TRUE(l.uv_full);
+    EXPECT_FALSE(l.uv2_full);
+    ASSERT_EQ(l.stride, 36);
+    auto bytes = engine::pack_vertices(d, l);
+    glm::vec2 uv;
+    std::memcpy(&uv, &bytes[36 + 24], 8);
+    EXPECT_EQ(uv, d.uv[1]);
+    uint16_t h[2];
+    std::memcpy(h, &bytes[36 + 32], 4);
+    EXPECT_NEAR(glm::unpackHalf1x16(h[0]), d.uv2[1].x, 1e-3f);
+}
+
 TEST(MeshFormat, PackingKeepsColoursAboveOneAndNormalsWithinPrecision) {
     engine::MeshData d = triangle();
     d.normals[1] = glm::normalize(glm::vec3(0.3f, -0.5f, 0.8f));

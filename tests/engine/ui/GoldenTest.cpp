@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "engine/core/Files.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Node.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Containers.h"
@@ -281,4 +283,53 @@ TEST(UiLoop, AttachedInterfaceRoutesInputRendersAndFollowsResizes) {
     loop.step(1.0 / 60.0);
     EXPECT_EQ(ui.viewport_size(), glm::vec2(win->size()));
     EXPECT_EQ(b->size(), glm::vec2(win->size()) - glm::vec2(40));
+}
+
+namespace {
+// Presses a button from its per-frame update and another from a deferred call, as a self-test drives a
+// scene.
+struct Presser : Node {
+    bool armed = false;
+    void process(double) override {
+        if (!armed) return;
+        armed = false;
+        input().mouse_button(MOUSE_LEFT, true, {50, 40});
+        input().mouse_button(MOUSE_LEFT, false, {50, 40});
+        call_deferred(this, [] {
+            input().mouse_button(MOUSE_LEFT, true, {150, 40});
+            input().mouse_button(MOUSE_LEFT, false, {150, 40});
+        });
+    }
+};
+}  // namespace
+
+TEST(UiLoop, InputInjectedDuringAFrameIsRoutedNextFrameInOrder) {
+    Window* win = window();
+    if (!win) GTEST_SKIP() << "no display";
+    win->set_size({200, 160});
+    win->notify_resized();
+    reset_loop();
+    Ui ui(glm::vec2(10, 10));
+    SceneTree tree;
+    ui.set_root(tree.root());
+    std::vector<std::string> pressed;
+    float x = 0.0f;
+    for (const char* name : {"left", "right"}) {
+        auto* b = tree.root()->add<Button>(name);
+        b->set_offsets(x, 0, x + 100, 80);
+        x += 100.0f;
+        b->pressed.connect([&pressed, name] { pressed.push_back(name); });
+    }
+    auto* presser = tree.root()->add<Presser>();
+    MainLoop loop(win);
+    loop.set_tree(&tree);
+    ui.attach(loop, *win);
+    loop.step(1.0 / 60.0);
+    presser->armed = true;
+    loop.step(1.0 / 60.0);
+    EXPECT_TRUE(pressed.empty());
+    loop.step(1.0 / 60.0);
+    EXPECT_EQ(pressed, (std::vector<std::string>{"left", "right"}));
+    loop.step(1.0 / 60.0);
+    EXPECT_EQ(pressed.size(), 2u);
 }
