@@ -210,11 +210,13 @@ bool Game::load_economy_from(const std::string& econ_path, const std::string& po
     _apply_economy(std::move(*packaged));
 
     if (cache_path.empty() || !engine::file_exists(cache_path)) return true;
-    auto ct = engine::read_file(cache_path);
+    auto ct = engine::read_file(cache_path, MAX_ECON_CACHE);
     auto cj = ct ? engine::json_parse(*ct) : std::nullopt;
     const Json* data = cj ? engine::jobj(engine::jget(*cj, "data")) : nullptr;
     if (!data) {
-        engine::log("game", "economy cache unreadable; packaged data stays");
+        // Set aside, so that it is not read again at every start; the next server copy replaces it.
+        std::string aside = _files ? engine::keep_aside(cache_path) : "";
+        engine::log("game", "economy cache unreadable; packaged data stays; kept aside as %s", aside.c_str());
         return true;
     }
     if (engine::jint(*data, "proto", 0, 0, BIG) < PROTO) {

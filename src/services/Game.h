@@ -60,6 +60,8 @@ public:
     static constexpr const char* SAVE_PATH = "save_v2.cfg";
     static constexpr const char* SETTINGS_PATH = "settings.cfg";
     static constexpr const char* ECON_CACHE_PATH = "economy_remote.json";
+    // A cache above this is refused unread (the tables take a few tens of kilobytes).
+    static constexpr size_t MAX_ECON_CACHE = size_t(4) << 20;
     static constexpr int COIN_SOUNDS = 8;
     static constexpr double SAVE_EVERY = 5.0;
     static const std::vector<std::string>& UNITS();

@@ -332,6 +332,37 @@ TEST_F(GameFiles, AnOlderCacheIsPassedOver) {
     }
 }
 
+TEST_F(GameFiles, AnUnreadableOrOversizeCacheIsKeptAside) {
+    Json data = gametest::small_economy();
+    data["magnets"][0]["range"] = 42.0;
+    std::string good = engine::json_dump(Json{{"hash", "hh"}, {"data", data}});
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"broken", "{"},
+        {"no data map", R"({"data": 5})"},
+        {"oversize", good + std::string(Game::MAX_ECON_CACHE, ' ')},
+    };
+    int copies = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(engine::write_atomic(path(Game::ECON_CACHE_PATH), c.text));
+        Game g;
+        load(g);
+        EXPECT_EQ(g.econ_hash, "") << c.name;
+        EXPECT_DOUBLE_EQ(g.MAGNETS[0].range, 3.0) << c.name;
+        EXPECT_FALSE(engine::file_exists(path(Game::ECON_CACHE_PATH))) << c.name;
+        EXPECT_EQ(corrupt_copies(), ++copies) << c.name;
+    }
+    // A cache refused only for its protocol number stays where it is.
+    data["proto"] = 2;
+    ASSERT_TRUE(engine::write_atomic(path(Game::ECON_CACHE_PATH), engine::json_dump(Json{{"data", data}})));
+    Game g;
+    load(g);
+    EXPECT_TRUE(engine::file_exists(path(Game::ECON_CACHE_PATH)));
+}
+
 TEST_F(GameFiles, NoFileWritesAtAll) {
     Game g;
     load(g);

@@ -49,6 +49,25 @@ TEST(Files, WriteAtomicReplacesAndReads) {
     EXPECT_FALSE(read_file(p, 3));    // over the size limit
 }
 
+TEST(Files, ReadRefusesWhatIsNotASmallRegularFileAtOnce) {
+    TempDir t;
+    ASSERT_EQ(mkfifo((t / "fifo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((t / "dir").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/zero", (t / "zero").c_str()), 0);
+    ASSERT_TRUE(write_atomic(t / "big", std::string(4096, 'x')));
+    ASSERT_EQ(symlink((t / "big").c_str(), (t / "link").c_str()), 0);
+    struct Case {
+        const char* name;
+        size_t max;
+        bool readable;
+    };
+    // Nothing writes the FIFO: a blocking open would wait here for ever.
+    const Case cases[] = {{"fifo", 1024, false},   {"dir", 1024, false}, {"zero", 1024, false},
+                          {"big", 1024, false},    {"big", 4096, true},  {"link", 4096, true},
+                          {"missing", 1024, false}};
+    for (const auto& c : cases) EXPECT_EQ(read_file(t / c.name, c.max).has_value(), c.readable) << c.name;
+}
+
 TEST(Files, FailedWriteLeavesTheOldFileIntact) {
     TempDir t;
     std::string p = t / "save.cfg";
