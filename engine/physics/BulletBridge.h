@@ -1,0 +1,37 @@
+#pragma once
+// Internal to the collision layer: the Bullet objects behind spaces and shape entries.
+#include <btBulletCollisionCommon.h>
+
+#include <memory>
+
+#include "engine/physics/PhysicsSpace.h"
+#include "engine/physics/StaticBody.h"
+
+namespace engine {
+
+inline btVector3 to_bt(glm::vec3 v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 to_glm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+
+struct PhysicsSpace::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+};
+
+struct StaticBody::Entry {
+    StaticBody* body = nullptr;
+    CollisionShape shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionShape> bt_shape;
+    btCollisionObject object;
+};
+
+// The hit record of a Bullet object that belongs to a static body entry.
+Hit hit_of(const btCollisionObject* obj, glm::vec3 point, glm::vec3 normal, float fraction);
+
+}  // namespace engine

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <limits>
+
+#include "engine/physics/CharacterBody.h"
+#include "engine/physics/StaticBody.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float GRAVITY = 20.0f;
+
+glm::mat4 at(glm::vec3 p, float pitch = 0.0f) {
+    return glm::rotate(glm::translate(glm::mat4(1.0f), p), pitch, glm::vec3(1, 0, 0));
+}
+
+// A floor, a character on it and the frame loop a game would run: gravity, then one slide move.
+struct Scene {
+    StaticBody world{"Collision"};
+    CharacterBody body{world.space()};
+
+    explicit Scene(bool floor = true) {
+        if (floor) world.add_shape(CollisionShape::plane({0, 1, 0}, 0.0f));
+        body.teleport({0, 0, 0});
+    }
+    void frames(int n, glm::vec3 walk, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) {
+            body.velocity.x = walk.x;
+            body.velocity.z = walk.z;
+            if (!body.is_on_floor() || walk.y > 0.0f) body.velocity.y -= GRAVITY * float(dt);
+            if (walk.y > 0.0f && body.is_on_floor()) body.velocity.y = walk.y;
+            body.move_and_slide(dt);
+        }
+    }
+};
+
+// A ramp through the origin rising toward -z at `angle` (an oriented thin box).
+void add_ramp(StaticBody& world, float angle, float length = 40.0f) {
+    world.add_shape(CollisionShape::box(at({0, -0.25f * std::cos(angle), 0}, angle), {20, 0.5f, length}));
+}
+
+}  // namespace
+
+TEST(CharacterBody, StandsOnTheFloorAndWalks) {
+    Scene s;
+    s.frames(30, {0, 0, 0});
+    EXPECT_TRUE(s.body.is_on_floor());
+    EXPECT_NEAR(s.body.position.y, 0.0f, 0.01f);
+    EXPECT_NEAR(s.body.velocity.y, 0.0f, 1e-6f);
+    s.frames(60, {3, 0, 0});
+    EXPECT_NEAR(s.body.position.x, 3.0f, 0.02f);
+    EXPECT_NEAR(s.body.position.y, 0.0f, 0.01f);
+    EXPECT_TRUE(s.body.is_on_floor());
+}
+
+TEST(CharacterBody, SlidesAlongAWallAndReportsIt) {
+    Scene s;
+    s.world.add_shape(CollisionShape::box(at({2, 1, 0}), {1, 2, 40}));
+    s.frames(60, {4, 0, -2});
+    // The wall's face is at x = 1.5: the capsule stops 0.35 short of it and keeps moving along z.
+    EXPECT_NEAR(s.body.position.x, 1.15f, 0.01f);
+    EXPECT_NEAR(s.body.position.z, -2.0f, 0.05f);
+    EXPECT_TRUE(s.body.is_on_wall());
+    EXPECT_TRUE(s.body.is_on_floor());
+    EXPECT_NEAR(s.body.velocity.x, 0.0f, 1e-3f);
+    ASSERT_FALSE(s.body.contacts().empty());
+    const Hit& c = s.body.contacts().back();
+    EXPECT_EQ(c.kind, ShapeKind::Box);
+    ASSERT_TRUE(c.shape_position.has_value());
+    EXPECT_EQ(*c.shape_position, glm::vec3(2, 1, 0));
+    EXPECT_LT(std::fabs(c.normal.y), 0.01f);
+}
+
+TEST(CharacterBody, SlopesUpToFiftyDegreesAreFloorWithFlatGroundSpeed) {
+    struct Case {
+        float degrees;
+        bool floor;
+    };
+    for (Case c : {Case{20, true}, Case{35, true}, Case{48, true}, Case{55, false}, Case{65, false}}) {
+        Scene s(false);
+        float a = glm::radians(c.degrees);
+        add_ramp(s.world, a);
+        s.body.teleport({0, 0.05f, 0});
+        s.frames(20, {0, 0, 0});
+        ASSERT_EQ(s.body.is_on_floor(), c.floor) << c.degrees;
+        if (!c.floor) {
+            // A wall-steep slope: the capsule slides down it and never stands.
+            s.frames(40, {0, 0, 0});
+            EXPECT_FALSE(s.body.is_on_floor()) << c.degrees;
+            EXPECT_LT(s.body.position.y, -0.3f) << c.degrees;
+            continue;
+        }
+        glm::vec3 start = s.body.position;
+        s.frames(60, {0, 0, -2});  // one second uphill at 2 m/s
+        glm::vec3 d = s.body.position - start;
+        EXPECT_NEAR(glm::length(d), 2.0f, 0.05f) << c.degrees;
+        EXPECT_NEAR(std::atan2(d.y, -d.z), a, 0.02f) << c.degrees;
+        start = s.body.position;
+        s.frames(60, {0, 0, 2});  // and back down, staying on the slope
+        EXPECT_TRUE(s.body.is_on_floor()) << c.degrees;
+        EXPECT_NEAR(glm::length(s.body.position - start), 2.0f, 0.05f) << c.degrees;
+    }
+}
+
+TEST(CharacterBody, IdleOnASlopeDoesNotCreep) {
+    for (float degrees : {15.0f, 30.0f, 45.0f}) {
+        Scene s(false);
+        add_ramp(s.world, glm::radians(degrees));
+        s.body.teleport({0, 0.6f, 0});  // falls onto it first
+        s.frames(30, {0, 0, 0});
+        ASSERT_TRUE(s.body.is_on_floor()) << degrees;
+        glm::vec3 rest = s.body.position;
+        s.frames(600, {0, 0, 0});
+        EXPECT_LT(glm::distance(s.body.position, rest), 0.002f) << degrees;
+    }
+}
+
+TEST(CharacterBody, SnapsDownSmallDropsOnlyWhileGroundedAndNotRising) {
+    struct Case {
+        float drop;
+        float rise;  // upward speed while walking off
+        bool grounded;
+    };
+    for (Case c : {Case{0.2f, 0, true}, Case{0.29f, 0, true}, Case{0.45f, 0, false}, Case{0.2f, 3, false}}) {
+        Scene s(false);
+        // A platform whose edge is at x = 1, the ground `drop` below it beyond.
+        s.world.add_shape(CollisionShape::box(at({-9, -0.5f, 0}), {20, 1, 20}));
+        s.world.add_shape(CollisionShape::box(at({11, -0.5f - c.drop, 0}), {20, 1, 20}));
+        s.frames(10, {0, 0, 0});
+        ASSERT_TRUE(s.body.is_on_floor());
+        s.body.position.x = 1.34f;  // the capsule's edge right over the rim
+        s.body.velocity = {3, c.rise, 0};
+        s.body.move_and_slide(1.0 / 60.0);
+        s.body.velocity.x = 3;
+        s.body.move_and_slide(1.0 / 60.0);
+        EXPECT_EQ(s.body.is_on_floor(), c.grounded) << c.drop << " " << c.rise;
+        if (c.grounded) {
+            EXPECT_NEAR(s.body.position.y, -c.drop, 0.01f) << c.drop;
+        }
+    }
+}
+
+TEST(CharacterBody, NoFrameTimeTunnelsThroughAWallOrTheFloor) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double dt : {0.0, -1.0, 1.0 / 240.0, 1.0 / 60.0, 0.25, 2.0, nan, inf}) {
+        Scene s;
+        s.world.add_shape(CollisionShape::box(at({1, 1, 0}), {0.05f, 2, 4}));  // a thin wall
+        s.body.teleport({0, 0.01f, 0});
+        for (int i = 0; i < 40; ++i) {
+            s.body.velocity = {200, -300, 0};
+            glm::vec3 v = s.body.move_and_slide(dt);
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+        }
+        EXPECT_LT(s.body.position.x, 1.0f - 0.35f + 0.01f) << dt;
+        EXPECT_GT(s.body.position.y, -0.01f) << dt;
+    }
+    Scene s;
+    s.body.velocity = {std::nanf(""), 1, 0};
+    EXPECT_EQ(s.body.move_and_slide(1.0 / 60.0), glm::vec3(0.0f));
+    EXPECT_TRUE(std::isfinite(s.body.position.x));
+    s.body.position = {std::nanf(""), 0, 0};
+    s.body.move_and_slide(1.0 / 60.0);
+    EXPECT_TRUE(std::isfinite(s.body.position.x));
+}
+
+TEST(CharacterBody, TestMovesProbeAStepWithoutMoving) {
+    Scene s;
+    s.world.add_shape(CollisionShape::box(at({2, 0.25f, 0}), {2, 0.5f, 4}));  // a 0.5 m step at x = 1
+    s.frames(30, {2, 0, 0});
+    glm::vec3 p = s.body.position;
+    EXPECT_NEAR(p.x, 0.65f, 0.01f);
+    EXPECT_TRUE(s.body.is_on_wall());
+    Hit hit;
+    EXPECT_FALSE(s.body.test_move(p, {0, 0.55f, 0}));
+    glm::vec3 up = p + glm::vec3(0, 0.55f, 0);
+    EXPECT_FALSE(s.body.test_move(up, {0.5f, 0, 0}));
+    glm::vec3 over = up + glm::vec3(0.5f, 0, 0);
+    ASSERT_TRUE(s.body.test_move(over, {0, -0.65f, 0}, &hit));
+    EXPECT_GT(hit.normal.y, 0.99f);
+    EXPECT_NEAR(over.y - 0.65f * hit.fraction, 0.5f, 0.01f);
+    EXPECT_TRUE(s.body.test_move(p, {1, 0, 0}, &hit));
+    EXPECT_EQ(s.body.position, p);
+}
+
+TEST(CharacterBody, TeleportForgetsContactsAndStuckBodiesArePushedOut) {
+    Scene s;
+    s.frames(5, {0, 0, 0});
+    ASSERT_TRUE(s.body.is_on_floor());
+    s.body.teleport({0, 5, 0});
+    EXPECT_FALSE(s.body.is_on_floor());
+    EXPECT_TRUE(s.body.contacts().empty());
+    EXPECT_EQ(s.body.position, glm::vec3(0, 5, 0));
+    // A box dropped around the figure's legs lifts it onto the box.
+    s.world.add_shape(CollisionShape::box(at({0, 0.2f, 0}), {2, 0.4f, 2}));
+    s.body.teleport({0.2f, 0.1f, 0});
+    s.frames(10, {0, 0, 0});
+    EXPECT_NEAR(s.body.position.y, 0.4f, 0.02f);
+    EXPECT_TRUE(s.body.is_on_floor());
+}
