@@ -1,4 +1,4 @@
-// Start-up: the window, the global services, then the frame loop.
+// Start-up: the window, the global services, the first scene, then the frame loop.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -13,14 +13,21 @@
 #include "engine/core/Loop.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainLoop.h"
+#include "engine/platform/SceneHost.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "services/Services.h"
 
 using engine::Json;
 
 namespace {
+
+const char* const MENU_SCENE = "scenes/menu";
+const char* const GAME_SCENE = "scenes/main";
+// Shown behind an empty scene, and where the scene's world draws no background of its own.
+constexpr glm::vec4 CLEAR_COLOR{0.56f, 0.82f, 1.0f, 1.0f};
 
 // Seconds the analytics upload started by the close may still take before the process ends.
 constexpr double SHUTDOWN_GRACE = 1.5;
@@ -86,6 +93,18 @@ void play_without_scene(Services& s) {
     n.play();
 }
 
+// Every scene the run can switch to, by name. The game scene's root registers itself here as GAME_SCENE;
+// until it does, asking for it logs that no such scene exists.
+void register_scenes(engine::SceneHost& scenes) {
+    (void)scenes;
+}
+
+// The menu comes first; the developer switches QUILLORY_START and QUILLORY_SKIP_MENU go straight to play.
+std::string first_scene() {
+    return engine::dev_env("QUILLORY_START") || engine::dev_env("QUILLORY_SKIP_MENU") ? GAME_SCENE
+                                                                                      : MENU_SCENE;
+}
+
 int run() {
     engine::WindowConfig cfg;
     auto win = engine::Window::open(cfg);
@@ -93,10 +112,6 @@ int run() {
     int code = 0;
     {
         engine::MainLoop loop(win.get());
-        loop.on_render(nullptr, [] {
-            glClearColor(0.56f, 0.82f, 1.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        });
         engine::Ui ui;
 
         Services::Options opt;
@@ -106,9 +121,24 @@ int run() {
         opt.ui = &ui;
         // Game sizes the window (9:16 of the screen, or QUILLORY_WINDOW) as it starts.
         Services services(std::move(opt));
+        // Made after the services so the scene is freed before them. Its world is drawn before the
+        // interface, whose render hook comes later.
+        engine::SceneHost scenes(loop);
+        scenes.scene_changed.connect(&ui, [&ui](engine::Node* root) { ui.set_root(root); });
+        loop.on_render(nullptr, [&] {
+            if (!scenes.scene()) {
+                glClearColor(CLEAR_COLOR.r, CLEAR_COLOR.g, CLEAR_COLOR.b, CLEAR_COLOR.a);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                return;
+            }
+            engine::Renderer::get().render_frame(scenes.scene(), win->drawable_size(), CLEAR_COLOR);
+        });
         // The interface routes input after the services have run.
         ui.attach(loop, *win);
         play_without_scene(services);
+        register_scenes(scenes);
+        // A missing scene leaves the clear colour on screen; the log says which.
+        scenes.change_scene(first_scene());
 
         std::string shot = engine::dev_env("QUILLORY_SHOT").value_or("");
         double shot_delay = 2.5;

@@ -185,6 +185,26 @@ void advance_frame(double dt) {
     end_frame();
 }
 
+size_t live_timer_count() {
+    size_t n = 0;
+    for (auto& [id, t] : loop().timers) n += t.target.alive() ? 1 : 0;
+    return n;
+}
+
+size_t live_tween_count() {
+    size_t n = 0;
+    for (auto& t : loop().tweens) n += (t->is_running() && t->bound_alive()) ? 1 : 0;
+    return n;
+}
+
+void drop_dead() {
+    Loop& l = loop();
+    std::erase_if(l.timers, [](const auto& kv) { return !kv.second.target.alive(); });
+    if (l.stepping_tweens) return;  // the stepping pass erases them when it ends
+    std::erase_if(l.tweens,
+                  [](const std::unique_ptr<Tween>& t) { return !t->is_running() || !t->bound_alive(); });
+}
+
 void reset_loop() {
     Loop& l = loop();
     ++l.generation;

@@ -7,6 +7,7 @@
 //                         then nodes queued with queue_free are freed, then the frame count goes up.
 // Every callback may name a target Object; when the target has died the callback is skipped.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -36,6 +37,13 @@ void process_frame(double dt);
 void end_frame();
 // For tests: moves a ManualClock (when one is installed) by dt, then process_frame(dt) and end_frame().
 void advance_frame(double dt);
+
+// Timers whose target still lives, and loop tweens still running whose bound object lives.
+size_t live_timer_count();
+size_t live_tween_count();
+// Releases timers and loop tweens whose target has died now rather than on their next turn, so what
+// their callbacks hold (meshes, textures) goes with the object they served.
+void drop_dead();
 
 // Drops every pending call, timer, tween and free request without running them; frame count to 0.
 void reset_loop();

@@ -9,6 +9,7 @@
 namespace engine {
 
 Node::~Node() {
+    --_live;
     // Handles read empty before the subtree goes, so children's teardown never reaches a half-dead parent.
     _release_life();
     while (!_children.empty()) {

@@ -2,6 +2,7 @@
 // The node tree: a parent owns its children; everyone else holds Weak<Node>. A node is freed by its
 // parent, by remove_child, or at the end of the frame after queue_free().
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,9 +17,11 @@ class SceneTree;
 
 class Node : public Object {
 public:
-    Node() = default;
-    explicit Node(std::string node_name) : name(std::move(node_name)) {}
+    Node() { ++_live; }
+    explicit Node(std::string node_name) : name(std::move(node_name)) { ++_live; }
     ~Node() override;
+    // Nodes alive in the process (tests check that a freed scene leaves none behind).
+    static int64_t live_count() { return _live; }
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
@@ -82,6 +85,7 @@ private:
     std::vector<std::unique_ptr<Node>> _children;
     bool _queued = false;
     bool _readied = false;
+    inline static int64_t _live = 0;
 };
 
 // Owns the root node and drives processing in tree order (parent before children, children in

@@ -90,6 +90,7 @@ public:
     // Advances by dt; returns is_running(). Called by the loop for tweens made by create_tween.
     bool step(double dt);
     double elapsed() const { return _elapsed; }
+    bool bound_alive() const { return _bound.alive(); }
     bool bound_to(const Object* o) const { return o && _bound.tracked() && _bound.same(o->life_token()); }
 
     Signal<> finished;  // once, after the last step of the last loop
