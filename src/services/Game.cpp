@@ -23,11 +23,11 @@ namespace {
 
 constexpr int64_t BIG = 1000000000;
 // A pet list, chest list or slot list from a file or the server longer than this is cut.
-constexpr size_t MAX_LIST = 10000;
+constexpr size_t MAX_LIST = ServerMessages::MAX_LIST;
 // Pet uids read from files or the server are cut to this, so that a new uid one above the largest fits.
-constexpr int64_t MAX_UID = BIG;
+constexpr int64_t MAX_UID = ServerMessages::MAX_UID;
 // Pet slots never exceed this; a longer slot list from the server would make every coin's value walk it.
-constexpr size_t MAX_SLOTS = 64;
+constexpr size_t MAX_SLOTS = ServerMessages::MAX_SLOTS;
 
 double finite_or(double x, double def) {
     return std::isfinite(x) ? x : def;
@@ -833,7 +833,7 @@ void Game::admin(const std::string& op, double amount) {
         fest_reset.emit();
     }
     if (!is_offline()) {
-        _send({{"t", "adm"}, {"op", op}, {"amount", amount}});
+        _send({{"t", "adm"}, {"op", op}, {"amount", op == "money" ? amount : 0.0}});
         return;
     }
     if (op == "fest") {
@@ -992,23 +992,19 @@ void Game::_reconcile() {
     if (changed) wallet_changed.emit();
 }
 
-void Game::pulls_acked(const Json& acks, const Json& bag) {
-    if (bag.is_array() && bag.size() >= 2) {
-        _server_bag_n = int(engine::jint(&bag[0], _server_bag_n, 0, INT_MAX));
-        _server_bag_v = std::max(0.0, engine::jreal(&bag[1], _server_bag_v));
+void Game::pulls_acked(const std::vector<PullAck>& acks, std::optional<std::pair<int64_t, double>> bag) {
+    if (bag) {
+        _server_bag_n = int(std::clamp<int64_t>(bag->first, 0, INT_MAX));
+        _server_bag_v = std::max(0.0, finite_or(bag->second, 0.0));
     }
-    if (const Json* list = engine::jarr(&acks))
-        for (const Json& pair : *list) {
-            if (!pair.is_array() || pair.size() < 2) continue;
-            const Json& flag = pair[1];
-            bool ok = engine::jint(&flag, 0) == 1 || (flag.is_boolean() && flag.get<bool>());
-            _rej_streak = ok ? 0 : _rej_streak + 1;
-            auto it = _pulls.find(engine::jint(&pair[0], INT64_MIN));
-            if (it != _pulls.end()) {
-                it->second.acked = true;
-                it->second.ok = ok;
-            }
+    for (const PullAck& ack : acks) {
+        _rej_streak = ack.ok ? 0 : _rej_streak + 1;
+        auto it = _pulls.find(ack.seq);
+        if (it != _pulls.end()) {
+            it->second.acked = true;
+            it->second.ok = ack.ok;
         }
+    }
     if (_rej_streak >= 3) {
         _rej_streak = 0;
         _pulls.clear();
@@ -1017,26 +1013,40 @@ void Game::pulls_acked(const Json& acks, const Json& bag) {
     _reconcile();
 }
 
+void Game::pulls_acked(const Json& acks, const Json& bag) {
+    SnapshotMessage s = ServerMessages::snapshot(Json{{"a", acks}, {"b", bag}});
+    pulls_acked(s.a, s.has_bag ? std::optional(std::pair(s.bag_n, s.bag_v)) : std::nullopt);
+}
+
+TableSizes Game::table_sizes() const {
+    TableSizes t;
+    t.magnets = int(MAGNETS.size());
+    t.bags = int(BACKPACKS.size());
+    t.hats = int(HATS.size());
+    t.shoes = int(SHOES.size());
+    t.shirts = int(SHIRTS.size());
+    t.pants = int(PANTS.size());
+    t.pets = int(PETS.size());
+    return t;
+}
+
 void Game::apply_server_state(const Json& st) {
-    if (!st.is_object()) return;
-    auto tier = [&](const char* key, const std::string& kind) {
-        return _clamp_tier(kind, engine::jint(st, key, 0));
-    };
-    int n_magnet = tier("magnet", "magnet"), n_bag = tier("bag_tier", "bag"), n_hat = tier("hat", "hat"),
-        n_shoes = tier("shoes", "shoes");
-    int n_shirt = outfit_dirty ? shirt : tier("shirt", "shirt");
-    int n_pants = outfit_dirty ? pants : tier("pants", "pants");
-    double rec_money = engine::jreal(st, "money", 0.0);
+    if (auto r = ServerMessages::state(st, table_sizes())) apply_server_state(*r);
+}
+
+void Game::apply_server_state(const StateRecord& st) {
+    // The record is read (and clamped into the tables) by ServerMessages; this applies it in order.
+    int n_magnet = _clamp_tier("magnet", st.magnet), n_bag = _clamp_tier("bag", st.bag_tier),
+        n_hat = _clamp_tier("hat", st.hat), n_shoes = _clamp_tier("shoes", st.shoes);
+    int n_shirt = outfit_dirty ? shirt : _clamp_tier("shirt", st.shirt);
+    int n_pants = outfit_dirty ? pants : _clamp_tier("pants", st.pants);
+    double rec_money = std::max(0.0, finite_or(st.money, 0.0));
 
     // 2. owned tiers
-    const Json* own = engine::jarr(st, "own");
-    auto own_at = [&](size_t i, int def, const char* kind) {
-        return _clamp_tier(kind, engine::jint(engine::jat(own, i), def));
-    };
-    std::map<std::string, int> n_own = {{"magnet", own_at(0, n_magnet, "magnet")},
-                                        {"bag", own_at(1, n_bag, "bag")},
-                                        {"hat", own_at(2, n_hat, "hat")},
-                                        {"shoes", own_at(3, n_shoes, "shoes")}};
+    std::map<std::string, int> n_own = {{"magnet", _clamp_tier("magnet", st.own[0])},
+                                        {"bag", _clamp_tier("bag", st.own[1])},
+                                        {"hat", _clamp_tier("hat", st.own[2])},
+                                        {"shoes", _clamp_tier("shoes", st.own[3])}};
     bool bought = false;
     if (n_own != own_max) {
         bought = rec_money < _server_money;
@@ -1045,29 +1055,19 @@ void Game::apply_server_state(const Json& st) {
     }
 
     // 3. slots and roles
-    _pet_slots_server = int(engine::jint(st, "pet_slots", -1, -1, 64));
-    if (const Json* r = engine::jarr(st, "roles")) {
-        roles.clear();
-        for (const Json& x : *r)
-            if (x.is_string() && roles.size() < 64) roles.push_back(x.get<std::string>());
-    }
+    _pet_slots_server = clampi(st.pet_slots, -1, int64_t(MAX_SLOTS));
+    if (st.roles) roles = *st.roles;
 
     // 4. pets, slots, chests
-    const Json* pos = engine::jget(st, "pet_pos");
-    if (!pos) pos = engine::jget(st, "pet_eq");
-    std::vector<int> n_eq = int_list(pos, -1, -1, MAX_UID);
-    if (n_eq.size() > MAX_SLOTS) n_eq.resize(MAX_SLOTS);
+    std::vector<int> n_eq;
+    for (int64_t u : st.pet_pos)
+        if (n_eq.size() < MAX_SLOTS) n_eq.push_back(clampi(u, -1, MAX_UID));
     std::vector<PetEntry> n_pets;
-    if (const Json* pl = engine::jarr(st, "pets"))
-        for (size_t i = 0; i < pl->size() && i < MAX_LIST; ++i) {
-            const Json& e = (*pl)[i];
-            if (e.is_array() && e.size() >= 2)
-                n_pets.push_back(PetEntry{int(engine::jint(&e[0], 0, INT_MIN, MAX_UID)),
-                                          int(engine::jint(&e[1], -1, -1, INT_MAX))});
-            else if (e.is_number())
-                n_pets.push_back(PetEntry{0, int(engine::jint(&e, -1, -1, INT_MAX))});
-        }
-    std::vector<int> n_chests = int_list(engine::jget(st, "chests"), 0, 0, BIG);
+    for (const WirePet& p : st.pets)
+        if (n_pets.size() < MAX_LIST) n_pets.push_back(PetEntry{int(p.uid), p.type});
+    std::vector<int> n_chests;
+    for (int64_t c : st.chests)
+        if (n_chests.size() < MAX_LIST) n_chests.push_back(clampi(c, 0, BIG));
     if (n_eq != pet_eq || n_pets != pets || n_chests != chests) {
         pet_eq = std::move(n_eq);
         pets = std::move(n_pets);
@@ -1079,14 +1079,14 @@ void Game::apply_server_state(const Json& st) {
     // 5-6. equipment change, totals
     bool equip_changed = n_magnet != magnet || n_bag != bag_tier || n_hat != hat || n_shoes != shoes ||
                          n_shirt != shirt || n_pants != pants;
-    if (engine::jget(st, "total")) total = std::max(0.0, engine::jreal(st, "total", total));
-    if (engine::jget(st, "rebirths")) rebirths = int(engine::jint(st, "rebirths", rebirths, 0, BIG));
-    if (engine::jget(st, "tokens"))
-        rebirth_tokens = std::max(0.0, engine::jreal(st, "tokens", rebirth_tokens));
+    if (st.total) total = std::max(0.0, finite_or(*st.total, total));
+    if (st.rebirths) rebirths = clampi(*st.rebirths, 0, BIG);
+    if (st.tokens) rebirth_tokens = std::max(0.0, finite_or(*st.tokens, rebirth_tokens));
 
     // 7. biomes
-    std::vector<int> n_biomes =
-        engine::jarr(st, "biomes") ? int_list(engine::jget(st, "biomes"), 0, -1, BIG) : std::vector<int>{0};
+    std::vector<int> n_biomes;
+    for (int b : st.biomes)
+        if (n_biomes.size() < MAX_LIST) n_biomes.push_back(std::max(0, b));
     if (n_biomes != unlocked_biomes) {
         bool gate_bought = n_biomes.size() > unlocked_biomes.size() && rec_money < _server_money;
         unlocked_biomes = std::move(n_biomes);
@@ -1105,9 +1105,8 @@ void Game::apply_server_state(const Json& st) {
 
     // 9-11. money and backpack
     _server_money = rec_money;
-    const Json* bag = engine::jarr(st, "bag");
-    _server_bag_n = int(engine::jint(engine::jat(bag, 0), 0, 0, INT_MAX));
-    _server_bag_v = std::max(0.0, engine::jreal(engine::jat(bag, 1), 0.0));
+    _server_bag_n = int(std::clamp<int64_t>(st.bag_n, 0, INT_MAX));
+    _server_bag_v = std::max(0.0, finite_or(st.bag_v, 0.0));
     _reconcile();
     wallet_changed.emit();
     if (equip_changed) stats_changed.emit();
@@ -1115,6 +1114,10 @@ void Game::apply_server_state(const Json& st) {
 }
 
 void Game::apply_reset(const Json& st) {
+    if (auto r = ServerMessages::state(st, table_sizes())) apply_reset(*r);
+}
+
+void Game::apply_reset(const StateRecord& st) {
     _pulls.clear();
     _server_money = 0.0;
     apply_server_state(st);

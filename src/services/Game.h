@@ -18,6 +18,7 @@
 #include "services/EconomyData.h"
 #include "services/GameHooks.h"
 #include "services/NetLink.h"
+#include "services/ServerMessages.h"
 
 // [uid, pet type]; uids count up from 1.
 struct PetEntry {
@@ -245,9 +246,15 @@ public:
     void reset_pulls();
     void register_pull(int64_t seq, double value, int units);
     void pull_landed(int64_t seq);
+    // The typed forms take what ServerMessages read; the map forms read it through ServerMessages first.
+    void pulls_acked(const std::vector<PullAck>& acks, std::optional<std::pair<int64_t, double>> bag);
     void pulls_acked(const engine::Json& acks, const engine::Json& bag);
+    void apply_server_state(const StateRecord& st);
     void apply_server_state(const engine::Json& st);
+    void apply_reset(const StateRecord& st);
     void apply_reset(const engine::Json& st);
+    // The row counts of the tables, for clamping what the server sends.
+    TableSizes table_sizes() const;
 
     // --- files ---
     void save_game();

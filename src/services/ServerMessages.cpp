@@ -160,34 +160,38 @@ std::optional<StateRecord> ServerMessages::state(const Json& st, const TableSize
     for (int i = 0; i < 4; ++i)
         r.own[i] = clampi(engine::jint(engine::jat(own, i), equipped[i]), lo[i], hi[i]);
     r.money = std::max(0.0, engine::jreal(st, "money", 0.0));
-    r.pet_slots = clampi(engine::jint(st, "pet_slots", -1), -1, 64);
+    r.pet_slots = clampi(engine::jint(st, "pet_slots", -1), -1, int64_t(MAX_SLOTS));
     if (const Json* roles = engine::jarr(st, "roles")) {
         std::vector<std::string> v;
         for (const Json& x : *roles)
-            if (x.is_string()) v.push_back(x.get<std::string>());
+            if (x.is_string() && v.size() < MAX_ROLES) v.push_back(x.get<std::string>());
         r.roles = std::move(v);
     }
     const Json* pos = engine::jarr(st, "pet_pos");
     if (!pos) pos = engine::jarr(st, "pet_eq");
-    r.pet_pos = whole_list(pos, -1, INT64_MAX, true, -1);
-    if (r.pet_pos.size() > 64) r.pet_pos.resize(64);
+    r.pet_pos = whole_list(pos, -1, MAX_UID, true, -1);
+    if (r.pet_pos.size() > MAX_SLOTS) r.pet_pos.resize(MAX_SLOTS);
     if (const Json* pets = engine::jarr(st, "pets")) {
         for (const Json& e : *pets) {
+            if (r.pets.size() >= MAX_LIST) break;
+            // A type below the table stays "no pet" (-1); one above it waits for a newer economy.
             if (e.is_array() && e.size() >= 2) {
                 auto uid = req_int(&e[0]);
                 auto type = req_int(&e[1]);
-                if (uid && type) r.pets.push_back({*uid, clampi(*type, INT_LO, INT_HI)});
+                if (uid && type) r.pets.push_back({clampi(*uid, INT_LO, MAX_UID), clampi(*type, -1, INT_HI)});
             } else if (auto type = req_int(&e)) {
-                r.pets.push_back({0, clampi(*type, INT_LO, INT_HI)});
+                r.pets.push_back({0, clampi(*type, -1, INT_HI)});
             }
         }
     }
-    r.chests = whole_list(engine::jarr(st, "chests"), 0, INT_HI, true, 0);
+    r.chests = whole_list(engine::jarr(st, "chests"), 0, MAX_COUNT, true, 0);
+    if (r.chests.size() > MAX_LIST) r.chests.resize(MAX_LIST);
     if (auto v = req_real(engine::jget(st, "total"))) r.total = std::max(0.0, *v);
-    if (auto v = req_int(engine::jget(st, "rebirths"))) r.rebirths = std::max<int64_t>(0, *v);
+    if (auto v = req_int(engine::jget(st, "rebirths"))) r.rebirths = std::clamp<int64_t>(*v, 0, MAX_COUNT);
     if (auto v = req_real(engine::jget(st, "tokens"))) r.tokens = std::max(0.0, *v);
     if (const Json* b = engine::jarr(st, "biomes")) {
-        auto v = whole_list(b, 0, INT_HI, false, 0);
+        auto v = whole_list(b, 0, MAX_COUNT, false, 0);
+        if (v.size() > MAX_LIST) v.resize(MAX_LIST);
         r.biomes.assign(v.begin(), v.end());
     }
     if (const Json* bag = engine::jarr(st, "bag")) {
@@ -195,6 +199,20 @@ std::optional<StateRecord> ServerMessages::state(const Json& st, const TableSize
         r.bag_v = std::max(0.0, engine::jreal(engine::jat(bag, 1), 0.0));
     }
     return r;
+}
+
+std::vector<PullAck> ServerMessages::pull_acks(const Json& a) {
+    std::vector<PullAck> out;
+    if (!a.is_array()) return out;
+    for (const Json& row : a) {
+        if (!row.is_array() || row.size() < 2) continue;
+        auto seq = req_int(&row[0]);
+        if (!seq) continue;
+        const Json& flag = row[1];
+        bool ok = req_int(&flag).value_or(0) == 1 || (flag.is_boolean() && flag.get<bool>());
+        out.push_back({*seq, ok});
+    }
+    return out;
 }
 
 std::optional<WelcomeMessage> ServerMessages::welcome(const Json& m, const TableSizes& t) {
@@ -243,12 +261,7 @@ SnapshotMessage ServerMessages::snapshot(const Json& m) {
     }
     if (const Json* a = list(m, "a")) {
         s.has_acks = true;
-        for (const Json& row : *a) {
-            // A pair that cannot be read still counts as a refusal in the streak.
-            int64_t seq = req_int(engine::jat(&row, 0)).value_or(-1);
-            bool ok = req_int(engine::jat(&row, 1)).value_or(0) == 1;
-            s.a.push_back({seq, ok});
-        }
+        s.a = pull_acks(*a);
     }
     if (const Json* b = list(m, "b"); b && b->size() >= 2) {
         s.has_bag = true;
@@ -309,6 +322,9 @@ std::optional<SidValue> ServerMessages::bag(const Json& m, const TableSizes& t) 
 }
 
 std::optional<SidValue> ServerMessages::emote(const Json& m) {
+    // No emote has a negative index: such a message is ignored rather than shown as the first emote.
+    if (auto v = req_int(engine::jget(m, "e")); v && *v < 0)
+        return dropped("em", "negative emote"), std::nullopt;
     return sid_value(m, "em", "e", 0, INT_HI);
 }
 

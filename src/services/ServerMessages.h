@@ -165,6 +165,14 @@ class ServerMessages {
 public:
     // Positions and heights beyond this are refused as garbage rather than drawn.
     static constexpr double MAX_COORD = 1.0e6;
+    // Lists of a state record (pets, chests, biomes) longer than this are cut; so are roles past MAX_ROLES.
+    static constexpr size_t MAX_LIST = 10000;
+    static constexpr size_t MAX_ROLES = 64;
+    // Pet slots never exceed this; a longer slot list would make every coin's value walk it.
+    static constexpr size_t MAX_SLOTS = 64;
+    // Pet uids are cut to this, so that a new uid one above the largest still fits; counts likewise.
+    static constexpr int64_t MAX_UID = 1000000000;
+    static constexpr int64_t MAX_COUNT = 1000000000;
 
     // One frame's text to a map; nullopt for anything but a JSON object (the frame is ignored).
     static std::optional<engine::Json> decode(std::string_view text);
@@ -173,6 +181,9 @@ public:
     static std::optional<WelcomeMessage> welcome(const engine::Json& m, const TableSizes& t);
     static std::optional<StateRecord> state(const engine::Json& st, const TableSizes& t);
     static SnapshotMessage snapshot(const engine::Json& m);
+    // "s" a: [seq, 1 or 0] pairs (true also accepts); a row that is not a list of two with a whole seq is
+    // skipped.
+    static std::vector<PullAck> pull_acks(const engine::Json& a);
     static std::optional<PlayerInfo> player_info(const engine::Json& row, const TableSizes& t);
     static std::optional<PlayerLook> look(const engine::Json& k, const TableSizes& t);
     static std::optional<PoseRow> pose_row(const engine::Json& row);

@@ -71,6 +71,78 @@ TEST_F(GameOnline, AdminResetsLocalTimersFirst) {
     EXPECT_EQ(last(), Json({{"t", "adm"}, {"op", "mini"}, {"amount", 0.0}}));
 }
 
+TEST_F(GameOnline, AdminAmountOnlyForMoney) {
+    for (const char* op : {"fill", "mini", "fest", "reset", "money"}) {
+        g.admin(op, 250.0);
+        EXPECT_EQ(last(),
+                  Json({{"t", "adm"}, {"op", op}, {"amount", std::string(op) == "money" ? 250.0 : 0.0}}))
+            << op;
+    }
+}
+
+// The game scene reads a state record once with ServerMessages; the mirror applies that same reading.
+TEST_F(GameOnline, MirrorMatchesTheOneReadingOfAStateRecord) {
+    Json many_roles = Json::array();
+    for (int i = 0; i < 100; ++i) many_roles.push_back("r" + std::to_string(i));
+    const std::vector<std::pair<const char*, Json>> cases = {
+        {"empty", Json::object()},
+        {"negative money", {{"money", -50.0}, {"bag", {-3, -1.5}}}},
+        {"tiers past the tables",
+         {{"magnet", 99}, {"bag_tier", -7}, {"hat", -1}, {"shirt", 99}, {"own", {9, 9}}}},
+        {"bad biomes", {{"biomes", {0, -3, "x", 2, 1e12}}}},
+        {"many roles", {{"roles", many_roles}}},
+        {"long slot list", {{"pet_pos", Json(std::vector<int>(500, 7))}}},
+        {"bad pets", {{"pets", {{1, 2}, {"u", 3}, {4}, 5, -9, {6, -4}, "x"}}}},
+        {"bad chests", {{"chests", {2, -1, "x", 1e15}}}},
+        {"counts", {{"total", -4.0}, {"rebirths", 1e15}, {"tokens", "many"}}},
+        {"strings everywhere",
+         {{"money", "lots"}, {"own", "x"}, {"pet_pos", "x"}, {"pet_eq", {3}}, {"biomes", 5}}},
+    };
+    for (const auto& [name, st] : cases) {
+        auto rec = ServerMessages::state(st, g.table_sizes());
+        ASSERT_TRUE(rec) << name;
+        g.apply_server_state(st);
+        EXPECT_EQ(g.magnet, rec->magnet) << name;
+        EXPECT_EQ(g.bag_tier, rec->bag_tier) << name;
+        EXPECT_EQ(g.hat, rec->hat) << name;
+        EXPECT_EQ(g.shirt, rec->shirt) << name;
+        EXPECT_EQ(g.own_max["magnet"], rec->own[0]) << name;
+        EXPECT_EQ(g.own_max["bag"], rec->own[1]) << name;
+        EXPECT_DOUBLE_EQ(g.money, rec->money) << name;
+        EXPECT_GE(g.money, 0.0) << name;
+        EXPECT_EQ(g.bag_n, rec->bag_n) << name;
+        EXPECT_EQ(g.bag_v, rec->bag_v) << name;
+        EXPECT_EQ(std::vector<int64_t>(g.pet_eq.begin(), g.pet_eq.end()), rec->pet_pos) << name;
+        EXPECT_LE(g.pet_eq.size(), ServerMessages::MAX_SLOTS) << name;
+        ASSERT_EQ(g.pets.size(), rec->pets.size()) << name;
+        for (size_t i = 0; i < g.pets.size(); ++i) {
+            EXPECT_EQ(g.pets[i].uid, rec->pets[i].uid) << name;
+            EXPECT_EQ(g.pets[i].type, rec->pets[i].type) << name;
+            EXPECT_GE(g.pets[i].type, -1) << name;
+        }
+        EXPECT_EQ(std::vector<int64_t>(g.chests.begin(), g.chests.end()), rec->chests) << name;
+        EXPECT_EQ(g.unlocked_biomes, rec->biomes) << name;
+        for (int b : g.unlocked_biomes) EXPECT_GE(b, 0) << name;
+        if (rec->roles) {
+            EXPECT_EQ(g.roles, *rec->roles) << name;
+        }
+        EXPECT_LE(g.roles.size(), ServerMessages::MAX_ROLES) << name;
+        if (rec->rebirths) {
+            EXPECT_EQ(g.rebirths, *rec->rebirths) << name;
+        }
+        if (rec->total) {
+            EXPECT_EQ(g.total, *rec->total) << name;
+        }
+        if (rec->tokens) {
+            EXPECT_EQ(g.rebirth_tokens, *rec->tokens) << name;
+        }
+    }
+    auto rec = ServerMessages::state(cases[6].second, g.table_sizes());
+    EXPECT_EQ(rec->pets, (std::vector<WirePet>{{1, 2}, {0, 5}, {0, -1}, {6, -1}}));
+    EXPECT_EQ(ServerMessages::state(cases[3].second, g.table_sizes())->biomes,
+              (std::vector<int>{0, 0, 2, int(ServerMessages::MAX_COUNT)}));
+}
+
 TEST_F(GameOnline, DepositAsksEvenWithAnEmptyPrediction) {
     g.deposit();
     EXPECT_TRUE(net.sent.empty());

@@ -90,6 +90,8 @@ TEST(ServerMessages, RequiredFieldsDropTheMessage) {
         {R"({"t":"lk","sid":1,"k":[1]})", false},
         {R"({"t":"lk","sid":1,"k":[1,1,1,1]})", true},
         {R"({"t":"em","sid":1})", false},
+        {R"({"t":"em","sid":1,"e":-1})", false},
+        {R"({"t":"em","sid":1,"e":0})", true},
         {R"({"t":"tp","sid":1,"x":1})", false},
         {R"({"t":"tp","sid":1,"x":1,"z":2})", true},
         {R"({"t":"tpr"})", false},
@@ -152,14 +154,16 @@ TEST(ServerMessages, StateRecordDefaultsAndClamps) {
 }
 
 TEST(ServerMessages, SnapshotWithoutBagLeavesTheBagToTheClient) {
-    auto s = ServerMessages::snapshot(
-        J(R"({"t":"s","a":[[1,1],[2,0],[3],"x"],"p":[[1,2,3,4,5],[1,2]],"L":[[4,9]]})"));
+    auto s = ServerMessages::snapshot(J(
+        R"({"t":"s","a":[[1,1],[2,0],[3],"x",[4,true],["y",1],[5,"1"]],"p":[[1,2,3,4,5],[1,2]],"L":[[4,9]]})"));
     EXPECT_TRUE(s.has_acks);
     EXPECT_FALSE(s.has_bag);
-    ASSERT_EQ(s.a.size(), 4u);
+    ASSERT_EQ(s.a.size(), 4u);  // rows that are no [seq, flag] pair are skipped
     EXPECT_TRUE(s.a[0].ok);
-    EXPECT_FALSE(s.a[2].ok);  // unreadable pairs are refusals
-    EXPECT_EQ(s.a[3].seq, -1);
+    EXPECT_FALSE(s.a[1].ok);
+    EXPECT_EQ(s.a[2].seq, 4);
+    EXPECT_TRUE(s.a[2].ok);
+    EXPECT_FALSE(s.a[3].ok);  // any other flag refuses
     EXPECT_EQ(s.p.size(), 1u);
     EXPECT_EQ(s.L.size(), 1u);
     auto b = ServerMessages::snapshot(J(R"({"t":"s","b":[4,4.5]})"));
