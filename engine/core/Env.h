@@ -16,6 +16,15 @@ constexpr bool production_build() {
 #endif
 }
 
+// True in a phone build (Android, iOS).
+constexpr bool mobile_build() {
+#if defined(__ANDROID__) || (defined(__APPLE__) && defined(QUILLORY_IOS))
+    return true;
+#else
+    return false;
+#endif
+}
+
 // The variable's value; nullopt when unset.
 std::optional<std::string> env(std::string_view name);
 // Set and not "", "0", "false", "no", "off" (case-insensitive).

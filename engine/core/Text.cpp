@@ -263,4 +263,11 @@ std::string utf8_truncate(std::string_view text, size_t max_code_points) {
     return std::string(text.substr(0, i));
 }
 
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return out;
+}
+
 }  // namespace engine

@@ -43,6 +43,9 @@ int64_t days_from_civil(int64_t year, int month, int day);
 // clamped to 0000..9999.
 std::string iso8601_utc(double unix_seconds);
 
+// ASCII letters a-z turned upper case; every other byte (UTF-8 sequences included) is kept.
+std::string ascii_upper(std::string_view text);
+
 // True when the text is well-formed UTF-8 (no overlongs, surrogates or code points above U+10FFFF).
 bool utf8_valid(std::string_view text);
 // Number of code points; each invalid byte counts as one.

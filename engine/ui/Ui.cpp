@@ -85,8 +85,14 @@ void Ui::_refresh_tops() const {
     struct Walk {
         std::vector<Top>& out;
         void go(Node* n, int layer) {
-            // 3D worlds (and the worlds of render targets) hold no interface controls.
-            if (dynamic_cast<Node3D*>(n) || dynamic_cast<RenderTarget*>(n)) return;
+            // 3D worlds (and the worlds of render targets) hold no interface controls, but a 3D scene's
+            // root may carry 2D layers as its direct children (the play scene's HUD).
+            if (dynamic_cast<RenderTarget*>(n)) return;
+            if (dynamic_cast<Node3D*>(n)) {
+                for (auto& ch : n->children())
+                    if (dynamic_cast<CanvasLayer*>(ch.get())) go(ch.get(), layer);
+                return;
+            }
             if (auto* cl = dynamic_cast<CanvasLayer*>(n)) layer = cl->layer;
             if (auto* c = dynamic_cast<Control*>(n)) {
                 out.push_back(Top{Weak<Control>(c), layer});

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/core/Env.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainLoop.h"
@@ -22,12 +23,7 @@ const char* status_name(int s) {
     return s >= 0 && s < int(std::size(NAMES)) ? NAMES[s] : "?";
 }
 
-constexpr bool MOBILE_BUILD =
-#if defined(__ANDROID__) || (defined(__APPLE__) && defined(QUILLORY_IOS))
-    true;
-#else
-    false;
-#endif
+constexpr bool MOBILE_BUILD = engine::mobile_build();
 
 constexpr bool WEB_BUILD =
 #if defined(__EMSCRIPTEN__)

@@ -1,0 +1,619 @@
+#include "ui/Hud.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Env.h"
+#include "engine/core/Format.h"
+#include "engine/core/Log.h"
+#include "engine/core/Tween.h"
+#include "engine/platform/Window.h"
+#include "engine/ui/Ui.h"
+#include "kits/ColorOps.h"
+#include "services/Services.h"
+#include "ui/IconCache.h"
+#include "ui/ItemIcon.h"
+#include "ui/SceneRoot.h"
+
+using engine::Button;
+using engine::Control;
+using engine::Label;
+using engine::PanelContainer;
+using engine::Preset;
+
+const glm::vec4 Hud::C_INK = ColorOps::hex("1c2547");
+const glm::vec4 Hud::C_CREAM = ColorOps::hex("fff4d8");
+const glm::vec4 Hud::C_GREEN = ColorOps::hex("4fd35a");
+const glm::vec4 Hud::C_GREEN_D = ColorOps::hex("23862e");
+const glm::vec4 Hud::C_YELLOW = ColorOps::hex("ffc928");
+const glm::vec4 Hud::C_GREY = ColorOps::hex("b9b2a6");
+
+namespace {
+
+constexpr bool MOBILE_BUILD = engine::mobile_build();
+
+bool touch_screen() {
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetNumTouchDevices() > 0;
+}
+
+// A full-screen container that lets the pointer through.
+Control* add_layer(engine::Node* parent) {
+    auto* c = parent->add<Control>();
+    c->set_anchors_and_offsets_preset(Preset::FULL_RECT);
+    c->mouse_filter = engine::MouseFilter::IGNORE;
+    return c;
+}
+
+void centre_h(Control* c, float w) {
+    c->anchor_left = c->anchor_right = 0.5f;
+    c->offset_left = -w * 0.5f;
+    c->offset_right = w * 0.5f;
+}
+
+std::string rect_text(const engine::IRect& r) {
+    return engine::strf("(%d,%d %dx%d)", r.x, r.y, r.w, r.h);
+}
+
+}  // namespace
+
+// --- static styles ---
+
+engine::FontRef Hud::ui_font() {
+    return UIKit::title_font();
+}
+
+std::unique_ptr<Label> Hud::_label(const std::string& text, int size, glm::vec4 color, int outline,
+                                   glm::vec4 outline_col) {
+    auto l = std::make_unique<Label>(text);
+    l->theme.font = ui_font();
+    l->theme.font_size = size;
+    l->color = color;
+    l->outline_size = outline;
+    l->outline_color = outline_col;
+    if (outline > 0) {
+        l->shadow_color = glm::vec4(0, 0, 0, 0.35f);
+        l->shadow_offset = glm::vec2(0, 3);
+    }
+    l->mouse_filter = engine::MouseFilter::IGNORE;
+    return l;
+}
+
+engine::StyleRef Hud::_sb(glm::vec4 bg, glm::vec4 border, int bw, int radius, int pad, int shadow) {
+    engine::StyleRef s = UIKit::box(bg, border, bw, radius, pad, shadow);
+    if (shadow > 0) s->shadow_color.a = 0.3f;  // a shade darker than the look kit's boxes
+    return s;
+}
+
+void Hud::_style_button(Button* b, glm::vec4 bg, glm::vec4 border, int font_size, glm::vec4 font_col) {
+    UIKit::style_button(b, bg, border, font_size);
+    if (!b) return;
+    b->font_color = b->font_hover_color = b->font_pressed_color = b->font_focus_color = font_col;
+}
+
+bool Hud::duo_outer() {
+    if (engine::dev_flag("QUILLORY_DEV_RAIL")) return true;
+    if (!MOBILE_BUILD) return false;
+    engine::Window* w = engine::Window::current();
+    if (!w) return false;
+    glm::ivec2 s = w->size();
+    if (!(s.y > s.x && s.x > 0)) return false;
+    engine::IRect safe = w->safe_area();
+    int right_inset = s.x - (safe.x + safe.w);
+    return float(right_inset) > 0.1f * float(s.x);
+}
+
+// --- construction ---
+
+Hud::Hud() : engine::CanvasLayer(10) {
+    name = "Hud";
+}
+
+Hud::~Hud() {
+    // Timers, tweens and deferred calls bound to this object stop with it; the controls go with the tree.
+    _release_life();
+}
+
+SceneRoot* Hud::_scene() const {
+    return dynamic_cast<SceneRoot*>(parent());
+}
+
+void Hud::enter_tree() {
+    if (_built) return;
+    _built = true;
+    _build();
+}
+
+void Hud::_build() {
+    layer = 10;
+    _font = ui_font();
+
+    // Speech bubbles and the touch stick sit under every control; they are added here once they exist.
+
+    root = add_layer(this);
+    root->theme.font = _font;
+    root->theme.font_size = 30;
+    overlay = add_layer(this);
+    overlay->theme.font = _font;
+    overlay->theme.font_size = 30;
+    if (engine::Ui* ui = engine::Ui::current())
+        ui->viewport_resized.connect(this, [this] { _fit_safe_area(); });
+    engine::call_deferred(this, [this] { _fit_safe_area(); });
+
+    _build_top_bar();
+    _build_shop();
+    _build_bottom_row();
+    _build_buttons();
+    _build_menu();
+    _build_dialogs();
+    _build_tutorial_card();
+
+    icons = add<IconCache>();
+    icons->ready_icon.connect(this, [this](const std::string&) {
+        for (auto& [tier, r] : rows)
+            if (r.icon) r.icon->refresh_icon();
+    });
+
+    auto ib = UIKit::round_button("chest", 96, UIKit::CREAM);
+    inv_btn = ib.get();
+    overlay->add_child(std::move(ib));
+    inv_btn->visible = false;  // placed under the minimap once there is one
+    inv_btn->pressed.connect(this, [this] { open_inventory(); });
+
+    overlay->resized.connect(this, [this] { _layout_bottom_row(); });
+    engine::call_deferred(this, [this] { _layout_bottom_row(); });
+
+    _jump_enabled = touch_screen() || MOBILE_BUILD || engine::dev_flag("QUILLORY_DEV_JUMPBTN");
+    Game& g = game();
+    _shown = g.money;
+    g.wallet_changed.connect(this, [this] { _refresh_top(); });
+    g.stats_changed.connect(this, [this] { _refresh_top(); });
+    _refresh_top();
+}
+
+void Hud::_build_top_bar() {
+    auto pill = [&](float width, float top) {
+        auto* p = root->add<PanelContainer>(UIKit::pill());
+        centre_h(p, width);
+        p->offset_top = top;
+        p->offset_bottom = top;
+        p->mouse_filter = engine::MouseFilter::IGNORE;
+        return p;
+    };
+    money_pill = pill(260, 40);
+    auto* mrow = money_pill->add<engine::HBox>();
+    mrow->separation = 10;
+    mrow->alignment = engine::BoxAlign::CENTER;
+    mrow->mouse_filter = engine::MouseFilter::IGNORE;
+    auto mi = UIKit::icon_rect("money", 52);
+    mi->size_flags_v = engine::SIZE_SHRINK_CENTER;
+    money_icon = mi.get();
+    mrow->add_child(std::move(mi));
+    auto ml = _label(Game::fmt(std::round(game().money)), 40, glm::vec4(1.0f), 8);
+    ml->size_flags_v = engine::SIZE_SHRINK_CENTER;
+    money_label = ml.get();
+    mrow->add_child(std::move(ml));
+
+    bag_pill = pill(210, 132);
+    bag_fill = bag_pill->add<engine::Panel>(_sb(UIKit::GREEN, glm::vec4(0), 0, 30, 0));
+    bag_fill->size_flags_h = engine::SIZE_SHRINK_BEGIN;
+    bag_fill->mouse_filter = engine::MouseFilter::IGNORE;
+    auto* brow = bag_pill->add<engine::HBox>();
+    brow->separation = 8;
+    brow->alignment = engine::BoxAlign::CENTER;
+    brow->mouse_filter = engine::MouseFilter::IGNORE;
+    auto bi = UIKit::icon_rect("backpack", 44);
+    bi->size_flags_v = engine::SIZE_SHRINK_CENTER;
+    bag_icon = bi.get();
+    brow->add_child(std::move(bi));
+    auto bl = _label("0/10", 32, glm::vec4(1.0f), 7);
+    bl->size_flags_v = engine::SIZE_SHRINK_CENTER;
+    bag_label = bl.get();
+    brow->add_child(std::move(bl));
+
+    auto nl = _label("", 24, glm::vec4(1.0f), 6);
+    nl->set_anchors_preset(Preset::TOP_WIDE);
+    nl->offset_top = nl->offset_bottom = 214;
+    nl->h_align = engine::HAlign::CENTER;
+    net_label = nl.get();
+    root->add_child(std::move(nl));
+
+    auto h = _label("Hold anywhere & drag to move", 30, glm::vec4(1.0f), 8);
+    h->anchor_left = 0;
+    h->anchor_right = 1;
+    h->anchor_top = h->anchor_bottom = 0.72f;
+    h->h_align = engine::HAlign::CENTER;
+    h->visible = !engine::dev_flag("QUILLORY_STORE");
+    hint = h.get();
+    root->add_child(std::move(h));
+}
+
+void Hud::_build_bottom_row() {
+    // The shop panel comes first in the overlay once it is built (Hud_shop.cpp).
+    tp_panel = overlay->add<PanelContainer>(UIKit::card(16));
+    tp_panel->anchor_top = tp_panel->anchor_bottom = 1.0f;
+    tp_panel->offset_top = BOTTOM_ROW_TOP;
+    tp_panel->offset_bottom = BOTTOM_ROW_BOTTOM;
+    centre_h(tp_panel, 540);
+    tp_panel->pivot_at_center = true;
+    tp_panel->visible = false;
+    auto* row = tp_panel->add<engine::HBox>();
+    row->separation = 12;
+    row->alignment = engine::BoxAlign::CENTER;
+    auto bi = UIKit::icon_rect("backpack", 64);
+    bi->size_flags_v = engine::SIZE_SHRINK_CENTER;
+    tp_bag_icon = bi.get();
+    row->add_child(std::move(bi));
+    auto* col = row->add<engine::VBox>();
+    col->size_flags_h = engine::SIZE_EXPAND_FILL;
+    col->size_flags_v = engine::SIZE_SHRINK_CENTER;
+    col->separation = 2;
+    auto t = _label("BACKPACK FULL!", 32, UIKit::RED, 0);
+    t->autowrap = true;
+    col->add_child(std::move(t));
+    auto s = _label("Sell your coins.", 24, UIKit::NAVY_SOFT, 0);
+    s->theme.font = UIKit::body_font();
+    s->autowrap = true;
+    col->add_child(std::move(s));
+    tp_btn = row->add<Button>("SELL");
+    tp_btn->icon = UIKit::icon("portal");
+    tp_btn->icon_max_width = 40;
+    _style_button(tp_btn, UIKit::GREEN, UIKit::GREEN_D, 32);
+    tp_btn->size_flags_v = engine::SIZE_SHRINK_CENTER;
+    tp_btn->min_size = glm::vec2(150, 90);
+    tp_btn->pressed.connect(this, [this] { teleport_pressed.emit(); });
+}
+
+void Hud::_build_buttons() {
+    auto* av = root->add<engine::FlatButton>();
+    av->set_offsets(34, 30, 34 + 92, 30 + 92);
+    av->min_size = glm::vec2(92);
+    av->style_focus = engine::empty_style();
+    avatar_btn = av;
+    av->pressed.connect(this, [this] { open_profile(net().sid); });
+
+    auto mb = UIKit::round_button("settings", 92, UIKit::BLUE);
+    menu_btn = mb.get();
+    root->add_child(std::move(mb));
+    float right = 34.0f + (duo_outer() ? CAMERA_SHIFT : 0.0f);
+    menu_btn->anchor_left = menu_btn->anchor_right = 1.0f;
+    menu_btn->set_offsets(-right - 92, 30, -right, 30 + 92);
+}
+
+void Hud::_build_tutorial_card() {
+    tut_panel = overlay->add<PanelContainer>(UIKit::card(14));
+    tut_panel->anchor_top = tut_panel->anchor_bottom = 1.0f;
+    tut_panel->offset_top = BOTTOM_ROW_TOP;
+    tut_panel->offset_bottom = BOTTOM_ROW_BOTTOM;
+    tut_panel->grow_v = engine::Grow::BEGIN;
+    centre_h(tut_panel, 540);
+    tut_panel->mouse_filter = engine::MouseFilter::IGNORE;
+    tut_panel->visible = false;
+    auto* col = tut_panel->add<engine::VBox>();
+    col->alignment = engine::BoxAlign::CENTER;
+    col->separation = 4;
+    col->mouse_filter = engine::MouseFilter::IGNORE;
+    auto t = _label("", 34, UIKit::NAVY, 0);
+    t->autowrap = true;
+    t->h_align = engine::HAlign::CENTER;
+    _tut_title = t.get();
+    col->add_child(std::move(t));
+    auto s = _label("", 24, UIKit::NAVY_SOFT, 0);
+    s->theme.font = UIKit::body_font();
+    s->autowrap = true;
+    s->h_align = engine::HAlign::CENTER;
+    s->visible = false;
+    _tut_sub = s.get();
+    col->add_child(std::move(s));
+}
+
+// --- top bar ---
+
+void Hud::_refresh_top() {
+    if (!bag_label) return;
+    Game& g = game();
+    int cap = g.bag_capacity();
+    bag_label->text = Game::fmt(g.bag_n) + "/" + Game::fmt(cap);
+    bool full = g.bag_n >= cap;
+    auto* st = bag_pill->style.get();
+    st->bg = full ? glm::vec4(0.62f, 0.1f, 0.08f, 0.8f) : UIKit::GLASS;
+    st->border_color = full ? UIKit::GOLD : engine::with_alpha(UIKit::NAVY, 0.9f);
+    float k = std::clamp(float(g.bag_n) / float(std::max(cap, 1)), 0.0f, 1.0f);
+    glm::vec4 fill = full ? glm::vec4(0.0f) : ColorOps::mix(UIKit::GREEN, UIKit::ORANGE, k * k);
+    if (!full) fill.a = 0.55f;
+    bag_fill->style->bg = fill;
+    _fill_k = k;
+    if (!_fill_pending) {
+        _fill_pending = true;
+        // After this frame's layout, so the pill's content width is known.
+        engine::call_deferred(this, [this] {
+            _fill_pending = false;
+            if (engine::Ui* ui = engine::Ui::current()) ui->layout();
+            _size_fill_bar(_fill_k);
+        });
+    }
+    _refresh_shop_rows();
+}
+
+void Hud::_size_fill_bar(float k) {
+    const auto* st = bag_pill->style.get();
+    float w = bag_pill->size().x - st->margin_left - st->margin_right;
+    bag_fill->min_size = glm::vec2(std::max(0.0f, k * w), 0.0f);
+}
+
+void Hud::set_net_info(const std::string& text) {
+    if (net_label && net_label->text != text) net_label->text = text;
+}
+
+void Hud::bump_coin() {
+    _bag_bump = 1.0f;
+}
+
+void Hud::bump_money() {
+    if (money_icon) money_icon->scale = glm::vec2(1.3f);
+}
+
+// --- hint, tutorial, celebration, SELL card ---
+
+void Hud::hide_hint() {
+    if (!hint || !hint->visible || _hint_fading || hint->modulate.a < 1.0f) return;
+    _hint_fading = true;
+    engine::Weak<Label> h(hint);
+    auto& tw = engine::create_tween(this);
+    tw.tween_property<float>([h] { return h ? h->modulate.a : 0.0f; },
+                             [h](const float& a) {
+                                 if (h) h->modulate.a = a;
+                             },
+                             0.0f, 0.6, hint);
+    tw.tween_callback(
+        [h] {
+            if (h) h->visible = false;
+        },
+        hint);
+}
+
+void Hud::set_tutorial(const std::string& title, const std::string& sub) {
+    if (!tut_panel) return;
+    tut_panel->visible = !title.empty();
+    if (title == _tut_title_text && sub == _tut_sub_text) return;
+    bool new_step = title != _tut_title_text;
+    if (new_step && !title.empty() && game().level == "tutorial")
+        analytics().track("tutorial_step", engine::Json{{"step", title}});
+    _tut_title_text = title;
+    _tut_sub_text = sub;
+    _tut_title->text = title;
+    _tut_sub->text = sub;
+    _tut_sub->visible = !sub.empty();
+    tut_panel->offset_top = BOTTOM_ROW_TOP;
+    tut_panel->offset_bottom = BOTTOM_ROW_BOTTOM;
+    _layout_bottom_row();
+    if (new_step && !title.empty()) {
+        engine::Weak<PanelContainer> p(tut_panel);
+        tut_panel->pivot_at_center = false;
+        auto& tw = engine::create_tween(this);
+        tw.tween_value<float>(
+              0.8f, 1.0f, 0.3,
+              [p](const float& s) {
+                  if (!p) return;
+                  p->pivot = glm::vec2(p->size().x * 0.5f, p->size().y);
+                  p->scale = glm::vec2(s);
+              },
+              tut_panel)
+            .set_ease(engine::Ease::BACK, engine::EaseMode::OUT);
+    }
+}
+
+void Hud::celebrate(const std::string& title, const std::string& sub) {
+    if (tut_panel) tut_panel->visible = false;
+    auto* dim = add<engine::ColorRect>(glm::vec4(0, 0, 0, 0));
+    dim->set_anchors_and_offsets_preset(Preset::FULL_RECT);
+    dim->mouse_filter = engine::MouseFilter::STOP;
+    dim->theme.font = _font;
+    dim->theme.font_size = 30;
+    celebration = dim;
+    engine::Weak<engine::ColorRect> wd(dim);
+    engine::create_tween(this).tween_value<float>(
+        0.0f, 0.55f, 0.4,
+        [wd](const float& a) {
+            if (wd) wd->color.a = a;
+        },
+        dim);
+    auto* cc = dim->add<engine::CenterContainer>();
+    cc->set_anchors_and_offsets_preset(Preset::FULL_RECT);
+    cc->mouse_filter = engine::MouseFilter::IGNORE;
+    auto* col = cc->add<engine::VBox>();
+    col->alignment = engine::BoxAlign::CENTER;
+    col->mouse_filter = engine::MouseFilter::IGNORE;
+    auto t = _label(title, 96, ColorOps::hex("ffd23f"), 14);
+    t->h_align = engine::HAlign::CENTER;
+    t->pivot_at_center = true;
+    t->scale = glm::vec2(0.3f);
+    Label* tl = t.get();
+    col->add_child(std::move(t));
+    auto s = _label(sub, 34, glm::vec4(1.0f), 8);
+    s->h_align = engine::HAlign::CENTER;
+    col->add_child(std::move(s));
+    engine::Weak<Label> wt(tl);
+    engine::create_tween(this)
+        .tween_value<float>(
+            0.3f, 1.0f, 0.6,
+            [wt](const float& k) {
+                if (wt) wt->scale = glm::vec2(k);
+            },
+            tl)
+        .set_ease(engine::Ease::ELASTIC, engine::EaseMode::OUT);
+}
+
+void Hud::set_teleport_visible(bool v) {
+    if (!tp_panel || tp_panel->visible == v) return;
+    tp_panel->visible = v;
+    if (!v) return;
+    engine::Weak<PanelContainer> p(tp_panel);
+    engine::create_tween(this)
+        .tween_value<float>(
+            0.85f, 1.0f, 0.25,
+            [p](const float& s) {
+                if (p) p->scale = glm::vec2(s);
+            },
+            tp_panel)
+        .set_ease(engine::Ease::BACK, engine::EaseMode::OUT);
+}
+
+// --- windows ---
+
+void Hud::open_profile(int64_t sid) {
+    (void)sid;
+    // The profile card joins the HUD when it exists.
+}
+
+void Hud::open_inventory() {
+    analytics().track("inventory_open");
+    if (_shop_shown()) close_shop();
+    menu_open = true;
+}
+
+void Hud::_open_chest(int c, bool held) {
+    (void)c;
+    (void)held;
+    // The chest-opening window plays it once it joins the HUD.
+}
+
+void Hud::_close_inventory_window() {
+    // The inventory window hides here once it joins the HUD.
+}
+
+void Hud::inventory_closed() {
+    menu_open = false;
+}
+
+bool Hud::window_open() const {
+    if (menu_open) return true;
+    if (_shop_shown()) return true;
+    for (const Control* c : _dialog_controls())
+        if (c && c->visible) return true;
+    return false;
+}
+
+bool Hud::is_blocking(glm::vec2 pos) const {
+    auto in = [&](const Control* c) {
+        return c && c->is_visible_in_tree() && c->global_rect().has_point(pos);
+    };
+    if (in(avatar_btn)) return true;
+    if (menu_open || in(menu_btn) || in(inv_btn)) return true;
+    for (const Control* d :
+         {(const Control*)gate_panel, (const Control*)fest_panel, (const Control*)rebirth_panel})
+        if (in(d)) return true;
+    if (_rb_confirm && _rb_confirm->visible) return true;
+    if (in(tp_panel)) return true;
+    if (_shop_shown() && in(panel)) return true;
+    return false;
+}
+
+// --- layout ---
+
+bool Hud::_jump_shown() const {
+    if (!_jump_enabled) return false;
+    if (_shop_shown()) return false;
+    for (const Control* c : _dialog_controls())
+        if (c && c->visible) return false;
+    return true;
+}
+
+void Hud::_layout_bottom_row() {
+    if (!overlay) return;
+    float ow = overlay->size().x;
+    if (ow < 100.0f) return;
+    float w = std::clamp(ow - 32.0f, 200.0f, 540.0f);
+    float jump_left = ow - 196.0f - 10.0f;
+    float u = _last_jump_shown ? std::max(0.0f, ow / 2.0f + w / 2.0f - jump_left) : 0.0f;
+    _card_w = w;
+    _overlap = u;
+    for (PanelContainer* card : {tp_panel, tut_panel}) {
+        if (!card) continue;
+        centre_h(card, w);
+        card->style->margin_right = card->style->margin_left + u;
+    }
+    if (tp_bag_icon) tp_bag_icon->visible = u < 40.0f;
+    if (_tut_sub) _tut_sub->min_size.x = 0.0f;
+}
+
+void Hud::_fit_safe_area() {
+    engine::Ui* ui = engine::Ui::current();
+    engine::Window* win = engine::Window::current();
+    glm::vec2 vp = ui ? ui->viewport_size() : glm::vec2(0);
+    glm::ivec2 ws = win ? win->size() : glm::ivec2(0);
+    engine::IRect safe = win ? win->safe_area() : engine::IRect{0, 0, ws.x, ws.y};
+    if (MOBILE_BUILD && ws.x > 0 && ws.y > 0 && root && overlay) {
+        glm::vec2 k = vp / glm::vec2(ws);
+        float l = float(safe.x) * k.x, t = float(safe.y) * k.y;
+        float r = float(ws.x - (safe.x + safe.w)) * k.x, b = float(ws.y - (safe.y + safe.h)) * k.y;
+        root->set_offsets(l, t, -r, -b);
+        overlay->set_offsets(0, t, 0, -b);
+    }
+    engine::IRect screen = win ? win->display_rect() : engine::IRect{};
+    float scale = win ? win->content_scale() : 1.0f;
+    int orient = ws.y > ws.x ? 1 : 0;
+    engine::log("display", "window=%dx%d viewport=%.0fx%.0f screen=%s safe=%s scale=%.2f orient=%d", ws.x,
+                ws.y, vp.x, vp.y, rect_text(screen).c_str(), rect_text(safe).c_str(), scale, orient);
+}
+
+void Hud::_place_side_buttons() {
+    // The inventory and emote buttons stand under the minimap; they are placed once it exists.
+}
+
+// --- frame ---
+
+void Hud::process(double dt) {
+    if (!_built) return;
+    _place_side_buttons();
+
+    double target = game().money;
+    if (std::abs(target - _shown) < 0.5)
+        _shown = target;
+    else
+        _shown += (target - _shown) * (1.0 - std::exp(-12.0 * dt));
+    std::string mt = Game::fmt(std::round(_shown));
+    if (mt != _money_text) {
+        _money_text = mt;
+        money_label->text = mt;
+    }
+
+    if (money_icon && money_icon->scale.x != 1.0f) {
+        float s = money_icon->scale.x;
+        s += (1.0f - s) * float(1.0 - std::exp(-10.0 * dt));
+        if (std::abs(s - 1.0f) < 0.002f) s = 1.0f;
+        money_icon->scale = glm::vec2(s);
+    }
+    if (_bag_bump > 0.0f) {
+        _bag_bump = std::max(0.0f, _bag_bump - 5.0f * float(dt));
+        if (bag_icon) bag_icon->scale = glm::vec2(1.0f + 0.3f * _bag_bump);
+    }
+
+    _shop_inertia(dt);
+
+    bool js = _jump_shown();
+    if (js != _last_jump_shown) {
+        _last_jump_shown = js;
+        _layout_bottom_row();
+    }
+
+    if (tp_panel->visible) {
+        double t = double(engine::clock().ticks_msec());
+        tp_btn->scale = glm::vec2(float(1.0 + 0.04 * std::sin(t / 150.0)));
+    }
+    if ((tp_panel->visible || tut_panel->visible) && tp_panel->size().x < 150.0f) _layout_bottom_row();
+
+    if (tut_panel->visible) {
+        float bottom = BOTTOM_ROW_BOTTOM;
+        if (_shop_shown()) {
+            float panel_top = panel->rect().pos.y;
+            bottom = std::min(BOTTOM_ROW_BOTTOM, panel_top - overlay->size().y - 12.0f);
+        }
+        float top = bottom - 150.0f;
+        if (tut_panel->offset_bottom != bottom || tut_panel->offset_top != top) {
+            tut_panel->offset_bottom = bottom;
+            tut_panel->offset_top = top;
+        }
+    }
+}

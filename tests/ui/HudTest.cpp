@@ -1,0 +1,211 @@
+// The HUD shell: the eased money counter, the backpack pill, the bottom row, the tutorial card, the hint,
+// the touch hit test and the window test.
+#include <gtest/gtest.h>
+
+#include "engine/core/Env.h"
+#include "kits/ColorOps.h"
+#include "tests/ui/HudFixture.h"
+
+using hudtest::HudFixture;
+
+namespace {
+
+bool near(glm::vec4 a, glm::vec4 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec4(0.002f)));
+}
+
+}  // namespace
+
+TEST_F(HudFixture, MoneyEasesTowardTheTargetAndSnapsWithinHalf) {
+    make();
+    EXPECT_EQ(hud->money_label->text, "0");
+    game().money = 1e6;
+    struct Step {
+        int frames;  // frames run since the money changed
+        const char* shows;
+    };
+    const Step steps[] = {{1, "181K"}, {72, "999K"}, {73, "1.0M"}};
+    int done = 0;
+    for (const Step& s : steps) {
+        while (done < s.frames) {
+            frame();
+            ++done;
+        }
+        EXPECT_EQ(hud->money_label->text, s.shows) << "after " << s.frames << " frames";
+    }
+    frame();  // within 0.5 now: exactly the target
+    EXPECT_EQ(hud->_shown, 1e6);
+}
+
+TEST_F(HudFixture, BackpackPillShowsFullAndFillStates) {
+    make();
+    Game& g = game();
+    int cap = g.bag_capacity();
+    struct Case {
+        int n;
+        bool full;
+        float k;
+    };
+    const Case cases[] = {{0, false, 0.0f}, {cap / 2, false, 0.5f}, {cap, true, 1.0f}};
+    for (const Case& c : cases) {
+        g.bag_n = c.n;
+        g.wallet_changed.emit();
+        frame();
+        const auto* st = hud->bag_pill->style.get();
+        const auto* fill = hud->bag_fill->style.get();
+        EXPECT_EQ(hud->bag_label->text, Game::fmt(c.n) + "/" + Game::fmt(cap));
+        if (c.full) {
+            EXPECT_TRUE(near(st->bg, glm::vec4(0.62f, 0.1f, 0.08f, 0.8f)));
+            EXPECT_TRUE(near(st->border_color, UIKit::GOLD));
+            EXPECT_EQ(fill->bg.a, 0.0f);
+        } else {
+            EXPECT_TRUE(near(st->bg, UIKit::GLASS)) << c.n;
+            glm::vec4 want = ColorOps::mix(UIKit::GREEN, UIKit::ORANGE, c.k * c.k);
+            want.a = 0.55f;
+            EXPECT_TRUE(near(fill->bg, want)) << c.n;
+        }
+        float content = hud->bag_pill->size().x - st->margin_left - st->margin_right;
+        EXPECT_NEAR(hud->bag_fill->size().x, c.k * content, 1.0f) << c.n;
+    }
+}
+
+TEST_F(HudFixture, BottomRowMakesRoomForTheJumpButton) {
+    struct Case {
+        glm::vec2 viewport;
+        bool jump;
+        float card_w, overlap;
+        bool bag_icon;
+    };
+    const Case cases[] = {
+        {{720, 1280}, true, 540, 116, false},
+        {{1280, 720}, true, 540, 0, true},
+        {{720, 1280}, false, 540, 0, true},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        if (c.jump) engine::set_env("QUILLORY_DEV_JUMPBTN", "1");
+        make(true, c.viewport);
+        hud->set_teleport_visible(true);
+        for (int i = 0; i < 20; ++i) frame();
+        EXPECT_EQ(hud->_card_w, c.card_w);
+        EXPECT_EQ(hud->_overlap, c.overlap);
+        EXPECT_EQ(hud->tp_panel->style->margin_right, hud->tp_panel->style->margin_left + c.overlap);
+        EXPECT_EQ(hud->tut_panel->style->margin_right, hud->tut_panel->style->margin_left + c.overlap);
+        EXPECT_EQ(hud->tp_bag_icon->visible, c.bag_icon);
+        EXPECT_FLOAT_EQ(hud->tp_panel->size().x, c.card_w);
+    }
+}
+
+TEST_F(HudFixture, TutorialStepsPopAndRecordOnceEach) {
+    make(false);
+    game().level = "tutorial";
+    hud->set_tutorial("Walk to the coins", "Hold and drag");
+    frame();
+    EXPECT_TRUE(hud->tut_panel->visible);
+    EXPECT_LT(hud->tut_panel->scale.x, 1.0f);  // popping in
+    hud->set_tutorial("Walk to the coins", "Hold and drag");
+    EXPECT_EQ(tracked("tutorial_step"), 1);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FLOAT_EQ(hud->tut_panel->scale.x, 1.0f);
+
+    hud->set_tutorial("Walk to the coins", "Now sell");
+    frame();
+    EXPECT_EQ(hud->tut_panel->scale.x, 1.0f);  // no pop for a new subtitle
+    EXPECT_EQ(hud->_tut_sub->text, "Now sell");
+    EXPECT_EQ(tracked("tutorial_step"), 1);
+
+    hud->set_tutorial("", "");
+    EXPECT_FALSE(hud->tut_panel->visible);
+    hud->set_tutorial("Walk to the coins", "");
+    EXPECT_TRUE(hud->tut_panel->visible);
+    EXPECT_FALSE(hud->_tut_sub->visible);
+    EXPECT_EQ(tracked("tutorial_step"), 2);
+}
+
+TEST_F(HudFixture, HideHintFadesOnlyOnce) {
+    make();
+    ASSERT_TRUE(hud->hint->visible);
+    for (int i = 0; i < 20; ++i) {
+        hud->hide_hint();
+        frame();
+    }
+    EXPECT_TRUE(hud->hint->visible);
+    EXPECT_LT(hud->hint->modulate.a, 1.0f);
+    for (int i = 0; i < 30; ++i) {
+        hud->hide_hint();
+        frame();
+    }
+    EXPECT_FALSE(hud->hint->visible);
+    EXPECT_EQ(hud->hint->modulate.a, 0.0f);
+    hud->hint->visible = true;
+    hud->hide_hint();  // a hint that is not fully opaque is left alone
+    frame();
+    EXPECT_TRUE(hud->hint->visible);
+}
+
+TEST_F(HudFixture, IsBlockingFollowsTheOrderedControls) {
+    make();
+    glm::vec2 avatar = hud->avatar_btn->global_rect().center();
+    glm::vec2 settings = hud->menu_btn->global_rect().center();
+    glm::vec2 open_ground(360, 700);
+    EXPECT_TRUE(hud->is_blocking(avatar));
+    EXPECT_TRUE(hud->is_blocking(settings));
+    EXPECT_FALSE(hud->is_blocking(open_ground));
+    EXPECT_FALSE(hud->is_blocking(hud->money_pill->global_rect().center()));  // the top bar never blocks
+
+    hud->set_tutorial("Step", "");
+    frame();
+    EXPECT_FALSE(hud->is_blocking(hud->tut_panel->global_rect().center()));
+
+    hud->set_teleport_visible(true);
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_TRUE(hud->is_blocking(hud->tp_panel->global_rect().center()));
+    hud->set_teleport_visible(false);
+
+    hud->open_menu();
+    EXPECT_TRUE(hud->is_blocking(open_ground));
+    EXPECT_TRUE(hud->window_open());
+    hud->close_menu();
+    EXPECT_FALSE(hud->is_blocking(open_ground));
+    EXPECT_FALSE(hud->window_open());
+
+    hud->open_rebirth();
+    frame();
+    EXPECT_TRUE(hud->is_blocking(hud->rebirth_panel->global_rect().center()));
+    EXPECT_FALSE(hud->is_blocking(glm::vec2(360, 300)));
+    EXPECT_TRUE(hud->window_open());
+    hud->_rb_confirm->visible = true;
+    EXPECT_TRUE(hud->is_blocking(glm::vec2(360, 300)));  // the confirmation blocks everywhere
+    hud->_rb_confirm->visible = false;
+    hud->rebirth_panel->visible = false;
+
+    hud->open_shop("magnet");
+    frame();
+    EXPECT_TRUE(hud->is_blocking(hud->panel->global_rect().center()));
+    EXPECT_TRUE(hud->window_open());
+}
+
+TEST_F(HudFixture, SellCardPopsAndEmitsTeleport) {
+    make();
+    int pressed = 0;
+    hud->teleport_pressed.connect([&] { ++pressed; });
+    hud->set_teleport_visible(true);
+    frame();
+    EXPECT_LT(hud->tp_panel->scale.x, 1.0f);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FLOAT_EQ(hud->tp_panel->scale.x, 1.0f);
+    hud->tp_btn->pressed.emit();
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(HudFixture, CelebrationHidesTheTutorialAndDimsTheScreen) {
+    make();
+    hud->set_tutorial("Step", "");
+    hud->celebrate("WELL DONE!", "Off to the meadow");
+    EXPECT_FALSE(hud->tut_panel->visible);
+    ASSERT_NE(hud->celebration, nullptr);
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_NEAR(static_cast<engine::ColorRect*>(hud->celebration)->color.a, 0.55f, 1e-4);
+    EXPECT_EQ(hud->celebration->mouse_filter, engine::MouseFilter::STOP);
+}
