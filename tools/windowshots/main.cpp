@@ -20,6 +20,7 @@
 #include "kits/UIKit.h"
 #include "services/Services.h"
 #include "ui/AvatarFace.h"
+#include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
 
 using namespace engine;
@@ -95,6 +96,17 @@ void emote_wheel() {
     }
 }
 
+void chest() {
+    for (int frames : {150, 420}) {
+        shot(frames < 400 ? "chest_spin" : "chest_revealed", vec2(720, 1280), frames, [](Node& root, Ui&) {
+            game().money = 1e9;
+            auto* c = root.add<CaseOpen>();
+            c->rng.seed(4);
+            c->buy_and_open(1);
+        });
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +134,7 @@ int main(int argc, char** argv) {
 
     faces();
     emote_wheel();
+    chest();
     set_clock(nullptr);
     return 0;
 }
