@@ -114,14 +114,16 @@ void OutfitModels::pants_top(Batcher& b, glm::vec4 col) {
 }
 
 void OutfitModels::leg(Batcher& b) {
-    Place::cyl(b, 7, {0, -0.22f, 0}, {0.11f, 0.42f, 0.12f}, C_SKIN, vec3(0.0f), 1.1f);
+    // The shin reaches down into the foot box (the hip end stays at -0.01).
+    Place::cyl(b, 7, {0, -0.27f, 0}, {0.11f, 0.52f, 0.12f}, C_SKIN, vec3(0.0f), 1.1f);
     Place::box(b, {0, -0.56f, -0.06f}, {0.18f, 0.1f, 0.3f}, C_SKIN);
     Place::sph(b, 6, 4, {0, -0.53f, -0.19f}, {0.09f, 0.05f, 0.05f}, C_SKIN_D);
 }
 
 void OutfitModels::pants_leg(Batcher& b, glm::vec4 col) {
-    Place::cyl(b, 8, {0, -0.2f, 0}, {0.135f, 0.42f, 0.145f}, col, vec3(0.0f), 1.1f);
-    Place::cyl(b, 8, {0, -0.4f, 0}, {0.14f, 0.04f, 0.15f}, dk(col, 0.15f));
+    // Down to the top of the foot, so no skin shows between hem and foot or shoe.
+    Place::cyl(b, 8, {0, -0.255f, 0}, {0.135f, 0.53f, 0.145f}, col, vec3(0.0f), 1.1f);
+    Place::cyl(b, 8, {0, -0.5f, 0}, {0.14f, 0.04f, 0.15f}, dk(col, 0.15f));
 }
 
 void OutfitModels::hat(Batcher& b, std::string_view model, glm::vec4 col) {
@@ -144,7 +146,7 @@ void OutfitModels::hat(Batcher& b, std::string_view model, glm::vec4 col) {
     } else if (model == "cowboy") {
         Place::cyl(b, 16, H + vec3(0, 0.14f, 0), {0.62f, 0.035f, 0.56f}, col);
         for (float s : SIDES)
-            Place::box(b, H + vec3(0.6f * s, 0.2f, 0), {0.2f, 0.035f, 0.6f}, col, {0, 0, 0.7f * s});
+            Place::box(b, H + vec3(0.5f * s, 0.2f, 0), {0.2f, 0.035f, 0.34f}, col, {0, 0, 0.7f * s});
         Place::cyl(b, 10, H + vec3(0, 0.33f, 0), {0.32f, 0.36f, 0.3f}, col, vec3(0.0f), 0.85f);
         Place::box(b, H + vec3(0, 0.51f, 0), {0.06f, 0.04f, 0.4f}, dk(col, 0.3f));
         Place::cyl(b, 10, H + vec3(0, 0.2f, 0), {0.325f, 0.07f, 0.305f}, dk(col, 0.45f));
@@ -156,7 +158,7 @@ void OutfitModels::hat(Batcher& b, std::string_view model, glm::vec4 col) {
         const vec4 rim = dk(C_GOLD, 0.15f), bone = hx("f4ead2");
         Place::dome(b, 10, 4, H + vec3(0, 0.06f, 0), {0.385f, 0.37f, 0.38f}, col);
         Place::cyl(b, 14, H + vec3(0, 0.08f, 0), {0.395f, 0.07f, 0.39f}, rim);
-        Place::dome(b, 10, 4, H + vec3(0, 0.06f, 0), {0.06f, 0.385f, 0.395f}, rim);
+        Place::dome(b, 10, 4, H + vec3(0, 0.063f, 0), {0.06f, 0.382f, 0.395f}, rim);
         Place::box(b, H + vec3(0, 0.02f, -0.36f), {0.07f, 0.22f, 0.04f}, dk(col, 0.15f));
         for (float s : SIDES) {
             Place::cone(b, 7, H + vec3(0.48f * s, 0.36f, 0), {0.09f, 0.4f, 0.09f}, bone, {0, 0, -0.75f * s});
@@ -209,7 +211,7 @@ void OutfitModels::shoe(Batcher& b, std::string_view model, glm::vec4 col) {
         Place::box(b, F + vec3(0, 0.07f, 0.02f), {0.18f, 0.03f, 0.18f}, hx("e8413a"));
     } else if (model == "boot") {
         Place::box(b, F, {0.24f, 0.18f, 0.36f}, col);
-        Place::box(b, F + vec3(0, 0.12f, 0.05f), {0.24f, 0.14f, 0.24f}, col);
+        Place::box(b, F + vec3(0, 0.12f, 0.05f), {0.234f, 0.14f, 0.24f}, col);
         Place::box(b, F + vec3(0, -0.08f, 0), {0.25f, 0.04f, 0.37f}, C_DARK);
     } else if (model == "runner") {
         Place::box(b, F, {0.23f, 0.15f, 0.37f}, col);
@@ -218,20 +220,20 @@ void OutfitModels::shoe(Batcher& b, std::string_view model, glm::vec4 col) {
             Place::box(b, F + vec3(x, 0, 0.02f), {0.01f, 0.04f, 0.22f}, C_WHITE, {0.4f, 0, 0});
     } else if (model == "hiker") {
         Place::box(b, F, {0.25f, 0.19f, 0.37f}, col);
-        Place::box(b, F + vec3(0, 0.14f, 0.05f), {0.25f, 0.16f, 0.25f}, col);
+        Place::box(b, F + vec3(0, 0.14f, 0.05f), {0.244f, 0.16f, 0.25f}, col);
         Place::box(b, F + vec3(0, -0.09f, 0), {0.27f, 0.05f, 0.39f}, hx("3a3a3a"));
         for (int k = 0; k < 3; ++k)
             Place::box(b, F + vec3(0, 0.07f + 0.05f * static_cast<float>(k), k == 0 ? -0.11f : -0.08f),
                        {0.14f, 0.02f, 0.03f}, C_GOLD);
     } else if (model == "skate") {
         Place::box(b, F + vec3(0, 0.03f, 0), {0.24f, 0.18f, 0.34f}, col);
-        Place::box(b, F + vec3(0, 0.15f, 0.05f), {0.24f, 0.14f, 0.24f}, C_WHITE);
-        Place::box(b, F + vec3(0, -0.07f, 0), {0.08f, 0.04f, 0.34f}, hx("9aa6b8"));
+        Place::box(b, F + vec3(0, 0.15f, 0.047f), {0.234f, 0.14f, 0.234f}, C_WHITE);
+        Place::box(b, F + vec3(0, -0.07f, 0), {0.08f, 0.04f, 0.334f}, hx("9aa6b8"));
         for (float z : {-0.12f, 0.12f})
             Place::cyl(b, 10, F + vec3(0, -0.1f, z), {0.05f, 0.12f, 0.05f}, C_GOLD, {0, 0, PI / 2});
     } else if (model == "rocket") {
         Place::box(b, F, {0.25f, 0.18f, 0.37f}, col);
-        Place::box(b, F + vec3(0, 0.13f, 0.05f), {0.25f, 0.14f, 0.25f}, dk(col, 0.2f));
+        Place::box(b, F + vec3(0, 0.13f, 0.05f), {0.244f, 0.14f, 0.25f}, dk(col, 0.2f));
         Place::cyl(b, 8, F + vec3(0, 0.02f, 0.22f), {0.07f, 0.1f, 0.07f}, C_DARK, {PI / 2, 0, 0});
         Place::cone(b, 8, F + vec3(0, 0.02f, 0.32f), {0.055f, 0.12f, 0.055f}, hx("ff8a1f"), {PI / 2, 0, 0});
         Place::box(b, F + vec3(0, -0.08f, 0), {0.26f, 0.04f, 0.38f}, hx("e8413a"));

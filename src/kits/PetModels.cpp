@@ -363,15 +363,18 @@ void PetModels::_frog(Batcher& b, const Keys& d) {
 }
 
 void PetModels::_whale(Batcher& b, const Keys& d) {
-    Place::sph(b, 12, 7, {0, 0.42f, 0.02f}, {0.32f, 0.28f, 0.5f}, d.c1);
-    Place::sph(b, 10, 6, {0, 0.33f, -0.08f}, {0.25f, 0.18f, 0.42f}, d.c2);
-    _eyes(b, {0, 0.46f, -0.3f}, 0.3f, false);
+    // Lowered by Y so that the body rests on the ground; the eyes sit on the face and the flukes on the tail.
+    const vec3 Y(0, -0.14f, 0);
+    Place::sph(b, 12, 7, Y + vec3(0, 0.42f, 0.02f), {0.32f, 0.28f, 0.5f}, d.c1);
+    Place::sph(b, 10, 6, Y + vec3(0, 0.33f, -0.08f), {0.25f, 0.18f, 0.42f}, d.c2);
+    _eyes(b, Y + vec3(0, 0.46f, -0.19f), 0.3f, false);
     const vec4 fin = dk(d.c1, 0.1f);
     for (float s : SIDES) {
-        Place::sph(b, 6, 4, {0.3f * s, 0.32f, -0.06f}, {0.05f, 0.16f, 0.09f}, fin, {0, 0.4f * s, 0.6f * s});
-        Place::box(b, {0.14f * s, 0.5f, 0.62f}, {0.24f, 0.04f, 0.12f}, fin, {0, 0.5f * s, 0});
+        Place::sph(b, 6, 4, Y + vec3(0.3f * s, 0.32f, -0.06f), {0.05f, 0.16f, 0.09f}, fin,
+                   {0, 0.4f * s, 0.6f * s});
+        Place::box(b, Y + vec3(0.14f * s, 0.5f, 0.46f), {0.24f, 0.04f, 0.12f}, fin, {0, 0.5f * s, 0});
     }
-    Place::cone(b, 6, {0, 0.78f, -0.12f}, {0.05f, 0.14f, 0.05f}, d.c3);
+    Place::cone(b, 6, Y + vec3(0, 0.78f, -0.12f), {0.05f, 0.14f, 0.05f}, d.c3);
 }
 
 void PetModels::_blob(Batcher& b, const Keys& d) {

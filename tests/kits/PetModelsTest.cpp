@@ -158,10 +158,10 @@ TEST(PetModels, EveryShapeKeyIsSoundAndChangesOnlyWhereItIsRead) {
         const Batcher b = build(row);
         pieces::expect_sound(b, what);
         EXPECT_EQ(!pieces::same_batch(b, build(base)), c.changes) << what;
-        // Stands on y = 0 (the whale floats just above it), centred on x = 0, eyes toward -z.
+        // Stands on y = 0, centred on x = 0, eyes toward -z.
         const auto box = pieces::bounds(b);
         EXPECT_GE(box.lo.y, -0.005f) << what;
-        EXPECT_LE(box.lo.y, std::string(c.kind) == "whale" ? 0.16f : 0.025f) << what;
+        EXPECT_LE(box.lo.y, 0.025f) << what;
         EXPECT_LT(box.hi.y, 1.3f) << what;
         if (!c.keys.contains("bonk")) {
             EXPECT_NEAR(box.lo.x + box.hi.x, 0.0f, 0.02f) << what;

@@ -119,6 +119,13 @@ std::vector<Section> sections(const engine::Json& econ) {
                               OutfitModels::leg(b);
                               OutfitModels::pants_leg(b, pants);
                           }});
+    // Where leg, trousers and shoe meet.
+    for (const char* m : {"flipflop", "sneaker", "winged"})
+        body.items.push_back({std::string("leg+pants+") + m, [=](Batcher& b) {
+                                  OutfitModels::leg(b);
+                                  OutfitModels::pants_leg(b, pants);
+                                  OutfitModels::shoe(b, m, ColorOps::hex("e8413a"));
+                              }});
     out.push_back(body);
     return out;
 }
