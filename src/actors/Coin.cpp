@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "actors/Player.h"
 #include "engine/core/Clock.h"
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
@@ -193,6 +194,14 @@ void Coin::launch(glm::vec3 from, Node3D* to_player, TipFn tip, int magnet_idx, 
     _beam->visible = _beam_on;
     if (_beam_on && target && _tip) _place_beam(_tip(), _base_scale);
     processing = true;
+}
+
+void Coin::launch(glm::vec3 from, Player* to_player, bool is_ghost, int spot_i, int64_t seq_i, int t,
+                  double v, int u) {
+    // The tip is read only while `target` says the player still exists.
+    TipFn tip = to_player ? TipFn([to_player] { return to_player->tip_position(); }) : TipFn();
+    launch(from, to_player, std::move(tip), to_player ? to_player->magnet_index() : -1, is_ghost, spot_i,
+           seq_i, t, v, u);
 }
 
 void Coin::launch_to(glm::vec3 from, glm::vec3 dest, int t) {

@@ -14,6 +14,7 @@
 #include "engine/render/Node3D.h"
 
 class Game;
+class Player;
 
 class Coin : public engine::Node3D {
 public:
@@ -42,6 +43,9 @@ public:
     // magnet_idx (-1 bare hands) picks the beam.
     void launch(glm::vec3 from, engine::Node3D* to_player, TipFn tip, int magnet_idx, bool is_ghost,
                 int spot_i, int64_t seq_i, int t = 0, double v = 0.0, int u = 0);
+    // A pull flight to the player's magnet tip, in the beam colours of its magnet.
+    void launch(glm::vec3 from, Player* to_player, bool is_ghost, int spot_i, int64_t seq_i, int t = 0,
+                double v = 0.0, int u = 0);
     // A sale flight to the point dest.
     void launch_to(glm::vec3 from, glm::vec3 dest, int t = 0);
 
