@@ -6,6 +6,7 @@
 #include "actors/PartMeshes.h"
 #include "actors/RarityFX.h"
 #include "engine/core/Env.h"
+#include "engine/physics/CharacterBody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Primitives.h"
 #include "kits/Batcher.h"

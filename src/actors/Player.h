@@ -81,6 +81,8 @@ public:
     bool shown = true;
     engine::Weak<World> world;
     engine::Weak<TouchStick> joystick;
+    // The collision space the local figure moves in; when unset, the world's.
+    std::shared_ptr<engine::PhysicsSpace> space;
 
     // --- joints (made when the figure enters the tree) ---
     engine::Node3D* model = nullptr;
@@ -172,8 +174,13 @@ public:
     void _idle_pose(float dt);
     void _emote_pose(float dt);
     void _place_magnet(float pop);
+    bool _try_step(glm::vec3 from, glm::vec3 wanted, float dt, bool was_air);
     // The sanitized frame time every step uses: 0 for NaN, infinities and negatives.
     static float _safe_dt(double dt);
+    // The collision body of the local figure (null for the other roles and before it first moves).
+    engine::CharacterBody* collision_body() const { return _body.get(); }
+    // Whether the world lets the figure stand at the ground point p (everywhere without a world).
+    bool _walkable(glm::vec2 p) const;
 
 private:
     void _build_tree();
@@ -188,7 +195,10 @@ private:
     bool _built = false;
     bool _autopilot = false;
     bool _col_print = false;
+    bool _ensure_body();
+    std::shared_ptr<engine::PhysicsSpace> _world_space() const;
     std::vector<engine::MeshInstance3D*> _look_instances;
+    std::unique_ptr<engine::CharacterBody> _body;
     std::shared_ptr<engine::Material> _ring_mat, _fill_mat;
     float _ring_r = -1.0f;
 
