@@ -1,0 +1,151 @@
+// World view: each world built by id and photographed from above and from its spawn point.
+//   quillory-worldview [--colliders] [--out DIR] [id ...]
+// (default ids: tutorial islands; pictures <DIR>/<id>_top.png and <id>_spawn.png, DIR defaults to ".")
+// --colliders draws every collision entry over the scene in magenta and names the picture <id>_*_col.png.
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+#include <vector>
+
+#include "actors/World.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Image.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/text/Label3D.h"
+#include "kits/Batcher.h"
+#include "kits/Low.h"
+#include "kits/Place.h"
+
+namespace {
+
+// Every collider entry as solid geometry (planes are left out: they would cover everything).
+engine::MeshInstance3D* collider_overlay(World& w, engine::Node* parent) {
+    Batcher b;
+    const glm::vec4 col(1.0f, 0.1f, 0.9f, 1.0f);
+    const engine::StaticBody& body = *w.collision;
+    for (int i = 0; i < body.shape_count(); ++i) {
+        const engine::CollisionShape& s = body.shape(i);
+        switch (s.kind) {
+            case engine::ShapeKind::Box:
+                b.add(Low::box(), s.transform * glm::scale(glm::mat4(1.0f), s.size), col);
+                break;
+            case engine::ShapeKind::Cylinder:
+                b.add(Low::cyl(16), s.transform * glm::scale(glm::mat4(1.0f), s.size), col);
+                break;
+            case engine::ShapeKind::Triangles:
+                for (size_t k = 0; k + 2 < s.corners.size(); k += 3) {
+                    b.tri(s.corners[k], s.corners[k + 1], s.corners[k + 2], col);
+                    b.tri(s.corners[k], s.corners[k + 2], s.corners[k + 1], col);
+                }
+                break;
+            case engine::ShapeKind::Plane:
+                break;
+        }
+    }
+    auto* node = b.instance(parent, false);
+    if (!node) return nullptr;
+    auto mat = engine::Material::make();
+    mat->unshaded = true;
+    mat->blend = engine::BlendMode::ALPHA;
+    mat->albedo = glm::vec4(1.0f, 1.0f, 1.0f, 0.55f);
+    mat->depth_test = true;
+    node->material_override = mat;
+    return node;
+}
+
+bool shoot(engine::RenderTarget& rt, const std::string& path) {
+    engine::Renderer::get().render_target(rt);
+    engine::Image img = rt.read_pixels();
+    bool ok = engine::save_png(path, img);
+    std::printf("[worldview] %s %s\n", ok ? "saved" : "failed", path.c_str());
+    return ok;
+}
+
+glm::vec2 spawn_of(const std::string& id, World& w) {
+    const engine::Json* lvl =
+        engine::jget(engine::jget(w._econ, "levels"), id == "tutorial" ? "tutorial" : "main");
+    const engine::Json* s = engine::jarr(lvl, "spawn");
+    if (engine::jlen(s) >= 2)
+        return {float(engine::jreal(engine::jat(s, 0), 0.0)), float(engine::jreal(engine::jat(s, 1), 0.0))};
+    return {0.0f, 1.5f};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool colliders = false;
+    std::string out = ".";
+    std::vector<std::string> ids;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--colliders")) {
+            colliders = true;
+        } else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            ids.push_back(argv[i]);
+        }
+    }
+    if (ids.empty()) ids = {"tutorial", "islands"};
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        engine::log("worldview", "no video: %s", SDL_GetError());
+        return 1;
+    }
+    engine::WindowConfig cfg;
+    cfg.width = 64;
+    cfg.height = 64;
+    cfg.hidden = true;
+    auto win = engine::Window::open(cfg);
+    if (!win) return 1;
+    engine::Renderer::get().shadow_map_size = 2048;
+    int failed = 0;
+    for (const std::string& id : ids) {
+        engine::RenderTarget rt({1024, 1024});
+        rt.msaa = 4;
+        rt.clear_color = World::C_WATER;
+        auto* env = rt.add<engine::WorldEnvironment>();
+        env->environment->ambient_color = engine::color_hex("e6f2ff");
+        env->environment->ambient_energy = 0.6f;
+        auto* sun = rt.add<engine::DirectionalLight3D>();
+        sun->look_at(glm::normalize(glm::vec3(0.4f, -0.8f, -0.45f)));
+        sun->shadow = true;
+        sun->shadow_opacity = 0.55f;
+        sun->shadow_max_distance = 120.0f;
+        auto* cam = rt.add<engine::Camera3D>();
+        auto world_up = World::create(id);
+        World* w = world_up.get();
+        rt.add_child(std::move(world_up));
+        w->build();
+        for (engine::Label3D* l : w->labels()) l->update();
+        if (colliders) collider_overlay(*w, w);
+        std::printf("[worldview] %s: %d colliders, %zu obstacles, %zu labels\n", id.c_str(),
+                    w->collision->shape_count(), w->obstacles.size(), w->labels().size());
+        const std::string tag = colliders ? "_col" : "";
+
+        glm::vec4 mb = w->map_bounds();
+        glm::vec3 centre(mb.x + mb.z / 2.0f, 0.0f, mb.y + mb.w / 2.0f);
+        cam->projection = engine::Projection::ORTHOGONAL;
+        cam->size = std::max(mb.z, mb.w) * (id == "islands" ? 0.6f : 1.0f);
+        cam->near = 1.0f;
+        cam->far = 400.0f;
+        cam->position = centre + glm::vec3(0.0f, 150.0f, 0.001f);
+        cam->look_at(centre);
+        if (!shoot(rt, out + "/" + id + "_top" + tag + ".png")) ++failed;
+
+        glm::vec2 sp = spawn_of(id, *w);
+        cam->projection = engine::Projection::PERSPECTIVE;
+        cam->fov = 60.0f;
+        cam->near = 0.1f;
+        cam->position = glm::vec3(sp.x, 5.5f, sp.y + 9.0f);
+        cam->look_at(glm::vec3(sp.x, 0.8f, sp.y - 4.0f));
+        if (!shoot(rt, out + "/" + id + "_spawn" + tag + ".png")) ++failed;
+    }
+    win.reset();
+    SDL_Quit();
+    return failed ? 1 : 0;
+}
