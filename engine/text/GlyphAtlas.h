@@ -1,8 +1,8 @@
 #pragma once
 // Rasterised glyphs packed into single-channel pages: one entry per face, glyph, pixel size and outline
 // width (an outlined entry is the glyph's contour stroked outline px to each side, drawn under the plain
-// one). Pages live on
-// the CPU and are copied to GL textures when drawn.
+// one; a ring entry is the glyph grown by outline px with its inside, but for the pixel at its edge, cut
+// out, for outline-only text). Pages live on the CPU and are copied to GL textures when drawn.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -29,7 +29,7 @@ public:
     static GlyphAtlas& instance();
 
     // px and outline are clamped into range; the slot reference stays valid for the atlas's life.
-    const GlyphSlot& get(const Font* font, uint32_t glyph, int px, int outline);
+    const GlyphSlot& get(const Font* font, uint32_t glyph, int px, int outline, bool ring = false);
 
     int page_count() const { return int(_pages.size()); }
     const uint8_t* page_pixels(int page) const;
@@ -53,15 +53,15 @@ private:
     };
     struct Key {
         uint32_t font, glyph;
-        uint16_t px, outline;
+        uint16_t px, outline;  // outline: width, plus 0x8000 for a ring
         bool operator==(const Key& o) const {
             return font == o.font && glyph == o.glyph && px == o.px && outline == o.outline;
         }
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            uint64_t h =
-                (uint64_t(k.font) << 32) ^ (uint64_t(k.glyph) << 20) ^ (uint64_t(k.px) << 8) ^ k.outline;
+            uint64_t h = (uint64_t(k.font) << 32) ^ (uint64_t(k.glyph) << 20) ^ (uint64_t(k.px) << 8) ^
+                         (uint64_t(k.outline) << 1);
             return std::hash<uint64_t>()(h * 0x9E3779B97F4A7C15ull);
         }
     };

@@ -414,7 +414,7 @@ void Canvas::draw_ring_sector(glm::vec2 c, float r0, float r1, float a0, float a
 }
 
 void Canvas::_glyphs(const TextLayout& lay, glm::vec2 top_left, Color col, int outline, glm::vec2 shift,
-                     HAlign align, float box_w) {
+                     HAlign align, float box_w, bool ring) {
     if (col.a <= 0) return;
     auto& atlas = GlyphAtlas::instance();
     int px = int(std::lround(lay.size * _ppu));
@@ -426,7 +426,7 @@ void Canvas::_glyphs(const TextLayout& lay, glm::vec2 top_left, Color col, int o
                    : align == HAlign::RIGHT ? bw - line.width
                                             : 0.0f;
         for (auto& g : line.glyphs) {
-            const GlyphSlot& gs = atlas.get(g.font, g.glyph, px, opx);
+            const GlyphSlot& gs = atlas.get(g.font, g.glyph, px, opx, ring);
             if (gs.page < 0) continue;
             glm::vec2 pen = _xf.apply(top_left + shift + glm::vec2(lx + g.x, line.baseline)) * _ppu;
             if (s == 1.0f) pen = glm::round(pen);
@@ -486,7 +486,8 @@ void Canvas::draw_string_outline(const FontRef& font, glm::vec2 baseline, std::s
                                  int outline, Color col) {
     if (!font || !(size > 0)) return;
     const TextLayout& lay = line_layout(font, size, text);
-    _glyphs(lay, baseline - glm::vec2(0, lay.ascent), col, outline, glm::vec2(0), HAlign::LEFT, 0);
+    // Only the outline: letters show as rings (a fill drawn over them later meets them without a seam).
+    _glyphs(lay, baseline - glm::vec2(0, lay.ascent), col, outline, glm::vec2(0), HAlign::LEFT, 0, true);
 }
 
 void Canvas::draw_shader_rect(UiShader* shader, const Rect2& r, std::map<std::string, UiUniform> uniforms,

@@ -116,6 +116,7 @@ public:
     // Text at a baseline point (first line's baseline at pos.y).
     void draw_string(const FontRef& font, glm::vec2 baseline, std::string_view text, float size,
                      const TextStyle& st);
+    // The text's outline alone, outline px beyond the letters, which stay open.
     void draw_string_outline(const FontRef& font, glm::vec2 baseline, std::string_view text, float size,
                              int outline, Color col);
     // A laid-out text; top_left is the layout's top-left corner; box_w aligns lines (0: layout width).
@@ -146,7 +147,7 @@ private:
     void _stroke(const std::vector<glm::vec2>& pts, Color col, float width, bool closed, bool aa);
     void _fill(const std::vector<glm::vec2>& pts, Color col, bool aa);
     void _glyphs(const TextLayout& lay, glm::vec2 top_left, Color col, int outline, glm::vec2 shift,
-                 HAlign align, float box_w);
+                 HAlign align, float box_w, bool ring = false);
 
     std::vector<UiVertex> _v;
     std::vector<uint32_t> _i;

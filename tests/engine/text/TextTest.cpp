@@ -179,6 +179,52 @@ TEST(GlyphAtlas, OutlinedGlyphIsTheGlyphGrownByTheOutline) {
     EXPECT_GE(atlas.get(title().get(), g, 100000, 1000).page, -1);
 }
 
+namespace {
+// Covered runs (alpha above half) along the slot's row at height `above` over the baseline.
+std::vector<std::pair<int, int>> runs(const GlyphSlot& s, int above) {
+    const uint8_t* px = GlyphAtlas::instance().page_pixels(s.page);
+    std::vector<std::pair<int, int>> out;
+    int row = s.top - above;
+    if (!px || row < 0 || row >= s.h) return out;
+    for (int x = 0; x < s.w; ++x) {
+        bool on = px[size_t(s.y + row) * GlyphAtlas::PAGE + size_t(s.x + x)] > 127;
+        if (on && (out.empty() || out.back().second != x))
+            out.push_back({x, x + 1});
+        else if (on)
+            out.back().second = x + 1;
+    }
+    return out;
+}
+}  // namespace
+
+TEST(GlyphAtlas, RingIsTheOutlineWithTheLetterOpen) {
+    auto& atlas = GlyphAtlas::instance();
+    const uint32_t g = title()->glyph_index('O');
+    const GlyphSlot plain = atlas.get(title().get(), g, 30, 0);
+    const GlyphSlot band = atlas.get(title().get(), g, 30, 3);
+    const GlyphSlot ring = atlas.get(title().get(), g, 30, 3, true);
+    ASSERT_GE(ring.page, 0);
+    EXPECT_EQ(ring.w, band.w);
+    EXPECT_EQ(ring.left, band.left);
+    const int mid = plain.top - plain.h / 2;
+    auto stems = runs(plain, mid);
+    ASSERT_EQ(stems.size(), 2u);  // the two sides of the O
+    // The ring shows each side as two lines around an open inside, and the counter stays open.
+    auto r = runs(ring, mid);
+    EXPECT_EQ(r.size(), 4u);
+    const int stem = (stems[0].first + stems[0].second) / 2 + plain.left - ring.left;
+    const int counter = (stems[0].second + stems[1].first) / 2 + plain.left - ring.left;
+    for (auto [a, b] : r) {
+        EXPECT_FALSE(stem >= a && stem < b) << "stem covered";
+        EXPECT_FALSE(counter >= a && counter < b) << "counter covered";
+    }
+    // Beyond the letter the ring reaches as far as the outline drawn under a fill.
+    auto o = runs(band, mid);
+    ASSERT_FALSE(o.empty());
+    EXPECT_EQ(r.front().first, o.front().first);
+    EXPECT_EQ(r.back().second, o.back().second);
+}
+
 TEST(Label3D, RasterisesFillOverOutlineAndSizesBySpritePixels) {
     auto f = Font::load(data_path("assets/fonts/LilitaOne-Regular.ttf"));
     Image plain = rasterize_text("Hi", f, 40, glm::vec4(1, 0, 0, 1), 0, glm::vec4(0));

@@ -147,7 +147,9 @@ Image widgets_screen() {
     empty->h_align = HAlign::CENTER;
     auto* shapes = root.add<Control>();
     shapes->set_offsets(210, 8, 312, 312);
-    shapes->on_draw = [](Control&, Canvas& c) {
+    FontRef font = ui.default_theme.font;
+    shapes->on_draw = [font](Control&, Canvas& c) {
+        c.draw_string_outline(font, {4, 262}, "OBAD", 30, 3, color_hex("ffd23f"));
         for (int i = 0; i < 6; ++i) {
             float a0 = -1.5707963f + float(i) * 1.0471976f - 0.5235988f + 0.035f;
             c.draw_ring_sector({50, 50}, 18, 46, a0, a0 + 1.0471976f - 0.07f, 18,
