@@ -98,6 +98,7 @@ protected:
     void drop_connection() {
         last_ws->peer_close(1006);
         net().update();
+        last_ws = nullptr;  // the client has freed it
     }
 
     // One frame of dt seconds: the clock, timers and tweens, the tree, the end of the frame; then layout.

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Node.h"
+#include "engine/net/FakeHttp.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Ui.h"
@@ -22,8 +23,10 @@
 #include "ui/AvatarFace.h"
 #include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
+#include "ui/ProfileCard.h"
 
 using namespace engine;
+using engine::Json;
 using glm::vec2;
 
 namespace {
@@ -102,9 +105,47 @@ void chest() {
             game().money = 1e9;
             auto* c = root.add<CaseOpen>();
             c->rng.seed(4);
-            c->buy_and_open(1);
+            game().chests = {0, 1};
+            c->open(1);
+            game().chest_opened.emit(1, 3, 17);
         });
     }
+}
+
+void profile() {
+    shot("profile_own", vec2(720, 1280), 30, [](Node& root, Ui&) {
+        auto* p = root.add<ProfileCard>();
+        p->open(net().sid);
+        p->on_profile(Json{{"t", "pf"},
+                           {"sid", net().sid},
+                           {"p",
+                            {{"name", "Ann"},
+                             {"avatar", 77},
+                             {"joined", 1709251200},
+                             {"total", 123456},
+                             {"rebirths", 1},
+                             {"pets", 3},
+                             {"biomes", 2},
+                             {"magnet", 4}}}});
+    });
+    shot("profile_other", vec2(720, 1280), 30, [](Node& root, Ui&) {
+        auto* p = root.add<ProfileCard>();
+        p->open(31);
+        p->on_profile(Json{{"t", "pf"},
+                           {"sid", 31},
+                           {"p",
+                            {{"name", "Bartholomew The Long-Named"},
+                             {"avatar", 4242},
+                             {"joined", 1700000000},
+                             {"vip", true},
+                             {"total", 98765432},
+                             {"rebirths", 7},
+                             {"pets", 12},
+                             {"biomes", 5},
+                             {"magnet", 9}}}});
+        p->_act();
+        p->status->text = "Blocked: you won't see their name or emotes.";
+    });
 }
 
 }  // namespace
@@ -115,7 +156,6 @@ int main(int argc, char** argv) {
     std::string user = (std::filesystem::temp_directory_path() / "quillory-windowshots").string();
     std::filesystem::create_directories(user);
     set_env("QUILLORY_USER_DIR", user + "/");
-    set_env("QUILLORY_OFFLINE", "1");
     WindowConfig cfg;
     cfg.hidden = true;
     cfg.width = 320;
@@ -127,14 +167,32 @@ int main(int argc, char** argv) {
     SceneTree services_tree;
     MainLoop loop(nullptr);
     loop.set_tree(&services_tree);
+    // Signed in and welcomed on a scripted play connection, so other players' cards can be shown.
+    FakeHttpClient http;
+    FakeWebSocket* ws = nullptr;
     Services::Options o;
     o.loop = &loop;
     o.audio_device = false;
+    o.net_transport.http = &http;
+    o.net_transport.make_ws = [&ws] {
+        auto w = std::make_unique<FakeWebSocket>();
+        ws = w.get();
+        return w;
+    };
+    o.analytics_http = std::make_unique<FakeHttpClient>();
     Services services(std::move(o));
+    http.respond(200, R"({"token": "t", "account": {"id": "a", "name": "Ann", "avatar": 77}})");
+    net().play();
+    if (ws) {
+        ws->open();
+        ws->deliver(R"({"t":"w","sid":12,"room":"main-1","name":"Ann","st":{}})");
+        net().update();
+    }
 
     faces();
     emote_wheel();
     chest();
+    profile();
     set_clock(nullptr);
     return 0;
 }
