@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "actors/JumpButton.h"
+#include "actors/Player.h"
+#include "actors/TouchStick.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
 #include "engine/core/Format.h"
@@ -13,6 +16,8 @@
 #include "engine/ui/Ui.h"
 #include "kits/ColorOps.h"
 #include "services/Services.h"
+#include "ui/AvatarFace.h"
+#include "ui/EmoteWheel.h"
 #include "ui/IconCache.h"
 #include "ui/ItemIcon.h"
 #include "ui/SceneRoot.h"
@@ -129,7 +134,10 @@ void Hud::_build() {
     layer = 10;
     _font = ui_font();
 
-    // Speech bubbles and the touch stick sit under every control; they are added here once they exist.
+    // The emote speech bubbles join under the touch stick once they exist.
+    joystick = add<TouchStick>();
+    joystick->hud = this;
+    joystick->set_anchors_and_offsets_preset(Preset::FULL_RECT);
 
     root = add_layer(this);
     root->theme.font = _font;
@@ -148,8 +156,10 @@ void Hud::_build() {
     _build_menu();
     _build_dialogs();
     _build_tutorial_card();
+    jump_btn->move_to_front();
 
     icons = add<IconCache>();
+    icons->mesh_source = [](const std::string& key) { return Player::shared_mesh(key); };
     icons->ready_icon.connect(this, [this](const std::string&) {
         for (auto& [tier, r] : rows)
             if (r.icon) r.icon->refresh_icon();
@@ -160,6 +170,11 @@ void Hud::_build() {
     overlay->add_child(std::move(ib));
     inv_btn->visible = false;  // placed under the minimap once there is one
     inv_btn->pressed.connect(this, [this] { open_inventory(); });
+    emote_wheel = overlay->add<EmoteWheel>();
+    emote_wheel->hud = this;
+    emote_wheel->font = _font;
+    emote_wheel->set_anchors_and_offsets_preset(Preset::FULL_RECT);
+    emote_wheel->visible = false;
 
     overlay->resized.connect(this, [this] { _layout_bottom_row(); });
     engine::call_deferred(this, [this] { _layout_bottom_row(); });
@@ -263,6 +278,13 @@ void Hud::_build_bottom_row() {
     tp_btn->size_flags_v = engine::SIZE_SHRINK_CENTER;
     tp_btn->min_size = glm::vec2(150, 90);
     tp_btn->pressed.connect(this, [this] { teleport_pressed.emit(); });
+
+    jump_btn = overlay->add<JumpButton>();
+    jump_btn->anchor_left = jump_btn->anchor_right = 1.0f;
+    jump_btn->anchor_top = jump_btn->anchor_bottom = 1.0f;
+    jump_btn->set_offsets(-46 - 150, -86 - 150, -46, -86);
+    jump_btn->visible = false;
+    jump_btn->pressed.connect(this, [this] { jump_pressed.emit(); });
 }
 
 void Hud::_build_buttons() {
@@ -272,6 +294,16 @@ void Hud::_build_buttons() {
     av->style_focus = engine::empty_style();
     avatar_btn = av;
     av->pressed.connect(this, [this] { open_profile(net().sid); });
+    auto* face = av->add<AvatarFace>();
+    face->set_anchors_and_offsets_preset(Preset::FULL_RECT);
+    face->rim = 5;
+    face->shadow = true;
+    face->seed = net().avatar();
+    face->pivot_at_center = true;
+    _face = face;
+    net().account_changed.connect(this, [this] {
+        if (_face) _face->seed = net().avatar();
+    });
 
     auto mb = UIKit::round_button("settings", 92, UIKit::BLUE);
     menu_btn = mb.get();
@@ -595,8 +627,10 @@ void Hud::process(double dt) {
     bool js = _jump_shown();
     if (js != _last_jump_shown) {
         _last_jump_shown = js;
+        jump_btn->visible = js;
         _layout_bottom_row();
     }
+    if (_face) _face->scale = glm::vec2(avatar_btn->is_pressed() ? 0.94f : 1.0f);
 
     if (tp_panel->visible) {
         double t = double(engine::clock().ticks_msec());

@@ -28,6 +28,7 @@ class Minimap;
 class SceneRoot;
 class ItemIcon;
 class MoneyIcon;
+class AvatarFace;
 
 // One shop row's controls, kept so that a refresh can relabel and recolour it.
 struct ShopRowRefs {
@@ -102,6 +103,7 @@ public:
     engine::Panel* bag_fill = nullptr;
     engine::Control* tp_bag_icon = nullptr;
     engine::Control* celebration = nullptr;
+    AvatarFace* _face = nullptr;
 
     double _shown = 0.0;
     float _bag_bump = 0.0f;

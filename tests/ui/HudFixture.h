@@ -22,6 +22,14 @@
 
 namespace hudtest {
 
+// The first button under n with that text, depth first.
+inline engine::Button* find_button(engine::Node* n, const std::string& text) {
+    if (auto* b = dynamic_cast<engine::Button*>(n); b && b->text == text) return b;
+    for (const auto& ch : n->children())
+        if (auto* b = find_button(ch.get(), text)) return b;
+    return nullptr;
+}
+
 class TestRoot : public SceneRoot {
 public:
     std::vector<engine::Node3D*> minimap_hide_nodes() override { return {}; }
@@ -99,6 +107,15 @@ protected:
         clk.advance(dt);
         loop->step(dt);
         ui->layout();
+    }
+
+    // Swaps in an economy table set (the small one of the services tests, changed as a test needs).
+    void use_economy(const engine::Json& data) {
+        std::string err;
+        auto parsed = EconomyData::parse(data, false, &err);
+        ASSERT_TRUE(parsed.has_value()) << err;
+        game()._apply_economy(std::move(*parsed));
+        game().wallet_changed.emit();
     }
 
     // Events of one name recorded for analytics.
