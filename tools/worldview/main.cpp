@@ -1,17 +1,23 @@
-// World view: each world built by id and photographed from above and from its spawn point.
-//   quillory-worldview [--colliders] [--out DIR] [id ...]
+// World view: each world built by id and photographed from above and from its spawn point, with three
+// figures standing at the spawn (the default look and two others).
+//   quillory-worldview [--colliders] [--no-figures] [--out DIR] [id ...]
 // (default ids: tutorial islands; pictures <DIR>/<id>_top.png and <id>_spawn.png, DIR defaults to ".")
 // --colliders draws every collision entry over the scene in magenta and names the picture <id>_*_col.png.
+// The figures need the game service: it runs offline with its files in a scratch folder.
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
+#include "actors/Player.h"
 #include "actors/World.h"
+#include "engine/core/Env.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/platform/Image.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Node3D.h"
@@ -21,6 +27,7 @@
 #include "kits/Batcher.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
+#include "services/Services.h"
 
 namespace {
 
@@ -76,15 +83,42 @@ glm::vec2 spawn_of(const std::string& id, World& w) {
     return {0.0f, 1.5f};
 }
 
+// Three figures side by side at p, turned toward the spawn camera: the game's own (default) look, then two
+// chosen looks with other magnets and backpacks.
+void add_figures(engine::Node* parent, glm::vec2 p) {
+    struct Look {
+        bool custom;
+        std::array<int, 4> look;
+        int magnet, bag;
+    };
+    const Look looks[3] = {
+        {false, {0, 0, 0, 0}, 0, 0}, {true, {3, 2, 4, 1}, 5, 3}, {true, {8, 6, 2, 3}, 12, 8}};
+    for (int i = 0; i < 3; ++i) {
+        auto fig = std::make_unique<Player>();
+        fig->showcase = true;
+        fig->custom_look = looks[i].custom;
+        if (looks[i].custom) {
+            fig->look_idx = looks[i].look;
+            fig->magnet_idx = looks[i].magnet;
+            fig->bag_idx = looks[i].bag;
+        }
+        fig->position = glm::vec3(p.x + 1.6f * float(i - 1), 0.0f, p.y);
+        fig->rotation.y = 3.14159265f;
+        parent->add_child(std::move(fig));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool colliders = false;
+    bool colliders = false, figures = true;
     std::string out = ".";
     std::vector<std::string> ids;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--colliders")) {
             colliders = true;
+        } else if (!std::strcmp(argv[i], "--no-figures")) {
+            figures = false;
         } else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
             out = argv[++i];
         } else {
@@ -103,9 +137,19 @@ int main(int argc, char** argv) {
     auto win = engine::Window::open(cfg);
     if (!win) return 1;
     engine::Renderer::get().shadow_map_size = 2048;
+    std::unique_ptr<Services> services;
+    if (figures) {
+        engine::set_env("QUILLORY_OFFLINE", "1");
+        engine::set_env("QUILLORY_USER_DIR", "/tmp/quillory-worldview-user");
+        Services::Options o;
+        o.audio_device = false;
+        services = std::make_unique<Services>(std::move(o));
+        services->game().set_file_writes(false);
+    }
     int failed = 0;
     for (const std::string& id : ids) {
-        engine::RenderTarget rt({1024, 1024});
+        engine::SceneTree tree;
+        engine::RenderTarget& rt = *tree.root()->add<engine::RenderTarget>(glm::ivec2(1024, 1024));
         rt.msaa = 4;
         rt.clear_color = World::C_WATER;
         auto* env = rt.add<engine::WorldEnvironment>();
@@ -123,6 +167,9 @@ int main(int argc, char** argv) {
         w->build();
         for (engine::Label3D* l : w->labels()) l->update();
         if (colliders) collider_overlay(*w, w);
+        glm::vec2 sp = spawn_of(id, *w);
+        if (figures) add_figures(&rt, sp);
+        for (int f = 0; f < 3; ++f) tree.process(1.0 / 60.0);
         std::printf("[worldview] %s: %d colliders, %zu obstacles, %zu labels\n", id.c_str(),
                     w->collision->shape_count(), w->obstacles.size(), w->labels().size());
         const std::string tag = colliders ? "_col" : "";
@@ -137,14 +184,14 @@ int main(int argc, char** argv) {
         cam->look_at(centre);
         if (!shoot(rt, out + "/" + id + "_top" + tag + ".png")) ++failed;
 
-        glm::vec2 sp = spawn_of(id, *w);
         cam->projection = engine::Projection::PERSPECTIVE;
         cam->fov = 60.0f;
         cam->near = 0.1f;
-        cam->position = glm::vec3(sp.x, 5.5f, sp.y + 9.0f);
-        cam->look_at(glm::vec3(sp.x, 0.8f, sp.y - 4.0f));
+        cam->position = glm::vec3(sp.x, 3.2f, sp.y + 6.0f);
+        cam->look_at(glm::vec3(sp.x, 1.0f, sp.y - 3.0f));
         if (!shoot(rt, out + "/" + id + "_spawn" + tag + ".png")) ++failed;
     }
+    services.reset();
     win.reset();
     SDL_Quit();
     return failed ? 1 : 0;
