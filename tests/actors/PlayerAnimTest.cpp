@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "actors/EmoteBubbles.h"
+#include "kits/ColorOps.h"
 #include "tests/actors/PlayerTestSupport.h"
 
 namespace {
@@ -82,4 +84,71 @@ TEST_F(PlayerAnim, IdlePoseBreathesWithoutWalking) {
     EXPECT_NEAR(p->body->position.y, 0.72f + 0.018f * b, 1e-4);
     EXPECT_NEAR(p->arm_l->rotation.x, 0.04f * b, 1e-4);
     EXPECT_EQ(p->ring, nullptr);
+}
+
+TEST_F(PlayerAnim, EmotesShowTheirBubbleWhileTheOverlayLives) {
+    auto overlay = std::make_unique<EmoteBubbles>();
+    Player::bubbles = overlay.get();
+    Player* p = add_player();
+    Player* show = add_player(false, true);
+    p->play_emote(1);  // "Yay!", 2 s
+    ASSERT_EQ(overlay->items().size(), 1u);
+    EXPECT_EQ(overlay->items()[0].text, "Yay!");
+    EXPECT_DOUBLE_EQ(overlay->items()[0].dur, 2.0 + 0.6);
+    EXPECT_EQ(overlay->items()[0].color, ColorOps::hex("3a8fd8"));
+    p->play_emote(2);  // empty "say": pose only, the earlier bubble stays
+    EXPECT_EQ(p->emote, 2);
+    EXPECT_EQ(overlay->items()[0].text, "Yay!");
+    show->play_emote(0);  // showcase figures never ask for a bubble
+    EXPECT_EQ(overlay->items().size(), 1u);
+    // The overlay goes with its scene; the class-wide handle never dangles.
+    overlay.reset();
+    EXPECT_EQ(Player::bubbles.get(), nullptr);
+    p->play_emote(0);
+    EXPECT_EQ(p->emote, 0);
+}
+
+TEST_F(PlayerAnim, RangeRingCirclesThePullAreaAndFadesTowardItsWantedVisibility) {
+    game().magnet = 0;  // range 3
+    Player* p = add_player();
+    p->position = {1, 0, 2};
+    tree.process(0.016);
+    const glm::vec2 m = p->magnet_point();
+    EXPECT_NEAR(p->ring->position.x, m.x - 1, 1e-5);
+    EXPECT_NEAR(p->ring->position.z, m.y - 2, 1e-5);
+    EXPECT_FLOAT_EQ(p->ring->position.y, 0.15f);
+    EXPECT_FLOAT_EQ(p->ring_fill->position.y, 0.13f);
+    // Fades at 4 a second: hidden a quarter second after it is no longer wanted.
+    p->range_shown = 0.0f;
+    tree.process(0.125);
+    EXPECT_NEAR(p->_range_vis, 0.5f, 1e-4);
+    EXPECT_TRUE(p->ring->visible);
+    tree.process(0.125);
+    EXPECT_FALSE(p->ring->visible);
+    EXPECT_FALSE(p->ring_fill->visible);
+    struct Case {
+        double range;
+        float fill_k;
+    };
+    // Up to 5 m the fill has its whole alpha; from 33.3 m on, 0.15 of it.
+    p->range_shown = 1.0f;
+    tree.process(1.0);
+    for (const Case c : {Case{3.0, 1.0f}, Case{5.0, 1.0f}, Case{10.0, 0.5f}, Case{40.0, 0.15f}}) {
+        game().MAGNETS[0].range = c.range;
+        p->pulse = 0.0f;
+        tree.process(0.0);
+        EXPECT_NEAR(p->ring_fill->material_override->albedo.a, 0.07f * c.fill_k, 1e-5) << c.range;
+    }
+}
+
+TEST_F(PlayerAnim, StandingStillTurnsTowardTheShopView) {
+    Player* p = add_player();
+    p->face_yaw = 0.5f;
+    for (int i = 0; i < 120; ++i) tree.process(1.0 / 60);
+    EXPECT_NEAR(p->model->rotation.y, 0.5f, 1e-3);
+    EXPECT_FALSE(p->has_moved);
+    p->face_yaw = std::nanf("");
+    p->model->rotation.y = 2.0f;
+    tree.process(1.0 / 60);
+    EXPECT_FLOAT_EQ(p->model->rotation.y, 2.0f);
 }
