@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "actors/World.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/text/Label3D.h"
 #include "kits/Low.h"
@@ -168,4 +169,23 @@ TEST(World, DefaultQueriesAndGateSpots) {
     EXPECT_FALSE(gates[1].locked);
     EXPECT_TRUE(gates[2].locked);
     EXPECT_FALSE(gates[0].locked);
+}
+
+TEST(World, StallsWithMissingTableRowsLeaveTheirGoodsOut) {
+    std::vector<std::string> lines;
+    engine::set_log_sink([&](bool, const std::string& line) { lines.push_back(line); });
+    World w;
+    w._econ = engine::Json::parse(R"({"hats": [{}, {}, {"model": "cap", "color": "3a8fd8"}], "chests": []})");
+    w.shops = {{"hat", {{0, 0}, 2.0f, "HATS"}},
+               {"pet", {{6, 0}, 2.0f, "PETS"}},
+               {"shoes", {{12, 0}, 2.0f, "SHOES"}},
+               {"odd", {{18, 0}, 2.0f, "ODD"}}};
+    w._build_lobby();
+    engine::set_log_sink({});
+    // Hat rows 4 and 5, chest rows 0, 2, 4 and shoe rows 2, 4, 6 are missing: one line each.
+    EXPECT_EQ(lines.size(), 8u);
+    for (const auto& l : lines) EXPECT_EQ(l.rfind("[world] lobby: no row", 0), 0u) << l;
+    EXPECT_EQ(w.labels().size(), 5u);
+    EXPECT_EQ(w.collision->shape_count(), 4);
+    EXPECT_NE(w.find("Stall_odd", false), nullptr);  // an unknown kind: blue awning, backpacks on show
 }

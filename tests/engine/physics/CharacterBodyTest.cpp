@@ -201,3 +201,66 @@ TEST(CharacterBody, TeleportForgetsContactsAndStuckBodiesArePushedOut) {
     EXPECT_NEAR(s.body.position.y, 0.4f, 0.02f);
     EXPECT_TRUE(s.body.is_on_floor());
 }
+
+TEST(CharacterBody, WalksATriangleGroundWithoutSnaggingOnItsEdges) {
+    for (float amp : {0.0f, 0.5f}) {
+        auto ground_y = [amp](float x, float z) { return amp * std::sin(x * 0.3f) * std::cos(z * 0.25f); };
+        Scene s(false);
+        std::vector<glm::vec3> tris;
+        for (int i = 0; i < 40; ++i) {
+            for (int j = 0; j < 40; ++j) {
+                float x0 = -20.0f + float(i), z0 = -20.0f + float(j), x1 = x0 + 1, z1 = z0 + 1;
+                glm::vec3 a(x0, ground_y(x0, z0), z0), b(x1, ground_y(x1, z0), z0),
+                    c(x1, ground_y(x1, z1), z1), d(x0, ground_y(x0, z1), z1);
+                tris.insert(tris.end(), {a, b, c, a, c, d});
+            }
+        }
+        s.world.add_shape(CollisionShape::triangles(std::move(tris)));
+        for (float heading : {0.0f, 0.3f, 0.785f, 1.2f}) {
+            s.body.teleport({-10, ground_y(-10, 0) + 0.05f, 0});
+            s.body.velocity = glm::vec3(0.0f);
+            s.frames(20, {0, 0, 0});
+            glm::vec3 start = s.body.position;
+            int walls = 0, airborne = 0;
+            for (int f = 0; f < 120; ++f) {
+                s.frames(1, {6 * std::cos(heading), 0, 6 * std::sin(heading)});
+                walls += s.body.is_on_wall();
+                airborne += !s.body.is_on_floor();
+            }
+            glm::vec3 d = s.body.position - start;
+            EXPECT_EQ(walls, 0) << amp << " " << heading;
+            EXPECT_EQ(airborne, 0) << amp << " " << heading;
+            // Two seconds at 6 m/s along the ground: 12 m on the flat, a little less over the waves.
+            EXPECT_NEAR(std::hypot(d.x, d.z), 12.0f, amp > 0 ? 0.15f : 0.01f) << amp << " " << heading;
+        }
+    }
+}
+
+TEST(CharacterBody, StopsInACornerWithoutSinkingIntoEitherWall) {
+    Scene s;
+    s.world.add_shape(CollisionShape::box(at({3, 1, 0}), {1, 2, 10}));
+    s.world.add_shape(CollisionShape::box(at({0, 1, -3}), {10, 2, 1}));
+    s.frames(120, {5, 0, -5});
+    EXPECT_NEAR(s.body.position.x, 2.5f - 0.35f, 0.01f);
+    EXPECT_NEAR(s.body.position.z, -2.5f + 0.35f, 0.01f);
+    EXPECT_TRUE(s.body.is_on_wall());
+    EXPECT_NEAR(s.body.position.y, 0.0f, 0.01f);
+}
+
+TEST(CharacterBody, ACeilingStopsTheRiseAndTheFallFollows) {
+    Scene s;
+    s.world.add_shape(CollisionShape::box(at({0, 2.5f, 0}), {4, 0.2f, 4}));  // underside at 2.4
+    s.frames(5, {0, 0, 0});
+    s.body.velocity.y = 8.0f;
+    float top = 0.0f;
+    for (int f = 0; f < 60; ++f) {
+        s.body.velocity.y -= GRAVITY / 60.0f;
+        s.body.move_and_slide(1.0 / 60.0);
+        top = std::max(top, s.body.position.y);
+        if (s.body.is_on_ceiling()) {
+            EXPECT_LE(s.body.velocity.y, 0.0f);
+        }
+    }
+    EXPECT_NEAR(top, 2.4f - 1.6f, 0.01f);
+    EXPECT_TRUE(s.body.is_on_floor());
+}
