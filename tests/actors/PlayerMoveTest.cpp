@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "actors/TouchStick.h"
+#include "actors/World.h"
 #include "engine/physics/CharacterBody.h"
 #include "engine/physics/StaticBody.h"
 #include "engine/platform/Input.h"
@@ -296,4 +297,53 @@ TEST_F(PlayerMove, NoFrameTimeTunnelsThroughAWallOrTheFloor) {
         }
         if (round == 10) p->request_jump();
     }
+}
+
+namespace {
+
+// Walkable: x < 2 or z > -2 (an L around a forbidden corner), or with `both` only x < 2 and z > -2.
+class CornerWorld : public World {
+public:
+    bool both = false;
+    bool is_walkable(glm::vec2 p) const override {
+        return both ? (p.x < 2.0f && p.y > -2.0f) : (p.x < 2.0f || p.y > -2.0f);
+    }
+};
+
+}  // namespace
+
+TEST_F(PlayerMove, LeavingTheWalkableAreaUndoesOneAxisAndKeepsTheHeight) {
+    auto* w = tree.root()->add<CornerWorld>();
+    w->collision->add_shape(CollisionShape::plane({0, 1, 0}, 0.0f));
+    auto up = std::make_unique<Player>();
+    up->world = w;
+    Player* p = static_cast<Player*>(tree.root()->add_child(std::move(up)));
+    struct Case {
+        bool both;
+        glm::vec2 start, dir;
+        glm::vec2 lo, hi;  // the box (x, z) where the figure ends
+    };
+    const Case cases[] = {
+        // x alone stays walkable: the move along x is kept, z stops at the border.
+        {false, {0, 0}, {1, -1}, {4, -2.05f}, {30, -1.9f}},
+        // only the move along z is walkable: x stops at the border and z goes on.
+        {false, {1.5f, -3}, {1, -1}, {1.9f, -30}, {2.0f, -5}},
+        // neither alone: the figure stays at the corner.
+        {true, {1.5f, -1.5f}, {1, -1}, {1.9f, -2.0f}, {2.0f, -1.9f}},
+        // inside and staying inside: nothing undone.
+        {false, {0, 0}, {-1, 1}, {-30, 4}, {-4, 30}},
+    };
+    for (const auto& c : cases) {
+        w->both = c.both;
+        p->teleport({c.start.x, 0, c.start.y});
+        p->force_dir = glm::normalize(c.dir);
+        seconds(p, 2.0, 1.0 / 60);
+        EXPECT_GE(p->position.x, c.lo.x) << c.start.x << "," << c.start.y;
+        EXPECT_LE(p->position.x, c.hi.x) << c.start.x << "," << c.start.y;
+        EXPECT_GE(p->position.z, c.lo.y) << c.start.x << "," << c.start.y;
+        EXPECT_LE(p->position.z, c.hi.y) << c.start.x << "," << c.start.y;
+        EXPECT_NEAR(p->position.y, 0.0f, 0.01f);
+        EXPECT_TRUE(w->is_walkable({p->position.x, p->position.z}));
+    }
+    ASSERT_NE(p->collision_body(), nullptr);  // it moved in the world's own space
 }
