@@ -86,6 +86,7 @@ int StaticBody::add_shape(CollisionShape shape) {
     e->object.setWorldTransform(placement);
     e->object.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     e->object.setUserPointer(e.get());
+    e->index = shape_count();
     _space->impl().world.addCollisionObject(&e->object, int(_layer), -1);
     _entries.push_back(std::move(e));
     return shape_count() - 1;
@@ -100,6 +101,7 @@ void StaticBody::remove_shape(int i) {
     if (i < 0 || i >= shape_count()) return;
     _space->impl().world.removeCollisionObject(&_entries[size_t(i)]->object);
     _entries.erase(_entries.begin() + i);
+    for (size_t k = size_t(i); k < _entries.size(); ++k) _entries[k]->index = int(k);
 }
 
 void StaticBody::clear_shapes() {
@@ -107,10 +109,7 @@ void StaticBody::clear_shapes() {
 }
 
 int StaticBody::index_of(const Entry* e) const {
-    for (size_t i = 0; i < _entries.size(); ++i) {
-        if (_entries[i].get() == e) return int(i);
-    }
-    return -1;
+    return e && e->body == this ? e->index : -1;
 }
 
 }  // namespace engine
