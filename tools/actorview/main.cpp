@@ -1,5 +1,6 @@
 // Actor pictures: resting coins of every type with a gift box, pull flights of every beam rarity and a
-// sale flight mid-air, and emote bubbles over a few figures; each a PNG in the output folder.
+// sale flight mid-air, emote bubbles over a few figures, a crowd of remote figures in varied looks and the
+// pets of every body plan in formation around their owner; each a PNG in the output folder.
 //   quillory-actorview [out-folder]   (default /tmp/actorview)
 #include <SDL2/SDL.h>
 
@@ -11,12 +12,18 @@
 
 #include "actors/Coin.h"
 #include "actors/CoinField.h"
+#include "actors/Crowd.h"
 #include "actors/EmoteBubbles.h"
 #include "actors/Gift.h"
+#include "actors/Pet.h"
+#include "actors/Player.h"
 #include "engine/core/Clock.h"
+#include "engine/core/Env.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/net/FakeHttp.h"
 #include "engine/platform/Image.h"
+#include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Node3D.h"
 #include "engine/render/RenderTarget.h"
@@ -30,6 +37,7 @@
 #include "kits/OutfitModels.h"
 #include "kits/UIKit.h"
 #include "services/Game.h"
+#include "services/Services.h"
 
 using namespace engine;
 
@@ -126,9 +134,21 @@ int main(int argc, char** argv) {
     if (!win) return 1;
     ManualClock clk(100.0);
     set_clock(&clk);
-    Game g;
-    if (!g.load_economy_from(data_path("data/economy.json"), data_path("data/coin_points.json"), ""))
-        return 1;
+    // Offline services on a headless loop in a private folder: the figures read the live game's tables.
+    char tmpl[] = "/tmp/quillory-actorview-XXXXXX";
+    set_env("QUILLORY_USER_DIR", std::string(mkdtemp(tmpl)) + "/");
+    set_env("QUILLORY_OFFLINE", "1");
+    SceneTree services_tree;
+    MainLoop loop(nullptr);
+    loop.set_tree(&services_tree);
+    FakeHttpClient http;
+    Services::Options opt;
+    opt.loop = &loop;
+    opt.net_transport.http = &http;
+    opt.audio_device = false;
+    Services services(std::move(opt));
+    Game& g = services.game();
+    g.set_file_writes(false);
     g.unlocked_biomes.clear();
     for (size_t b = 0; b < g.BIOMES.size(); ++b) g.unlocked_biomes.push_back(int(b));
     Renderer::get().time = 1.3;
@@ -222,6 +242,75 @@ int main(int argc, char** argv) {
         ok &= save(dir, "bubbles.png", scene);
         std::printf("[actorview] bubbles drawn=%d of %d\n", int(bubbles->placed(glm::vec2(kSize)).size()),
                     int(bubbles->items().size()));
+    }
+
+    {  // A crowd of 20 remote figures in varied looks, some walking, one waving.
+        Stage s;
+        auto* crowd = s.stage->add<Crowd>();
+        std::vector<Player*> rs;
+        Rng rng(3);
+        for (int i = 0; i < 20; ++i) {
+            auto up = std::make_unique<Player>();
+            up->remote = true;
+            Player* p = static_cast<Player*>(s.stage->add_child(std::move(up)));
+            p->set_remote_magnet(int(rng.randi_range(-1, int(g.MAGNETS.size()) - 1)));
+            p->set_remote_bag(int(rng.randi_range(-1, int(g.BACKPACKS.size()) - 1)));
+            p->set_remote_look(Json::array(
+                {rng.randi_range(0, int(g.HATS.size()) - 1), rng.randi_range(0, int(g.SHOES.size()) - 1),
+                 rng.randi_range(0, int(g.SHIRTS.size()) - 1), rng.randi_range(0, int(g.PANTS.size()) - 1)}));
+            float x = float(i % 5) * 1.9f - 3.8f, z = float(i / 5) * -2.2f + 1.5f;
+            p->snap_to(x, z, rng.randf_range(-0.8, 0.8));
+            if (i % 4 == 1) p->add_sample(x, z, 0, clk.now() * 1000.0 - 170.0);
+            rs.push_back(p);
+        }
+        rs[7]->play_emote(0);
+        for (int f = 0; f < 20; ++f) {
+            clk.advance(0.03);
+            for (size_t i = 0; i < rs.size(); ++i) {
+                if (i % 4 == 1) {
+                    glm::vec3 p = rs[i]->position;
+                    rs[i]->add_sample(p.x, p.z + 0.2f, 3.1416, clk.now() * 1000.0 - 100.0);
+                }
+                rs[i]->remote_tick(0.03);
+            }
+        }
+        crowd->update(rs);
+        s.look({0.0f, 3.4f, 7.5f}, {0.0f, 1.0f, -2.0f});
+        ok &= save(dir, "crowd.png", s.shot());
+        std::printf("[actorview] crowd: 20 figures in %d instanced sets (%zu keys seen)\n",
+                    crowd->drawn_sets(), crowd->sets().size());
+    }
+
+    {  // One pet of every body plan in formation around a figure, in a play world and standing still.
+        Stage s;
+        auto up = std::make_unique<Player>();
+        up->remote = true;
+        Player* owner = static_cast<Player*>(s.stage->add_child(std::move(up)));
+        owner->set_remote_magnet(2);
+        owner->set_remote_bag(1);
+        owner->snap_to(0, 0, 0.5);
+        std::vector<int> types;
+        for (const char* kind : {"quad", "bird", "frog", "blob", "whale"})
+            for (size_t i = 0; i < g.PETS.size(); ++i)
+                if (g.PETS[i].kind == kind) {
+                    types.push_back(int(i));
+                    break;
+                }
+        Pet::sync(owner, types, s.stage);
+        for (int f = 0; f < 90; ++f) {
+            clk.advance(1.0 / 60.0);
+            owner->remote_tick(1.0 / 60.0);
+            for (auto& w : owner->pet_nodes) w.get()->process(1.0 / 60.0);
+        }
+        auto* crowd = s.stage->add<Crowd>();
+        crowd->update({owner});
+        s.look({2.0f, 4.2f, 6.0f}, {0.3f, 0.5f, 1.0f});
+        ok &= save(dir, "pets.png", s.shot());
+        for (auto& w : owner->pet_nodes) {
+            Pet* p = w.get();
+            std::printf("[actorview] pet slot %d type %d (%s) at (%.2f %.2f %.2f)\n", p->index, p->pet_id,
+                        g.PETS[size_t(p->pet_id)].kind.c_str(), p->position.x, p->position.y, p->position.z);
+        }
     }
 
     set_clock(nullptr);
