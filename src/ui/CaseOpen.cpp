@@ -10,6 +10,7 @@
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
 #include "services/Services.h"
+#include "ui/Hud.h"
 #include "ui/Inventory.h"
 #include "ui/Marker.h"
 #include "ui/PetCard.h"
@@ -208,6 +209,7 @@ void CaseOpen::_build_strip() {
         if (i == WIN_AT) type = won_pet;
         auto* card = track->add<PetCard>();
         card->pet = type;
+        card->icons = hud ? hud->icons : nullptr;
         card->set_offsets(STEP * float(i), 10, STEP * float(i) + CARD_W, 10 + CARD_H);
         card->pivot_at_center = true;
         cards.push_back(card);

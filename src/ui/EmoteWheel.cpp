@@ -9,6 +9,7 @@
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
 #include "services/Services.h"
+#include "ui/Hud.h"
 
 using engine::Canvas;
 using engine::Color;
@@ -43,7 +44,7 @@ int EmoteWheel::_count() const {
 }
 
 bool EmoteWheel::_menu_open() const {
-    return false;
+    return hud && hud->menu_open;
 }
 
 vec2 EmoteWheel::_extent() const {

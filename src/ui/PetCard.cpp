@@ -5,6 +5,7 @@
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
 #include "services/Services.h"
+#include "ui/IconCache.h"
 
 void PetCard::draw(engine::Canvas& c) {
     const float w = size().x, h = size().y;
@@ -22,6 +23,9 @@ void PetCard::draw(engine::Canvas& c) {
     c.draw_rect(engine::Rect2(0, 0.45f * h, w, 0.55f * h), ColorOps::darken(rc, 0.55f));
     c.draw_rect(engine::Rect2(0, h - 8, w, 8), rc);
     if (won) c.draw_rect_outline(engine::Rect2(0, 0, w, h), ColorOps::hex("ffd23f"), 4);
+    if (icons)
+        if (auto icon = icons->get_icon("pet", pet))
+            c.draw_texture_rect(icon, engine::Rect2(0.08f * w, 4, 0.84f * w, 0.84f * w));
     engine::FontRef font = UIKit::title_font();
     if (!font || name.empty()) return;
     float fs = 18;

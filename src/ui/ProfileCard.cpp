@@ -11,6 +11,7 @@
 #include "kits/UIKit.h"
 #include "services/Services.h"
 #include "ui/AvatarFace.h"
+#include "ui/Hud.h"
 
 using engine::Color;
 using engine::Json;
@@ -250,6 +251,7 @@ void ProfileCard::_refresh_button() {
 void ProfileCard::_act() {
     if (mine()) {
         close();
+        if (hud) hud->open_inventory();
         return;
     }
     report_box->visible = !report_box->visible;

@@ -1,0 +1,224 @@
+#include "ui/Minimap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "actors/Player.h"
+#include "actors/World.h"
+#include "engine/core/Env.h"
+#include "engine/core/Format.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Tween.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
+#include "engine/ui/UiRenderer.h"
+#include "ui/EmoteWheel.h"
+#include "ui/Hud.h"
+#include "ui/SceneRoot.h"
+
+using engine::InputEvent;
+using engine::InputType;
+using engine::Rect2;
+using glm::vec2;
+
+namespace {
+
+// Ahead of the touch stick, after the emote wheel.
+constexpr int GESTURE_ORDER = -15;
+
+}  // namespace
+
+Minimap::Minimap() {
+    mouse_filter = engine::MouseFilter::IGNORE;
+    set_anchors_preset(engine::Preset::FULL_RECT);
+}
+
+Minimap::~Minimap() = default;
+
+void Minimap::setup(SceneRoot* m, World* w, engine::FontRef f) {
+    main = m;
+    world = w;
+    font = std::move(f);
+    // The scene finishes its start-up first; the picture is taken three frames later, in one go.
+    engine::after_frames(3, this, [this] {
+        if (!_render_picture()) return;
+        if (engine::dev_flag("QUILLORY_DEV_MINIMAP") && !expanded) toggle();
+    });
+    if (auto pan = engine::dev_env("QUILLORY_DEV_MAPPAN")) {
+        const auto comma = pan->find(',');
+        auto x = engine::parse_real(pan->substr(0, comma));
+        auto z = comma == std::string::npos ? std::nullopt : engine::parse_real(pan->substr(comma + 1));
+        if (x && z) {
+            const vec2 p{float(*x), float(*z)};
+            engine::call_deferred(this, [this, p] {
+                if (!expanded) toggle();
+                _pan = p;
+            });
+        }
+    }
+}
+
+bool Minimap::_render_picture(engine::Image* copy) {
+    if (!main || !world || !engine::Window::context_alive()) return false;
+    map_rect = world->map_bounds();
+    if (map_rect.z <= 0.0f || map_rect.w <= 0.0f) return false;
+    if (!_shader) _shader = engine::UiShader::load("minimap");
+    engine::RenderTarget rt{glm::ivec2(TEX_SIZE)};
+    rt.msaa = 2;
+    rt.clear_color = World::C_WATER;
+    if (!rt.prepare()) return false;
+    _cam = std::make_unique<engine::Camera3D>();
+    _cam->projection = engine::Projection::ORTHOGONAL;
+    _cam->size = map_rect.w;
+    _cam->near = 1.0f;
+    _cam->far = 400.0f;
+    _cam->cull_mask = ~ROOF_LAYER_BIT;
+    _cam->position = glm::vec3(map_rect.x + map_rect.z * 0.5f, 150.0f, map_rect.y + map_rect.w * 0.5f);
+    // Straight down, -z at the top of the picture and +x to the right.
+    _cam->rotation = glm::vec3(-1.5707963f, 0.0f, 0.0f);
+
+    // The left-out nodes are hidden only for this one synchronous render, so the play view never shows
+    // them missing; they are held weakly, and only those still alive are shown again.
+    std::vector<engine::Weak<engine::Node3D>> hidden;
+    for (engine::Node3D* n : main->minimap_hide_nodes())
+        if (n && n->visible) {
+            n->visible = false;
+            hidden.emplace_back(n);
+        }
+    engine::ViewSettings v;
+    v.size = rt.size;
+    v.framebuffer = rt.draw_fbo();
+    v.clear_color = World::C_WATER;
+    v.camera = _cam.get();
+    engine::Renderer::get().render_view(main, v);
+    rt.resolve();
+    rt.count_frame();
+    for (auto& w : hidden)
+        if (engine::Node3D* n = w.get()) n->visible = true;
+    engine::Image img = rt.read_pixels();
+    if (img.empty()) return false;
+    if (copy) *copy = img;
+    engine::Texture::Options o;
+    o.mipmaps = true;
+    picture = engine::Texture::from_image(std::move(img), o);
+    return picture != nullptr;
+}
+
+float Minimap::_drop() const {
+    return Hud::duo_outer() ? 125.0f - TOP_ROW : 0.0f;
+}
+
+vec2 Minimap::centre() const {
+    const vec2 s = size();
+    const float drop = _drop();
+    const vec2 small(s.x - MARGIN - SMALL_D / 2, MARGIN + drop + TOP_ROW + SMALL_D / 2);
+    const vec2 big = s.y >= s.x ? vec2(s.x / 2, MARGIN + 80 + drop / 2 + BIG_D / 2) : s * 0.5f;
+    return small + (big - small) * _k;
+}
+
+Rect2 Minimap::circle_rect() const {
+    const float d = diameter();
+    return Rect2(centre() - vec2(d / 2), vec2(d));
+}
+
+Rect2 Minimap::magnifier_rect() const {
+    const Rect2 r = circle_rect();
+    const float s = 46.0f + 24.0f * _k;
+    return Rect2(r.end().x - 0.75f * s, r.pos.y - 0.1f * s, s, s);
+}
+
+vec2 Minimap::world_to_map(vec2 p, bool* inside) const {
+    const float d = diameter();
+    const vec2 off = (p - _center_w) / std::max(_span_m, 1e-3f) * d;
+    if (inside) *inside = glm::length(off) <= d / 2 - 6.0f;
+    return centre() + off;
+}
+
+vec2 Minimap::center_uv() const {
+    if (map_rect.z <= 0 || map_rect.w <= 0) return vec2(0.5f);
+    return (_center_w - vec2(map_rect.x, map_rect.y)) / vec2(map_rect.z, map_rect.w);
+}
+
+bool Minimap::hit(vec2 pos) const {
+    if (!is_visible_in_tree() || !picture) return false;
+    const vec2 p = to_local(pos);
+    return glm::length(p - centre()) <= diameter() / 2 + 8.0f || magnifier_rect().has_point(p);
+}
+
+void Minimap::toggle() {
+    expanded = !expanded;
+    _pan_touch = -1;
+    engine::kill_tweens_of(this);
+    auto& tw = engine::create_tween(this);
+    if (expanded)
+        tw.tween_property(this, &_k, 1.0f, 0.35).set_ease(engine::Ease::BACK, engine::EaseMode::OUT);
+    else
+        tw.tween_property(this, &_k, 0.0f, 0.35).set_ease(engine::Ease::CUBIC, engine::EaseMode::OUT);
+}
+
+bool Minimap::_blocked_by_hud() const {
+    Hud* hud = main ? main->hud : nullptr;
+    return hud && (hud->menu_open || (hud->emote_wheel && hud->emote_wheel->open));
+}
+
+bool Minimap::_on_touch(const InputEvent& ev) {
+    if (ev.finger < 0 || _blocked_by_hud()) return false;
+    if (ev.type == InputType::TOUCH && ev.pressed) {
+        if (_pan_touch >= 0 || !hit(ev.position)) return false;
+        if (!expanded || magnifier_rect().has_point(to_local(ev.position))) {
+            toggle();
+        } else {
+            _pan_touch = ev.finger;
+            _pan_moved = 0.0f;
+        }
+        return true;
+    }
+    if (ev.finger != _pan_touch) return false;
+    if (ev.type == InputType::TOUCH && !ev.pressed) {
+        _pan_touch = -1;
+        if (_pan_moved < 12.0f && expanded) toggle();
+        return true;
+    }
+    if (ev.type == InputType::DRAG && expanded) {
+        _pan_moved += glm::length(ev.relative);
+        _pan -= ev.relative / diameter() * _span_m;
+        const vec2 lim(map_rect.z * 0.5f, map_rect.w * 0.5f);
+        _pan = glm::clamp(_pan, -lim, lim);
+        return true;
+    }
+    return false;
+}
+
+void Minimap::_update(double) {
+    Hud* hud = main ? main->hud : nullptr;
+    if (expanded && hud && hud->window_open()) toggle();
+    _span_m = SMALL_SPAN_M + (BIG_SPAN_M - SMALL_SPAN_M) * _k;
+    if (!expanded && _k < 0.02f) _pan = vec2(0.0f);
+    vec2 me(0.0f);
+    if (main && main->player) {
+        const glm::vec3 p = main->player->global_position();
+        me = vec2(p.x, p.z);
+    }
+    _center_w = me + _pan * _k;
+}
+
+void Minimap::process(double dt) {
+    if (picture) _update(dt);
+}
+
+void Minimap::enter_tree() {
+    engine::Ui* u = ui();
+    if (!u || _handler) return;
+    _handler = u->add_gesture_handler(this, GESTURE_ORDER, [this](InputEvent& ev) {
+        if (ev.type != InputType::TOUCH && ev.type != InputType::DRAG) return false;
+        return _on_touch(ev);
+    });
+}
+
+void Minimap::exit_tree() {
+    if (engine::Ui* u = ui(); u && _handler) u->remove_gesture_handler(_handler);
+    _handler = 0;
+}

@@ -1,0 +1,142 @@
+// The minimap's drawing: the picture through its shader, the rings and the markers over it.
+#include <cmath>
+
+#include "actors/Player.h"
+#include "actors/World.h"
+#include "engine/ui/UiRenderer.h"
+#include "kits/ColorOps.h"
+#include "ui/Minimap.h"
+#include "ui/SceneRoot.h"
+
+using engine::Canvas;
+using engine::Color;
+using glm::vec2;
+
+namespace {
+
+constexpr float TAU = 6.28318530718f;
+const Color DARK(0.1f, 0.06f, 0.02f, 0.6f);
+
+engine::UiUniform num(std::initializer_list<float> v) {
+    engine::UiUniform u;
+    u.count = int(v.size());
+    int i = 0;
+    for (float x : v) u.v[i++] = x;
+    return u;
+}
+
+}  // namespace
+
+void Minimap::_draw_badge(Canvas& c, vec2 p, float r, const char* text, Color col) const {
+    c.draw_circle(p, r + 3, DARK);
+    c.draw_circle(p, r, col);
+    if (!font) return;
+    const float fs = std::floor(1.4f * r);
+    engine::TextStyle st;
+    st.color = Color(1);
+    c.draw_string(font, p + vec2(-font->measure(text, fs) * 0.5f, 0.36f * fs), text, fs, st);
+}
+
+void Minimap::_draw_gate(Canvas& c, vec2 p, float r, bool locked) const {
+    c.draw_circle(p, r + 3, DARK);
+    c.draw_circle(p, r, ColorOps::hex("3a3f4d"));
+    const Color arch = locked ? ColorOps::hex("8a8f9e") : ColorOps::hex("ffd23f");
+    const vec2 ac = p + vec2(0, 0.05f * r);
+    const float ar = 0.5f * r, w = 0.2f * r;
+    c.draw_arc(ac, ar, 3.14159265f, TAU, 16, arch, w);
+    c.draw_line(ac + vec2(-ar, 0), p + vec2(-ar, 0.6f * r), arch, w);
+    c.draw_line(ac + vec2(ar, 0), p + vec2(ar, 0.6f * r), arch, w);
+    if (!locked) return;
+    const Color gold = ColorOps::hex("ffd23f");
+    const vec2 lc = p + vec2(0.55f, 0.5f) * r;
+    c.draw_arc(lc + vec2(0, -0.25f * r), 0.2f * r, 3.14159265f, TAU, 10, gold, 0.1f * r);
+    c.draw_rect(engine::Rect2(lc - vec2(0.32f, 0.25f) * r, vec2(0.64f, 0.5f) * r), gold);
+}
+
+void Minimap::_draw_arrow(Canvas& c, vec2 p, float yaw, float size) const {
+    const vec2 fwd(-std::sin(yaw), -std::cos(yaw));
+    const vec2 side(-fwd.y, fwd.x);
+    auto shape = [&](float k) {
+        const float s = size * k;
+        return std::vector<vec2>{p + fwd * s, p - fwd * 0.6f * s + side * 0.75f * s, p - fwd * 0.25f * s,
+                                 p - fwd * 0.6f * s - side * 0.75f * s};
+    };
+    c.draw_polygon(shape(1.0f), DARK);
+    c.draw_polygon(shape(0.78f), ColorOps::hex("ffd23f"));
+}
+
+void Minimap::_draw_magnifier(Canvas& c) const {
+    const engine::Rect2 b = magnifier_rect();
+    const float s = b.size.x;
+    const vec2 lc = b.center() - vec2(0.08f * s);
+    const float r = 0.3f * s;
+    const Color grey(0.15f, 0.15f, 0.2f, 1.0f);
+    c.draw_line(lc + vec2(r * 0.7f), lc + vec2(r * 1.45f), Color(0.1f, 0.06f, 0.02f, 0.5f), 10);
+    c.draw_circle(lc, r + 4, Color(0.1f, 0.06f, 0.02f, 0.5f));
+    c.draw_circle(lc, r, Color(1));
+    c.draw_arc(lc, r, 0, TAU, 32, grey, 4);
+    c.draw_line(lc + vec2(r * 0.72f), lc + vec2(r * 1.4f), grey, 6);
+    c.draw_line(lc - vec2(0.5f * r, 0), lc + vec2(0.5f * r, 0), grey, 4);
+    if (!expanded) c.draw_line(lc - vec2(0, 0.5f * r), lc + vec2(0, 0.5f * r), grey, 4);
+}
+
+void Minimap::draw(Canvas& c) {
+    if (!picture) return;
+    const engine::Rect2 view = circle_rect();
+    const vec2 cen = centre();
+    const float R = diameter() / 2;
+    if (_shader) {
+        engine::UiUniform tex;
+        tex.tex = picture;
+        const glm::vec4 sea = World::C_WATER;
+        const float aspect = map_rect.w > 0 ? map_rect.z / map_rect.w : 1.0f;
+        c.draw_shader_rect(_shader.get(), view,
+                           {{"map_tex", tex},
+                            {"center_uv", num({center_uv().x, center_uv().y})},
+                            {"span", num({span_uv()})},
+                            {"span_v", num({span_uv() * aspect})},
+                            {"outside", num({sea.r, sea.g, sea.b, 1.0f})}});
+    }
+    c.draw_arc(cen, R + 2, 0, TAU, 96, Color(0.1f, 0.06f, 0.02f, 0.55f), 7);
+    c.draw_arc(cen, R - 1, 0, TAU, 96, Color(1, 1, 1, 0.9f), 3);
+    const float s = 1.0f + 0.35f * _k;
+    if (world) {
+        bool inside = false;
+        vec2 p = world_to_map(world->deposit_pos, &inside);
+        if (!inside) {
+            const vec2 d = p - cen;
+            const float len = glm::length(d);
+            p = cen + (len > 1e-4f ? d / len : vec2(0, -1)) * (R - 16.0f);
+        }
+        _draw_badge(c, p, 14 * s, "$", ColorOps::hex("3fbf6a"));
+        for (const GateSpot& g : world->gate_spots()) {
+            vec2 gp = world_to_map(g.pos, &inside);
+            if (inside) _draw_gate(c, gp, 16 * s, g.locked);
+        }
+    }
+    if (main) {
+        for (const auto& [sid, p] : main->remotes) {
+            if (!p) continue;
+            bool inside = false;
+            const glm::vec3 wp = p->global_position();
+            const vec2 mp = world_to_map(vec2(wp.x, wp.z), &inside);
+            if (!inside) continue;
+            c.draw_circle(mp, 6.5f * s, Color(0.1f, 0.1f, 0.15f, 0.8f));
+            c.draw_circle(mp, 4.5f * s, ColorOps::hex("7fd8ff"));
+        }
+        if (main->player) {
+            const glm::vec3 wp = main->player->global_position();
+            bool inside = false;
+            vec2 mp = world_to_map(vec2(wp.x, wp.z), &inside);
+            if (!inside) {
+                const vec2 d = mp - cen;
+                const float len = glm::length(d);
+                mp = cen + (len > 1e-4f ? d / len : vec2(0, -1)) * (R - 14.0f);
+            }
+            const float yaw =
+                main->player->model ? main->player->model->rotation.y : main->player->rotation.y;
+            _draw_arrow(c, mp, yaw, 12 * s);
+        }
+    }
+    _draw_magnifier(c);
+}

@@ -1,0 +1,33 @@
+// The names of the nearest other players above their heads: at most ten, within 12 m, white with a dark
+// outline at a fixed size, under every other HUD control. Owns no data: each frame reads the camera and
+// the players from the scene root and draws afresh.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/text/Font.h"
+#include "engine/ui/Control.h"
+
+class SceneRoot;
+
+class NameTags : public engine::Control {
+public:
+    static constexpr float SIZE = 22.0f;
+    static constexpr float MAX_DIST = 12.0f;
+    static constexpr int MAX_NAMES = 10;
+
+    NameTags() { mouse_filter = engine::MouseFilter::IGNORE; }
+
+    SceneRoot* main = nullptr;
+    engine::FontRef font;
+
+    struct Tag {
+        std::string text;
+        glm::vec2 baseline{0.0f};
+    };
+    // This frame's tags in drawing order, nearest first.
+    std::vector<Tag> _tags() const;
+
+    void draw(engine::Canvas& c) override;
+};
