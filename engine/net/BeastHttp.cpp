@@ -40,10 +40,11 @@ struct Done {
 
 class Transfer : public std::enable_shared_from_this<Transfer> {
 public:
-    Transfer(asio::io_context& io, ssl::context& ctx, HttpRequestId id, Url url, std::vector<Done>& done)
+    // ctx: the TLS context, for an https address only.
+    Transfer(asio::io_context& io, ssl::context* ctx, HttpRequestId id, Url url, std::vector<Done>& done)
         : _id(id), _url(std::move(url)), _resolver(io), _deadline(io), _done(done) {
-        if (_url.secure)
-            _tls.emplace(io, ctx);
+        if (_url.secure && ctx)
+            _tls.emplace(io, *ctx);
         else
             _plain.emplace(io);
     }
@@ -115,7 +116,9 @@ private:
         if (_tls) {
             _tls->async_handshake(ssl::stream_base::client, [self](beast::error_code e) {
                 if (self->_finished) return;
-                if (e) return self->fail("tls handshake");
+                if (e)
+                    return self->fail(
+                        ("tls handshake: " + tls_handshake_failure(self->_tls->native_handle(), e)).c_str());
                 self->write();
             });
         } else {
@@ -178,7 +181,7 @@ private:
 
 class BeastHttpClient : public HttpClient {
 public:
-    BeastHttpClient() : _ctx(ssl::context::tls_client) { configure_client_tls(_ctx); }
+    BeastHttpClient() = default;
 
     ~BeastHttpClient() override {
         for (auto& [id, t] : _live) t.transfer->abandon();
@@ -200,7 +203,8 @@ public:
         }
         HttpRequestId id = ++_next;
         try {
-            auto t = std::make_shared<Transfer>(_io, _ctx, id, *parsed, _done);
+            auto t = std::make_shared<Transfer>(_io, parsed->secure ? &_tls.context() : nullptr, id, *parsed,
+                                                _done);
             _live[id] = {t, std::move(callback)};
             t->start(method, headers, body, timeout_s);
         } catch (const std::exception& e) {
@@ -249,7 +253,7 @@ private:
         HttpCallback callback;
     };
     asio::io_context _io;
-    ssl::context _ctx;
+    ClientTls _tls;
     std::map<HttpRequestId, Live> _live;
     std::vector<Done> _done;
     HttpRequestId _next = 0;
@@ -272,6 +276,45 @@ void configure_client_tls(ssl::context& ctx) {
         if (ec) log("tls", "extra CA file not loaded: %s", ec.message().c_str());
     }
     ctx.set_verify_mode(ssl::verify_peer);
+}
+
+ssl::context& ClientTls::context() {
+    if (!_ctx) {
+        _ctx.emplace(ssl::context::tls_client);
+        configure_client_tls(*_ctx);
+    }
+    return *_ctx;
+}
+
+std::string tls_refusal_reason(long v) {
+    switch (v) {
+        case X509_V_OK:
+            return "";
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+            return "unknown issuer";
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            return "name mismatch";
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            return "expired";
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            return "not yet valid";
+        case X509_V_ERR_CERT_REVOKED:
+            return "revoked";
+        default: {
+            const char* s = X509_verify_cert_error_string(v);
+            return s ? s : "certificate refused";
+        }
+    }
+}
+
+std::string tls_handshake_failure(SSL* ssl, const beast::error_code& ec) {
+    std::string why = ssl ? tls_refusal_reason(SSL_get_verify_result(ssl)) : "";
+    return why.empty() ? ec.message() : why;
 }
 
 bool bind_tls_host(SSL* ssl, const std::string& host) {

@@ -29,10 +29,11 @@ using TlsWs = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
 
 // Everything the pending handlers touch; they keep it alive through a shared pointer.
 struct Conn : std::enable_shared_from_this<Conn> {
-    Conn(asio::io_context& io, ssl::context& ctx, Url u, size_t max_message)
+    // ctx: the TLS context, for a wss address only.
+    Conn(asio::io_context& io, ssl::context* ctx, Url u, size_t max_message)
         : url(std::move(u)), resolver(io), max(max_message) {
-        if (url.secure)
-            tls.emplace(io, ctx);
+        if (url.secure && ctx)
+            tls.emplace(io, *ctx);
         else
             plain.emplace(io);
     }
@@ -98,7 +99,10 @@ struct Conn : std::enable_shared_from_this<Conn> {
         if (tls) {
             tls->next_layer().async_handshake(ssl::stream_base::client, [self](beast::error_code e) {
                 if (self->dead) return;
-                if (e) return self->fail("tls handshake");
+                if (e)
+                    return self->fail(("tls handshake: " +
+                                       tls_handshake_failure(self->tls->next_layer().native_handle(), e))
+                                          .c_str());
                 self->handshake();
             });
         } else {
@@ -231,9 +235,7 @@ struct Conn : std::enable_shared_from_this<Conn> {
 
 class BeastWebSocket : public WebSocket {
 public:
-    explicit BeastWebSocket(size_t max_message) : _ctx(ssl::context::tls_client), _max(max_message) {
-        configure_client_tls(_ctx);
-    }
+    explicit BeastWebSocket(size_t max_message) : _max(max_message) {}
 
     ~BeastWebSocket() override {
         if (_conn) {
@@ -260,7 +262,7 @@ public:
             return false;
         }
         try {
-            _conn = std::make_shared<Conn>(_io, _ctx, *parsed, _max);
+            _conn = std::make_shared<Conn>(_io, parsed->secure ? &_tls.context() : nullptr, *parsed, _max);
             _conn->start();
         } catch (const std::exception& e) {
             log("ws", "connection could not start: %s", e.what());
@@ -303,7 +305,7 @@ public:
 
 private:
     asio::io_context _io;
-    ssl::context _ctx;
+    ClientTls _tls;
     size_t _max;
     std::shared_ptr<Conn> _conn;
     int _closed_code = CLOSE_ABNORMAL;

@@ -42,4 +42,8 @@ std::unique_ptr<HttpClient> make_http_client();
 // only. Used by tests that run a server with a certificate of their own.
 void set_extra_ca_file(const std::string& path);
 
+// Why certificate verification refused a peer, in a few words for the log ("unknown issuer", "name
+// mismatch", "expired", ...), from OpenSSL's verify result; "" when it passed (X509_V_OK, 0).
+std::string tls_refusal_reason(long verify_result);
+
 }  // namespace engine

@@ -21,7 +21,18 @@
 
 using engine::Json;
 
+// Settings of the build (CMake cache entries QUILLORY_ANALYTICS_KEY and QUILLORY_ANALYTICS_URL).
+#ifndef QUILLORY_ANALYTICS_KEY
+#define QUILLORY_ANALYTICS_KEY ""
+#endif
+#ifndef QUILLORY_ANALYTICS_URL
+#define QUILLORY_ANALYTICS_URL ""
+#endif
+
 namespace {
+
+constexpr const char* BUILD_KEY = QUILLORY_ANALYTICS_KEY;
+constexpr const char* BUILD_URL = QUILLORY_ANALYTICS_URL;
 
 // Connection states of the game-server client that end the play connection for good.
 constexpr int STATUS_REPLACED = 4;
@@ -69,6 +80,8 @@ std::string account_id_text(const Json& account) {
 
 Analytics::Config Analytics::Config::from_build() {
     Config c;
+    if (std::string_view(BUILD_KEY).size() > 0) c.project_key = BUILD_KEY;
+    if (std::string_view(BUILD_URL).size() > 0) c.ingestion_base = BUILD_URL;
     c.platform = platform_word();
 #ifndef NDEBUG
     c.debug_build = true;

@@ -36,8 +36,10 @@ public:
     static constexpr const char* LIB_TAG = "quillory-sdl2";
     static constexpr const char* DEFAULT_VERSION = "0.1.1";
 
-    // What the run is and where it sends; from_build() reads the build settings and the developer
-    // overrides QUILLORY_ANALYTICS_URL (ingestion base) and QUILLORY_ANALYTICS_KEY (project key).
+    // What the run is and where it sends; from_build() reads the build settings (CMake cache entries
+    // QUILLORY_ANALYTICS_KEY and QUILLORY_ANALYTICS_URL; no key: the placeholder, which never uploads), then
+    // the developer overrides QUILLORY_ANALYTICS_URL (ingestion base) and QUILLORY_ANALYTICS_KEY (project
+    // key), which a production build does not read.
     struct Config {
         std::string project_key = PLACEHOLDER_KEY;
         std::string ingestion_base = INGESTION_BASE;

@@ -446,6 +446,24 @@ TEST_F(AnalyticsRig, ProjectKeyMustBeWellFormed) {
     EXPECT_TRUE(http->history.empty());
 }
 
+TEST(AnalyticsBuild, WithoutAKeyTheBuildNeverUploadsAndSwitchesOverride) {
+    engine::set_env("QUILLORY_ANALYTICS_KEY", std::nullopt);
+    engine::set_env("QUILLORY_ANALYTICS_URL", std::nullopt);
+    // The tests are built without a key: the placeholder stays, which keeps uploads off.
+    Analytics::Config c = Analytics::Config::from_build();
+    EXPECT_EQ(c.project_key, Analytics::PLACEHOLDER_KEY);
+    EXPECT_FALSE(Analytics::key_well_formed(c.project_key));
+    EXPECT_EQ(c.ingestion_base, Analytics::INGESTION_BASE);
+    const std::string key = "phc_" + std::string(44, 'a');
+    engine::set_env("QUILLORY_ANALYTICS_KEY", key);
+    engine::set_env("QUILLORY_ANALYTICS_URL", "http://127.0.0.1:9");
+    c = Analytics::Config::from_build();
+    EXPECT_EQ(c.project_key, key);
+    EXPECT_EQ(c.ingestion_base, "http://127.0.0.1:9");
+    engine::set_env("QUILLORY_ANALYTICS_KEY", std::nullopt);
+    engine::set_env("QUILLORY_ANALYTICS_URL", std::nullopt);
+}
+
 TEST_F(AnalyticsRig, NotificationsItFollows) {
     start();
     a->set_lookups(

@@ -12,6 +12,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
 #include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/net/Http.h"
 #include "engine/net/WebSocket.h"
 #include "services/Net.h"
@@ -334,7 +335,13 @@ TEST_F(DevServerTest, SelfSignedTlsServerIsRefusedUnlessTrusted) {
         pump_until([&] { http->poll(); }, [&] { return status != -1; });
         return status;
     };
+    std::vector<std::string> lines;
+    engine::set_log_sink([&](bool, const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(ask(base), 0);
+    engine::set_log_sink(nullptr);
+    bool named = false;
+    for (const auto& l : lines) named = named || l.find("tls handshake: unknown issuer") != std::string::npos;
+    EXPECT_TRUE(named) << "the refusal names its reason";
     auto ws = engine::make_websocket();
     ASSERT_TRUE(ws->connect("wss://127.0.0.1:" + std::to_string(server.port) + "/play?token=x"));
     pump_until([&] { ws->poll(); }, [&] { return ws->state() == engine::WebSocket::CLOSED; });
