@@ -19,13 +19,14 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "services/Services.h"
+#include "ui/MainMenu.h"
 
 using engine::Json;
 
 namespace {
 
-const char* const MENU_SCENE = "scenes/menu";
-const char* const GAME_SCENE = "scenes/main";
+const char* const MENU_SCENE = MainMenu::SCENE;
+const char* const GAME_SCENE = MainMenu::GAME_SCENE;
 // Shown behind an empty scene, and where the scene's world draws no background of its own.
 constexpr glm::vec4 CLEAR_COLOR{0.56f, 0.82f, 1.0f, 1.0f};
 
@@ -96,7 +97,7 @@ void play_without_scene(Services& s) {
 // Every scene the run can switch to, by name. The game scene's root registers itself here as GAME_SCENE;
 // until it does, asking for it logs that no such scene exists.
 void register_scenes(engine::SceneHost& scenes) {
-    (void)scenes;
+    scenes.register_scene(MENU_SCENE, [] { return std::make_unique<MainMenu>(); });
 }
 
 // The menu comes first; the developer switches QUILLORY_START and QUILLORY_SKIP_MENU go straight to play.
