@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "actors/Player.h"
 #include "engine/core/Env.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -16,15 +17,8 @@
 
 using engine::Json;
 
-const glm::vec4 MainMenu::C_INK = ColorOps::hex("1c2547");
-const glm::vec4 MainMenu::C_CREAM = ColorOps::hex("fff4d8");
-const glm::vec4 MainMenu::C_GREEN = ColorOps::hex("4fd35a");
-const glm::vec4 MainMenu::C_GREEN_D = ColorOps::hex("23862e");
-const glm::vec4 MainMenu::C_YELLOW = ColorOps::hex("ffc928");
-const glm::vec4 MainMenu::C_GREY = ColorOps::hex("b9b2a6");
 const glm::vec4 MainMenu::C_BLUE = ColorOps::hex("3a8fd8");
 const glm::vec4 MainMenu::C_BLUE_D = ColorOps::hex("1f5e99");
-const glm::vec4 MainMenu::C_GOOD = MainMenu::C_GREEN_D;
 const glm::vec4 MainMenu::C_BAD = ColorOps::hex("d8392b");
 const glm::vec4 MainMenu::C_GREY_LIP = ColorOps::hex("857d70");
 
@@ -63,7 +57,8 @@ void MainMenu::ready() {
     game().stats_changed.connect(this, [this] { _refresh_look(); });
     if (auto* ui = engine::Ui::current()) {
         ui->viewport_resized.connect(this, [this] { _layout(); });
-        _gesture = ui->add_gesture_handler(this, 0, [this](engine::InputEvent& ev) { return _on_stage_input(ev); });
+        _gesture =
+            ui->add_gesture_handler(this, 0, [this](engine::InputEvent& ev) { return _on_stage_input(ev); });
     }
     engine::call_deferred(this, [this] { _layout(); });
     _refresh_name();
@@ -101,9 +96,10 @@ void MainMenu::_apply_developer_switches() {
 
 void MainMenu::process(double dt) {
     t += dt;
-    if (!player && !pivot) return;
+    if (!player) return;
     turn.step(dt);
-    if (pivot) pivot->rotation.y = float(turn.yaw);
+    // The pets read the figure's turn, so they turn with it.
+    if (player->model) player->model->rotation.y = float(turn.yaw);
     for (auto& c : coins) {
         if (!c.node) continue;
         c.node->position.y = c.rest + 0.18f * float(std::sin(1.2 * t + c.phase));

@@ -16,6 +16,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/ui/Containers.h"
 #include "engine/ui/Widgets.h"
+#include "ui/Hud.h"
 #include "ui/MenuLayout.h"
 #include "ui/MenuTurn.h"
 
@@ -33,8 +34,16 @@ public:
     static constexpr double RELOAD_DELAY = 1.2;
     static constexpr double PIVOT_Y = 0.36;
 
-    static const glm::vec4 C_INK, C_CREAM, C_GREEN, C_GREEN_D, C_YELLOW, C_GREY, C_BLUE, C_BLUE_D;
-    static const glm::vec4 C_GOOD, C_BAD, C_GREY_LIP;
+    // The HUD's palette under the same names, and the menu's own blue.
+    static inline const glm::vec4& C_INK = Hud::C_INK;
+    static inline const glm::vec4& C_CREAM = Hud::C_CREAM;
+    static inline const glm::vec4& C_GREEN = Hud::C_GREEN;
+    static inline const glm::vec4& C_GREEN_D = Hud::C_GREEN_D;
+    static inline const glm::vec4& C_YELLOW = Hud::C_YELLOW;
+    static inline const glm::vec4& C_GREY = Hud::C_GREY;
+    static const glm::vec4 C_BLUE, C_BLUE_D, C_BAD, C_GREY_LIP;
+    // Status lines: good is the dark green.
+    static inline const glm::vec4& C_GOOD = Hud::C_GREEN_D;
 
     // Automatic starts in this run (QUILLORY_MENU_AUTOSTART); outlives every menu scene.
     static inline int _autostarts = 0;
@@ -80,7 +89,7 @@ public:
     engine::Control* modal = nullptr;
     engine::Dim* dim = nullptr;
     std::map<std::string, engine::PanelContainer*> cards;
-    std::string open_key;  // "" on the title screen
+    std::string open_key;                 // "" on the title screen
     std::vector<engine::Control*> faces;  // chip, PROFILE, EDIT PROFILE (AvatarFace or a stand-in)
     engine::Label* profile_name = nullptr;
     engine::Label* since = nullptr;
@@ -116,8 +125,8 @@ public:
     void _wallet_msg(const std::string& text, bool good);
 
     // The button of every menu screen: text, face and lip colours, font size and minimum height.
-    static engine::Button* _btn(engine::Control* parent, const std::string& text, glm::vec4 face, glm::vec4 lip,
-                                int font_size, float height);
+    static engine::Button* _btn(engine::Control* parent, const std::string& text, glm::vec4 face,
+                                glm::vec4 lip, int font_size, float height);
     static std::string _name_error(const std::string& word);
     static std::string _wallet_error(const std::string& word);
     // The PROFILE card's since line for an account record.

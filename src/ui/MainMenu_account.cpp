@@ -8,8 +8,8 @@
 #include "engine/core/Text.h"
 #include "engine/core/Tween.h"
 #include "services/Services.h"
+#include "ui/Hud.h"
 #include "ui/MainMenu.h"
-#include "ui/MenuStyle.h"
 
 using engine::Json;
 
@@ -160,7 +160,7 @@ void MainMenu::_refresh_toggle(const std::string& key) {
     bool on = s != game().settings.end() && s->second;
     engine::Button* b = it->second;
     b->text = on ? "ON" : "OFF";
-    MenuStyle::style_button(b, on ? C_GREEN : C_GREY, on ? C_GREEN_D : C_GREY_LIP, 30);
+    Hud::_style_button(b, on ? C_GREEN : C_GREY, on ? C_GREEN_D : C_GREY_LIP, 30);
 }
 
 void MainMenu::_status(const std::string& text, bool good) {

@@ -5,14 +5,14 @@
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
 #include "services/Services.h"
+#include "ui/Hud.h"
 #include "ui/MainMenu.h"
-#include "ui/MenuStyle.h"
 
 namespace {
 
 engine::Label* add_label(engine::Control* parent, const std::string& text, int size, glm::vec4 color,
                          bool body_font = false, int outline = 0, glm::vec4 outline_col = MainMenu::C_INK) {
-    auto l = MenuStyle::label(text, size, color, outline, outline_col);
+    auto l = Hud::_label(text, size, color, outline, outline_col);
     if (body_font) l->theme.font = UIKit::body_font();
     return static_cast<engine::Label*>(parent->add_child(std::move(l)));
 }
@@ -63,7 +63,7 @@ void MainMenu::_build_cards() {
     modal = layer->add<engine::Control>("modal");
     modal->set_anchors_and_offsets_preset(engine::Preset::FULL_RECT);
     modal->mouse_filter = engine::MouseFilter::IGNORE;
-    modal->theme.font = MenuStyle::ui_font();
+    modal->theme.font = Hud::ui_font();
     modal->theme.font_size = 30;
     modal->hide();
     dim = modal->add<engine::Dim>(engine::Color(0.05f, 0.03f, 0.02f, 0.55f), true);
@@ -167,8 +167,8 @@ void MainMenu::_build_edit_card() {
     name_field->placeholder_color = engine::with_alpha(C_INK, 0.4f);
     name_field->caret_color = C_INK;
     name_field->clear_color = engine::with_alpha(C_INK, 0.6f);
-    name_field->style_normal = MenuStyle::sb(glm::vec4(1.0f), engine::with_alpha(C_INK, 0.5f), 5, 24, 18);
-    name_field->style_focus = MenuStyle::sb(glm::vec4(1.0f), C_YELLOW, 5, 24, 18);
+    name_field->style_normal = Hud::_sb(glm::vec4(1.0f), engine::with_alpha(C_INK, 0.5f), 5, 24, 18);
+    name_field->style_focus = Hud::_sb(glm::vec4(1.0f), C_YELLOW, 5, 24, 18);
     name_field->text_submitted.connect(this, [this](const std::string&) { _save_name(); });
 
     name_status = add_text(col, "", 26, C_GOOD, false);

@@ -11,8 +11,8 @@
 #include "kits/ColorOps.h"
 #include "services/Services.h"
 #include "ui/AvatarFace.h"
+#include "ui/Hud.h"
 #include "ui/MainMenu.h"
-#include "ui/MenuStyle.h"
 
 namespace {
 
@@ -28,11 +28,11 @@ bool mobile_build() {
 
 }  // namespace
 
-engine::Button* MainMenu::_btn(engine::Control* parent, const std::string& text, glm::vec4 face, glm::vec4 lip,
-                               int font_size, float height) {
+engine::Button* MainMenu::_btn(engine::Control* parent, const std::string& text, glm::vec4 face,
+                               glm::vec4 lip, int font_size, float height) {
     auto b = std::make_unique<engine::Button>(text);
     b->min_size = glm::vec2(0, height);
-    MenuStyle::style_button(b.get(), face, lip, font_size);
+    Hud::_style_button(b.get(), face, lip, font_size);
     b->outline_size = 10;
     b->outline_color = ColorOps::darken(lip, 0.25f);
     return static_cast<engine::Button*>(parent->add_child(std::move(b)));
@@ -57,7 +57,7 @@ void MainMenu::_build_title() {
     root_ui = layer->add<engine::Control>("title");
     root_ui->set_anchors_and_offsets_preset(engine::Preset::FULL_RECT);
     root_ui->mouse_filter = engine::MouseFilter::IGNORE;
-    root_ui->theme.font = MenuStyle::ui_font();
+    root_ui->theme.font = Hud::ui_font();
     root_ui->theme.font_size = 30;
 
     // The profile chip: face and name on a cream pill.
@@ -65,7 +65,7 @@ void MainMenu::_build_title() {
     chip->name = "chip";
     chip->focus_mode = engine::FocusMode::NONE;
     auto pill = [](glm::vec4 face) {
-        auto s = MenuStyle::sb(face, C_INK, 5, 40, 0, 6);
+        auto s = Hud::_sb(face, C_INK, 5, 40, 0, 6);
         s->border_bottom = 9;
         return s;
     };
@@ -78,7 +78,7 @@ void MainMenu::_build_title() {
     engine::Control* chip_face = _face(chip, 58, 4);
     chip_face->set_position({11, 9});
     chip_face->set_size({58, 58});
-    auto name = MenuStyle::label("", 32, C_INK, 0, C_INK);
+    auto name = Hud::_label("", 32, C_INK, 0, C_INK);
     name->v_align = engine::VAlign::CENTER;
     name->ellipsis = true;
     name->max_lines = 1;
@@ -100,7 +100,8 @@ void MainMenu::_build_title() {
     options_button = _btn(buttons, "OPTIONS", C_BLUE, C_BLUE_D, 36, 96);
     options_button->pressed.connect(this, [this] { _open("options"); });
 
-    auto h = MenuStyle::label("drag to rotate", 26, glm::vec4(1, 1, 1, 0.9f), 8, glm::vec4(0.1f, 0.2f, 0.3f, 0.6f));
+    auto h =
+        Hud::_label("drag to rotate", 26, glm::vec4(1, 1, 1, 0.9f), 8, glm::vec4(0.1f, 0.2f, 0.3f, 0.6f));
     h->h_align = engine::HAlign::CENTER;
     hint = static_cast<engine::Label*>(root_ui->add_child(std::move(h)));
 }

@@ -5,10 +5,10 @@
 
 namespace {
 constexpr float BUTTONS_W = 520.0f;
-constexpr float LOOK_H = 1.75f;         // the height the camera looks at, about the avatar's chest
-constexpr float FRAME_H = 3.1f;         // metres of height that must fill the band
-constexpr float FRAME_W = 2.7f;         // metres of width that must fit across the avatar's share
-constexpr float LANDSCAPE_BACK = 1.35f; // landscape stands further back
+constexpr float LOOK_H = 1.75f;          // the height the camera looks at, about the avatar's chest
+constexpr float FRAME_H = 3.1f;          // metres of height that must fill the band
+constexpr float FRAME_W = 2.7f;          // metres of width that must fit across the avatar's share
+constexpr float LANDSCAPE_BACK = 1.35f;  // landscape stands further back
 }  // namespace
 
 void MenuLayout::mobile_insets(Input& in, glm::vec2 window, glm::vec4 safe) {

@@ -10,7 +10,7 @@ public:
     static constexpr float FOV = 30.0f;  // the stage camera's vertical field of view, degrees
 
     struct Input {
-        glm::vec2 vp{720, 1280};  // visible size in interface pixels
+        glm::vec2 vp{720, 1280};    // visible size in interface pixels
         float top = 0, bottom = 0;  // insets
         float chip_x = 30;
         float buttons_h = 0;  // the button column's minimum height

@@ -70,6 +70,8 @@ protected:
             {"QUILLORY_SHOT", std::nullopt},
             {"QUILLORY_NO_ANALYTICS", std::nullopt},
             {"QUILLORY_ENV", std::nullopt},
+            // Past the menu, which would leave the play connection these runs check.
+            {"QUILLORY_START", "1"},
         };
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
             env.push_back({"SDL_VIDEODRIVER", "offscreen"});

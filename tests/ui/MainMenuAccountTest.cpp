@@ -18,7 +18,8 @@ protected:
     }
     std::string sent_name() const {
         for (auto it = http.history.rbegin(); it != http.history.rend(); ++it)
-            if (it->url.ends_with("/me/name")) return engine::jstr(*engine::json_parse(it->body), "name", "?");
+            if (it->url.ends_with("/me/name"))
+                return engine::jstr(*engine::json_parse(it->body), "name", "?");
         return "";
     }
     void type_and_save(const std::string& text) {
@@ -37,12 +38,13 @@ TEST_F(MenuAccount, NamesAreTrimmedAndShortOrUnchangedOnesNeverSent) {
         bool good;
         const char* sent;  // nullptr: no request
     };
-    for (Case c : {Case{"ab", "Use 3 to 20 letters or numbers.", false, nullptr},
-                   Case{"   a b   ", "Use 3 to 20 letters or numbers.", false, nullptr},  // "a b": 3 code points
-                   Case{"  ab\t", "Use 3 to 20 letters or numbers.", false, nullptr},
-                   Case{"  Ann ", "That's already your name!", true, nullptr},
-                   Case{" Zoe  ", "Saving...", true, "Zoe"},
-                   Case{"\xc3\xa9\xc3\xa9\xc3\xa9", "Saving...", true, "\xc3\xa9\xc3\xa9\xc3\xa9"}}) {
+    for (Case c :
+         {Case{"ab", "Use 3 to 20 letters or numbers.", false, nullptr},
+          Case{"   a b   ", "Use 3 to 20 letters or numbers.", false, nullptr},  // "a b": 3 code points
+          Case{"  ab\t", "Use 3 to 20 letters or numbers.", false, nullptr},
+          Case{"  Ann ", "That's already your name!", true, nullptr},
+          Case{" Zoe  ", "Saving...", true, "Zoe"},
+          Case{"\xc3\xa9\xc3\xa9\xc3\xa9", "Saving...", true, "\xc3\xa9\xc3\xa9\xc3\xa9"}}) {
         size_t before = http.history.size();
         type_and_save(c.typed);
         bool three = std::string(c.typed) == "   a b   ";
@@ -77,12 +79,13 @@ TEST_F(MenuAccount, ServerErrorWordsBecomeTheirTextsAndSuccessShowsTheNewName) {
         Json body;
         const char* text;
     };
-    for (Case c : {Case{400, Json{{"error", "name_length"}}, "Use 3 to 20 letters or numbers."},
-                   Case{400, Json{{"error", "name_chars"}}, "Only letters, numbers, spaces and . _ - please."},
-                   Case{400, Json{{"error", "name_not_allowed"}}, "That name isn't allowed. Try another one!"},
-                   Case{400, Json{{"error", "<b>weird</b>"}}, "Couldn't reach the server. Try again."},
-                   Case{500, Json::object(), "Couldn't reach the server. Try again."},
-                   Case{0, Json(), "Couldn't reach the server. Try again."}}) {
+    for (Case c :
+         {Case{400, Json{{"error", "name_length"}}, "Use 3 to 20 letters or numbers."},
+          Case{400, Json{{"error", "name_chars"}}, "Only letters, numbers, spaces and . _ - please."},
+          Case{400, Json{{"error", "name_not_allowed"}}, "That name isn't allowed. Try another one!"},
+          Case{400, Json{{"error", "<b>weird</b>"}}, "Couldn't reach the server. Try again."},
+          Case{500, Json::object(), "Couldn't reach the server. Try again."},
+          Case{0, Json(), "Couldn't reach the server. Try again."}}) {
         type_and_save("Bobby");
         // The PROFILE refresh asked on opening EDIT waits behind nothing: the name request is last.
         while (http.front() && !http.front()->url.ends_with("/me/name")) http.respond(0);
@@ -255,7 +258,9 @@ protected:
             test_wallet->sign_in(st, std::move(cb));
         });
     }
-    void challenge() { answer("POST", "/auth/solana/challenge", 200, Json{{"code", "c1"}, {"statement", "Sign"}}); }
+    void challenge() {
+        answer("POST", "/auth/solana/challenge", 200, Json{{"code", "c1"}, {"statement", "Sign"}});
+    }
     std::unique_ptr<Wallet> test_wallet;
     Plugin* plugin = nullptr;
 };
@@ -333,8 +338,9 @@ TEST_F(MenuWallet, ALinkThatMergesReloadsTheMenuWithTheOtherProfile) {
     plugin->status = 1;
     run(0.3);
     answer("POST", "/auth/solana/verify", 200, Json{{"token", "tok-2"}, {"merged", true}});
-    answer("GET", "/me",
-           200, Json{{"account", {{"name", "Old Me"}, {"identities", {{{"provider", "solana"}, {"display", "7xKp..Q2"}}}}}}});
+    answer("GET", "/me", 200,
+           Json{{"account",
+                 {{"name", "Old Me"}, {"identities", {{{"provider", "solana"}, {"display", "7xKp..Q2"}}}}}}});
     EXPECT_EQ(m->wallet_status->text, "Wallet connected! Loading your profile...");
     EXPECT_EQ(m->wallet_status->color, MainMenu::C_GOOD);
     EXPECT_EQ(m->wallet_button->text, "REFRESH WALLET");

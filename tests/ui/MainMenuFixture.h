@@ -27,12 +27,16 @@ namespace menutest {
 namespace fs = std::filesystem;
 using engine::Json;
 
-inline const char* const SWITCHES[] = {
-    "QUILLORY_OFFLINE",    "QUILLORY_ENV",        "QUILLORY_API",          "QUILLORY_WS",
-    "QUILLORY_SHOT",       "QUILLORY_STORE",      "QUILLORY_NO_ANALYTICS", "QUILLORY_DEV_FRESH",
-    "QUILLORY_LEVEL",      "QUILLORY_WINDOW",     "QUILLORY_FAKE_WALLET",  "QUILLORY_START",
-    "QUILLORY_SKIP_MENU",  "QUILLORY_MENU_AUTOSTART", "QUILLORY_MENU_PANEL", "QUILLORY_MENU_YAW",
-    "QUILLORY_DEV_MAGNET", "QUILLORY_AUTOPILOT",  "QUILLORY_PERF"};
+inline const char* const SWITCHES[] = {"QUILLORY_OFFLINE",      "QUILLORY_ENV",
+                                       "QUILLORY_API",          "QUILLORY_WS",
+                                       "QUILLORY_SHOT",         "QUILLORY_STORE",
+                                       "QUILLORY_NO_ANALYTICS", "QUILLORY_DEV_FRESH",
+                                       "QUILLORY_LEVEL",        "QUILLORY_WINDOW",
+                                       "QUILLORY_FAKE_WALLET",  "QUILLORY_START",
+                                       "QUILLORY_SKIP_MENU",    "QUILLORY_MENU_AUTOSTART",
+                                       "QUILLORY_MENU_PANEL",   "QUILLORY_MENU_YAW",
+                                       "QUILLORY_DEV_MAGNET",   "QUILLORY_AUTOPILOT",
+                                       "QUILLORY_PERF"};
 
 class MenuFixture : public ::testing::Test {
 protected:

@@ -172,3 +172,29 @@ TEST(MenuTurn, ASecondFingerNeitherStartsNorDisturbsATurn) {
 }
 
 }  // namespace
+
+#include "kits/Low.h"
+#include "ui/MenuStage.h"
+
+namespace {
+
+TEST(MenuStage, SceneryIsOneFixedBatchOfItsPieces) {
+    Batcher a, b;
+    MenuStage::scenery(a);
+    MenuStage::scenery(b);
+    ASSERT_EQ(a.verts.size(), b.verts.size());
+    EXPECT_TRUE(a.verts == b.verts);
+    EXPECT_TRUE(a.cols == b.cols);
+    size_t expect = Low::cyl(40).triangle_count() + 14 * Low::cyl(9).triangle_count() +
+                    4 * Low::cyl(24).triangle_count() + 4 * 6 * 2 * Low::cyl(12).triangle_count() +
+                    16 * (Low::cyl(6).triangle_count() + 6 * Low::cyl(7, 0.0f).triangle_count()) +
+                    6 * Low::sph(7, 5).triangle_count();
+    EXPECT_EQ(a.triangle_count(), expect);
+    // Nothing tall stands in front of the pedestal, between it and the camera.
+    for (glm::vec3 v : a.verts)
+        if (v.y > 0.7f) {
+            EXPECT_LT(v.z, 2.0f) << v.x << " " << v.y << " " << v.z;
+        }
+}
+
+}  // namespace

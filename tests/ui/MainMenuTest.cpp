@@ -115,7 +115,8 @@ TEST_F(MenuFixture, CardsFollowTheTransitionTable) {
         {[m] {
              // Only the visible BACK of OPTIONS: the EDIT card's BACK is hidden.
              for (auto& c : m->cards["options"]->find("column")->children())
-                 if (auto* b = dynamic_cast<engine::Button*>(c.get()); b && b->text == "BACK") b->pressed.emit();
+                 if (auto* b = dynamic_cast<engine::Button*>(c.get()); b && b->text == "BACK")
+                     b->pressed.emit();
          },
          ""},
         {[m] { m->_open("profile"); }, "profile"},
