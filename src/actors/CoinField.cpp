@@ -47,7 +47,11 @@ void CoinField::setup(const std::vector<CoinSpot>& spots, HeightFn height_at) {
     std::map<std::tuple<int, int, int>, int> set_index;  // key -> index in first-appearance order
     std::vector<int> set_type, set_size;
     for (size_t i = 0; i < n; ++i) {
-        const CoinSpot& s = spots[i];
+        CoinSpot s = spots[i];
+        // A spot off the number line (bad data) rests at the origin rather than poisoning the grid.
+        if (!std::isfinite(s.x) || !std::isfinite(s.z)) s.x = s.z = 0.0f;
+        s.x = std::clamp(s.x, -1e6f, 1e6f);
+        s.z = std::clamp(s.z, -1e6f, 1e6f);
         points[i] = glm::vec2(s.x, s.z);
         heights[i] = height_at ? height_at(points[i]) : 0.0f;
         int t = std::clamp(s.type, 0, std::max(n_types - 1, 0));
@@ -60,7 +64,7 @@ void CoinField::setup(const std::vector<CoinSpot>& spots, HeightFn height_at) {
         }
         _set_of[i] = it->second;
         _slot[i] = set_size[size_t(it->second)]++;
-        _grid[_cell_key(int(std::floor(s.x / CELL)), int(std::floor(s.z / CELL)))].push_back(int(i));
+        _grid[_cell_key(_cell_of(s.x), _cell_of(s.z))].push_back(int(i));
     }
     if (!_material) {
         _material = Material::with_shader("coin");
@@ -116,23 +120,35 @@ void CoinField::take(int i, double respawn_in) {
 }
 
 int CoinField::nearest(glm::vec2 p, float r) const {
+    if (!(r > 0.0f) || !std::isfinite(p.x) || !std::isfinite(p.y) || _grid.empty()) return -1;
+    p = glm::clamp(p, glm::vec2(-1e7f), glm::vec2(1e7f));
     int best = -1;
     float best_d = r * r;
-    int reach = int(std::ceil(r / CELL));
+    auto visit = [&](const std::vector<int>& cell) {
+        for (int i : cell) {
+            if (!alive[size_t(i)] || !is_open_type(types[size_t(i)])) continue;
+            glm::vec2 d = points[size_t(i)] - p;
+            float dd = glm::dot(d, d);
+            if (dd < best_d) {
+                best_d = dd;
+                best = i;
+            }
+        }
+    };
+    // A range from the data can be huge: past the number of filled cells, walk those instead (the map's
+    // order is the same x-then-z scan order), so a wild range never stalls the frame.
+    double reach_d = std::ceil(double(r) / CELL);
+    double span = 2.0 * reach_d + 1.0;
+    if (span * span > double(_grid.size())) {
+        for (const auto& [key, cell] : _grid) visit(cell);
+        return best;
+    }
+    int reach = int(reach_d);
     int cx = int(std::floor(p.x / CELL)), cz = int(std::floor(p.y / CELL));
     for (int dx = -reach; dx <= reach; ++dx) {
         for (int dz = -reach; dz <= reach; ++dz) {
             auto it = _grid.find(_cell_key(cx + dx, cz + dz));
-            if (it == _grid.end()) continue;
-            for (int i : it->second) {
-                if (!alive[size_t(i)] || !is_open_type(types[size_t(i)])) continue;
-                glm::vec2 d = points[size_t(i)] - p;
-                float dd = glm::dot(d, d);
-                if (dd < best_d) {
-                    best_d = dd;
-                    best = i;
-                }
-            }
+            if (it != _grid.end()) visit(it->second);
         }
     }
     return best;

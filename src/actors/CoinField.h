@@ -2,6 +2,7 @@
 // Every resting coin of a level: where it lies, whether it is there, when a taken one comes back (with a
 // springy pop-in), and the instanced sets that draw them, one per 32 m chunk and coin type. A 6 m grid
 // answers the magnet's question: the nearest live coin of an unlocked biome within its range.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
@@ -64,7 +65,11 @@ public:
 private:
     Game* _g() const;
     void _show(int i, float s);
-    static int64_t _cell_key(int cx, int cz) { return (int64_t(cx) << 32) ^ int64_t(uint32_t(cz)); }
+    static int _cell_of(float v) { return int(std::floor(v / CELL)); }
+    // Ordered by x cell, then z cell, so walking the map follows the scan order of nearest.
+    static int64_t _cell_key(int cx, int cz) {
+        return int64_t(uint64_t(int64_t(cx)) << 32 | uint64_t(uint32_t(int64_t(cz) + 0x80000000LL)));
+    }
 
     std::vector<int32_t> _slot;
     std::vector<int32_t> _set_of;  // index into _sets

@@ -2,6 +2,9 @@
 // timing with the pop-in, and how the instanced sets are cut.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "actors/CoinField.h"
 #include "tests/services/GameTestSupport.h"
 
@@ -60,6 +63,20 @@ TEST_F(CoinFieldTest, EqualDistancesGoToTheFirstInScanOrder) {
     field.setup({{1, 1, 0}, {1, 1, 0}, {2.5f, 1, 0}});
     EXPECT_EQ(field.nearest({2, 1}, 3.0f), 2);
     EXPECT_EQ(field.nearest({0.5f, 1}, 3.0f), 0);
+}
+
+TEST_F(CoinFieldTest, WildRangesNeitherStallNorMisorder) {
+    // Equal distances in cells x -1 / z -1 and x 0: the scan order holds on the walk of filled cells too.
+    field.setup({{7, -3, 0}, {5, -3, 0}, {-40, 90, 0}});
+    EXPECT_EQ(field.nearest({6, -3}, 3.0f), 1);
+    EXPECT_EQ(field.nearest({6, -3}, 1e30f), 1);
+    EXPECT_EQ(field.nearest({6, -3}, std::numeric_limits<float>::infinity()), 1);
+    EXPECT_EQ(field.nearest({6, -3}, std::nanf("")), -1);
+    EXPECT_EQ(field.nearest({std::nanf(""), 0}, 5.0f), -1);
+    EXPECT_EQ(field.nearest({6, -3}, -1.0f), -1);
+    // A spot that is not a number rests at the origin.
+    field.setup({{std::nanf(""), 2, 0}});
+    EXPECT_EQ(field.world_pos(0), glm::vec3(0, CoinField::HOVER_Y, 0));
 }
 
 TEST_F(CoinFieldTest, NearestSkipsTakenCoins) {
