@@ -18,6 +18,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
+#include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/MainMenu.h"
 
@@ -35,69 +36,10 @@ constexpr double SHUTDOWN_GRACE = 1.5;
 // An online screenshot waits for the welcome at most this long beyond its delay.
 constexpr double SHOT_WELCOME_WAIT = 10.0;
 
-std::string zone_for(const std::string& level) {
-    return level == "tutorial" ? "tut" : "main";
-}
-
-// Until the play scene exists, the run itself opens the play connection and applies what the welcome
-// carries that needs no scene: the level, the economy check, the protocol notice and the state record.
-void play_without_scene(Services& s) {
-    Net& n = s.net();
-    if (!n.enabled()) return;
-    engine::Weak<Services> live(&s);
-    n.welcomed.connect(&s, [live](const Json& m) {
-        Services* sv = live.get();
-        if (!sv) return;
-        Game& g = sv->game();
-        Net& n = sv->net();
-        std::string level = engine::jstr(m, "level", "main");
-        if (level != g.level) {
-            engine::log("main", "the server plays level %s; switching", level.c_str());
-            // Not inside the dispatch: the connection is replaced once this frame's packets are through.
-            engine::call_deferred(sv, [live, level] {
-                Services* sv = live.get();
-                if (!sv) return;
-                sv->game().level = level;
-                sv->game().save_game();
-                sv->game()._save_look();
-                sv->net().leave();
-                sv->net().zone = zone_for(level);
-                sv->net().play();
-            });
-            return;
-        }
-        g.reset_pulls();
-        std::string econ = engine::jstr(m, "econ", "");
-        if (!econ.empty() && econ != g.econ_hash) {
-            engine::log("game", "server economy differs; fetching it");
-            engine::Weak<Game> wg(&g);
-            n.api("GET", "/economy", nullptr, [wg, econ](int code, const Json& data) {
-                Game* g = wg.get();
-                if (!g || code != 200 || !data.is_object()) return;
-                if (g->set_remote_economy(data, econ))
-                    engine::log("game", "server economy applied and cached");
-            });
-        }
-        g.update_available = engine::jint(m, "proto", g.PROTO) > g.PROTO;
-        if (g.update_available) engine::log("game", "update available");
-        if (const Json* st = engine::jobj(m, "st")) g.apply_server_state(*st);
-        g.send_outfit();
-        double now = engine::clock().unix_time();
-        const Json* gifts = engine::jobj(m, "gifts");
-        g.fest_ready_at = now + engine::jreal(gifts, "fest", 0.0);
-        g.piggy_ready_at = now + engine::jreal(gifts, "piggy", 0.0);
-        g.ram_ready_at = now + engine::jreal(gifts, "ram", 0.0);
-        g.ore_ready_at = now + engine::jreal(gifts, "ore", 0.0);
-        g.bell_ready_at = now + engine::jreal(gifts, "bell", 0.0);
-    });
-    n.zone = zone_for(s.game().level);
-    n.play();
-}
-
-// Every scene the run can switch to, by name. The game scene's root registers itself here as GAME_SCENE;
-// until it does, asking for it logs that no such scene exists.
+// Every scene the run can switch to, by name.
 void register_scenes(engine::SceneHost& scenes) {
     scenes.register_scene(MENU_SCENE, [] { return std::make_unique<MainMenu>(); });
+    scenes.register_scene(GAME_SCENE, [] { return std::make_unique<Main>(); });
 }
 
 // The menu comes first; the developer switches QUILLORY_START and QUILLORY_SKIP_MENU go straight to play.
@@ -136,7 +78,6 @@ int run() {
         });
         // The interface routes input after the services have run.
         ui.attach(loop, *win);
-        play_without_scene(services);
         register_scenes(scenes);
         // A missing scene leaves the clear colour on screen; the log says which.
         scenes.change_scene(first_scene());

@@ -76,6 +76,8 @@ protected:
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
             env.push_back({"SDL_VIDEODRIVER", "offscreen"});
         if (online) {
+            // Straight into play: the game scene joins the play zone.
+            env.push_back({"QUILLORY_SKIP_MENU", "1"});
             env.push_back({"QUILLORY_OFFLINE", std::nullopt});
             env.push_back({"QUILLORY_API", "http://127.0.0.1:" + port});
             env.push_back({"QUILLORY_WS", "ws://127.0.0.1:" + port + "/play"});
@@ -87,23 +89,32 @@ protected:
         return env;
     }
 
-    std::vector<ChildProcess::EnvChange> with_shot(std::vector<ChildProcess::EnvChange> env) {
+    // delay: seconds before the picture (online, time for the economy the welcome asks for).
+    std::vector<ChildProcess::EnvChange> with_shot(std::vector<ChildProcess::EnvChange> env,
+                                                   const char* delay = "0.3") {
         env.push_back({"QUILLORY_SHOT", shot()});
-        env.push_back({"QUILLORY_SHOT_DELAY", "0.3"});
+        env.push_back({"QUILLORY_SHOT_DELAY", delay});
         return env;
     }
 
     std::string shot() const { return (dir / "shot.png").string(); }
     std::string user(const char* name) const { return (dir / "user" / name).string(); }
 
-    // The screenshot is a PNG of the window's size showing the clear colour.
-    void expect_clear_screenshot() {
+    // The screenshot is a PNG of the window's size.
+    engine::Image screenshot() {
         auto bytes = engine::read_file(shot());
-        ASSERT_TRUE(bytes);
-        ASSERT_EQ(bytes->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+        EXPECT_TRUE(bytes);
+        if (!bytes) return {};
+        EXPECT_EQ(bytes->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
         engine::Image img = engine::decode_image(*bytes);
+        EXPECT_EQ(img.width, 180);
+        EXPECT_EQ(img.height, 320);
+        return img;
+    }
+    // ... showing the clear colour (no scene drawn).
+    void expect_clear_screenshot() {
+        engine::Image img = screenshot();
         ASSERT_EQ(img.width, 180);
-        ASSERT_EQ(img.height, 320);
         glm::u8vec4 c = img.at(90, 160);
         EXPECT_NEAR(c.r, 143, 2);
         EXPECT_NEAR(c.g, 209, 2);
@@ -139,7 +150,7 @@ TEST_F(GameRunTest, OnlineRunSignsInIsWelcomedAndShootsThenTheNextRunUploadsItsE
 
     // First run: a new guest, the server's economy fetched once and cached, a screenshot, exit 0.
     ChildProcess run;
-    ASSERT_TRUE(run.start({game_exe()}, with_shot(game_env(true))));
+    ASSERT_TRUE(run.start({game_exe()}, with_shot(game_env(true), "2.0")));
     EXPECT_EQ(run.wait(LIMIT), 0) << run.err;
     static const std::regex SIGNED_IN(R"(\[net\] signed in env=dev name=(\S+))");
     std::smatch name;
@@ -148,7 +159,7 @@ TEST_F(GameRunTest, OnlineRunSignsInIsWelcomedAndShootsThenTheNextRunUploadsItsE
     EXPECT_TRUE(has(run.err, "level=tutorial")) << run.err;
     EXPECT_TRUE(has(run.err, "[game] server economy applied and cached")) << run.err;
     EXPECT_TRUE(has(run.out, "[shot] saved " + shot())) << run.out;
-    expect_clear_screenshot();
+    screenshot();  // the play scene, drawn
     EXPECT_TRUE(engine::file_exists(user("net.cfg")));
     auto cache = engine::json_parse(engine::read_file(user("economy_remote.json")).value_or(""));
     ASSERT_TRUE(cache);

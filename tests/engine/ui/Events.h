@@ -31,6 +31,14 @@ inline engine::InputEvent mouse(bool down, glm::vec2 p, bool from_touch = false)
     e.from_touch = from_touch;
     return e;
 }
+inline engine::InputEvent key(int scancode, bool down, bool echo = false) {
+    engine::InputEvent e;
+    e.type = engine::InputType::KEY;
+    e.scancode = scancode;
+    e.pressed = down;
+    e.echo = echo;
+    return e;
+}
 inline engine::InputEvent motion(glm::vec2 p) {
     engine::InputEvent e;
     e.type = engine::InputType::MOUSE_MOTION;

@@ -1,0 +1,184 @@
+// The root of the play scene ("scenes/main"): builds the level's world, the HUD, the player, the camera,
+// the coins, the gift boxes and the other players, runs every rule of play once per frame in a fixed
+// order, and speaks the scene's side of the play connection. Its rules live in helper classes it owns
+// (camera, pull pace, pools, sell pad, play zone, tutorial card, remote rules, level switch); its .cpp is
+// split by concern.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Json.h"
+#include "engine/platform/Input.h"
+#include "scene/FlyerPool.h"
+#include "scene/FollowCamera.h"
+#include "scene/LevelSwitch.h"
+#include "scene/PlayZone.h"
+#include "scene/PopupPool.h"
+#include "scene/PullLimiter.h"
+#include "scene/SellPad.h"
+#include "ui/SceneRoot.h"
+
+namespace engine {
+class DirectionalLight3D;
+class WorldEnvironment;
+class MeshInstance3D;
+class Label3D;
+struct Environment;
+}  // namespace engine
+class World;
+class Coin;
+class CoinField;
+class Gift;
+class Minimap;
+class NameTags;
+struct CoinSpot;
+struct GiftSpot;
+struct PlayerInfo;
+
+class Main : public SceneRoot {
+public:
+    static constexpr const char* POINTS_PATH = "data/coin_points.json";
+    static constexpr const char* SCENE_PATH = "scenes/main";
+    static constexpr const char* MENU_PATH = "scenes/menu";
+    static constexpr int MAX_FLYERS = FlyerPool<Coin>::MAX_FLYERS;
+    static constexpr double INTRO_SEC = FollowCamera::INTRO_SEC;
+
+    // Base light of the scene.
+    static constexpr float SUN_E = 1.08f, AMB_E = 0.6f;
+    static const glm::vec4 SUN_COL, AMB_COL;
+
+    // Replaces the running scene by the one registered under a path ("scenes/menu", "scenes/main"):
+    // through the program's scene host unless a test sets this.
+    static std::function<void(const std::string&)> change_scene;
+    static void _change_scene(const std::string& path);
+
+    Main();
+    ~Main() override;
+
+    // --- members the screens and other Parts read ---
+    World* world = nullptr;
+    CoinField* field = nullptr;
+    Minimap* minimap = nullptr;
+    engine::WorldEnvironment* env = nullptr;
+    engine::DirectionalLight3D* sun = nullptr;
+    std::vector<Gift*> gifts;
+    bool tutorial = false;
+    bool _perf_was_visible = false;
+    bool _spawned = true;
+    bool _quiet = false;
+    bool _signs_on = true;
+    bool _trace = false;
+    int64_t script_usec = 0;
+    float _sun_k = 1.0f, _amb_k = 1.0f;
+
+    // --- helpers (the rules) ---
+    FollowCamera camera;
+    PullLimiter pull;
+    FlyerPool<Coin> _flyers;
+    std::unique_ptr<PopupPool> popups;
+    SellPad pad;
+    PlayZone zone;
+    LevelSwitch level_switch;
+    engine::MeshInstance3D* _arrow = nullptr;
+    int64_t _seq = 0;
+
+    // The pet-shop view, gate, festival and rebirth dismissals other Parts keep (read by the HUD wiring).
+    std::string _shop_dismissed;
+    int _gate_dismissed = -1;
+    bool _fest_dismissed = false, _rebirth_dismissed = false;
+
+    // --- SceneRoot ---
+    std::vector<engine::Node3D*> minimap_hide_nodes() override;
+    void set_ui_hidden(bool v) override;
+
+    // --- start-up and frame ---
+    void ready() override;
+    void process(double dt) override;
+    void _setup_env();
+    void _set_signs(bool on);
+    void _to_main_menu();
+    // One input event (from the interface's gesture pass or the unconsumed remainder).
+    bool _on_input(engine::InputEvent& ev);
+    void _unhandled_input(engine::InputEvent& ev);
+    bool _switching() const { return level_switch.switching(); }
+
+    // --- coin spots of the packaged file (tutorial: the world's own) ---
+    struct Points {
+        std::vector<CoinSpot> coins;
+        std::vector<GiftSpot> gifts;
+        bool ok = false;
+    };
+    // Reads "points" rows [x, z, type?] and "gifts" rows [x, y, z]; a missing or broken file gives none.
+    static Points read_points(const std::string& path);
+
+    // --- camera ---
+    void _update_camera(double delta);
+
+    // --- pull, flyers, popups ---
+    void _pull(double delta);
+    int _own_in_flight() const;
+    Coin* _flyer();
+    void _on_coin_collected(Coin* coin);
+    void _flush_popup(double delta);
+    void _on_stats_changed();
+    engine::Label3D* _popup(glm::vec3 pos, const std::string& text, glm::vec4 col);
+    void _coin_burst(glm::vec3 at, int count, float spread);
+
+    // --- selling, arrow, teleport ---
+    void _update_deposit(double delta);
+    void _point_arrow(glm::vec3 to, bool show, double t);
+    engine::MeshInstance3D* _make_arrow();
+    void _teleport();
+    void _place_player(glm::vec3 at, bool fx);
+    void _teleport_fx(glm::vec3 at);
+
+    // --- play zone ---
+    void _net_tick(double delta);
+    void _send_update(bool force = false);
+    void _on_welcome(const engine::Json& m);
+    void _on_net_message(const engine::Json& m);
+    void _on_net_status(int status);
+    std::string _net_text() const;
+
+    // --- other players ---
+    void _add_remote(const PlayerInfo& info);
+    void _remove_remote(int64_t sid);
+    void _tick_remotes(double delta);
+    void _ghost_pull(int64_t sid, int64_t spot);
+    void _tap_player(glm::vec2 pos);
+    std::vector<Player*> _remote_list() const;
+
+    // --- tutorial and level switches ---
+    void _update_tutorial(double t);
+    void _switch_level(const std::string& lv, bool celebrate);
+
+    // Stubs of the live world's rules, kept in the frame order; they guard themselves.
+    void _update_shops();
+    void _update_gifts() {}
+    void _update_fest() {}
+    void _update_piggy(double) {}
+    void _update_ram(double) {}
+    void _update_ore(double) {}
+    void _update_bell(double) {}
+    void _update_rebirth() {}
+    void _update_gates() {}
+    void _update_biome_light(double) {}
+    void _update_rooms() {}
+    void _on_biomes_changed();
+
+private:
+    void _build();
+    PoseSender::Pose _pose() const;
+    Player* add_child_player();
+    void _wire();
+    void _apply_welcome_state(const engine::Json& st);
+    glm::vec2 _viewport() const;
+
+    bool _built = false;
+    uint64_t _gesture = 0;
+};

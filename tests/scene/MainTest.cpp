@@ -1,0 +1,326 @@
+#include <SDL2/SDL_scancode.h>
+
+#include <fstream>
+
+#include "MainFixture.h"
+#include "actors/Coin.h"
+#include "actors/CoinField.h"
+#include "actors/Player.h"
+#include "actors/World.h"
+#include "engine/text/Label3D.h"
+#include "tests/engine/ui/Events.h"
+#include "ui/Hud.h"
+
+using engine::Json;
+using scenetest::MainFixture;
+
+namespace {
+
+int active_flyers(Main* m) {
+    int n = 0;
+    for (Coin* c : m->_flyers.coins) n += c->active ? 1 : 0;
+    return n;
+}
+int shown_popups(Main* m) {
+    int n = 0;
+    for (auto* l : m->popups->labels) n += l->visible ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+TEST(MainPoints, RowsOfTwoItemsAreTypeZeroAndABrokenFileGivesNone) {
+    std::string path = std::filesystem::temp_directory_path() / "scene_points_test.json";
+    {
+        std::ofstream f(path);
+        f << R"({"points": [[1, 2], [3, 4, 2], [5], ["x", 1], [null, 2]], "gifts": [[1, 0.5, 2], [1, 2]]})";
+    }
+    Main::Points p = Main::read_points(path);
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.coins.size(), 2u);
+    EXPECT_EQ(p.coins[0].type, 0);
+    EXPECT_EQ(p.coins[1].type, 2);
+    EXPECT_EQ(p.coins[1].x, 3.0f);
+    ASSERT_EQ(p.gifts.size(), 1u);
+    EXPECT_EQ(p.gifts[0].y, 0.5f);
+    {
+        std::ofstream f(path);
+        f << "{not json";
+    }
+    p = Main::read_points(path);
+    EXPECT_FALSE(p.ok);
+    EXPECT_TRUE(p.coins.empty());
+    std::filesystem::remove(path);
+    EXPECT_TRUE(Main::read_points(path).coins.empty());
+}
+
+TEST_F(MainFixture, OfflinePlayerIsPlacedAtOnceAndTheTutorialHasNoGifts) {
+    start(false, "tutorial");
+    frame();
+    EXPECT_TRUE(main->tutorial);
+    EXPECT_TRUE(main->_spawned);
+    EXPECT_TRUE(main->player->visible);
+    EXPECT_TRUE(main->gifts.empty());
+    EXPECT_FALSE(main->camera.intro_running());  // never in the tutorial
+    EXPECT_EQ(main->field->points.size(), main->world->coin_spots().size());
+    EXPECT_TRUE(main->player->input_enabled);
+}
+
+TEST_F(MainFixture, OnlinePlayerStaysHiddenAndFrozenUntilTheWelcome) {
+    start(true);
+    frames(3);
+    EXPECT_FALSE(main->_spawned);
+    EXPECT_FALSE(main->player->visible);
+    EXPECT_FALSE(main->player->input_enabled);
+    welcome({{"pos", {4.0, -6.0}}, {"level", "main"}});
+    EXPECT_TRUE(main->_spawned);
+    EXPECT_TRUE(main->player->visible);
+    EXPECT_NEAR(main->player->position.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(main->player->position.z, -6.0f, 1e-4f);
+    frame();
+    EXPECT_TRUE(main->player->input_enabled);
+    // a reconnection's welcome keeps the player where it is
+    welcome({{"pos", {40.0, 40.0}}});
+    EXPECT_NEAR(main->player->position.x, 4.0f, 0.5f);
+}
+
+TEST_F(MainFixture, InputGateTable) {
+    start(false);
+    frame();
+    struct Case {
+        bool menu, spawned, intro, enabled;
+    };
+    const Case cases[] = {{false, true, false, true},
+                          {true, true, false, false},
+                          {false, false, false, false},
+                          {false, true, true, false}};
+    for (const Case& c : cases) {
+        main->hud->menu_open = c.menu;
+        main->_spawned = c.spawned;
+        main->camera.intro_t = c.intro ? 0.0 : Main::INTRO_SEC;
+        frame();
+        EXPECT_EQ(main->player->input_enabled, c.enabled) << c.menu << c.spawned << c.intro;
+    }
+}
+
+TEST_F(MainFixture, HidingTheInterfaceByKeyAndThirdFinger) {
+    start(false);
+    frame();
+    route(test_events::key(SDL_SCANCODE_H, true));
+    EXPECT_TRUE(main->ui_hidden);
+    EXPECT_FALSE(main->hud->visible);
+    route(test_events::key(SDL_SCANCODE_H, true, true));  // a repeat does nothing
+    EXPECT_TRUE(main->ui_hidden);
+    route(test_events::key(SDL_SCANCODE_H, true));
+    EXPECT_FALSE(main->ui_hidden);
+    main->hud->open_menu();
+    route(test_events::key(SDL_SCANCODE_H, true));  // not with the menu open
+    EXPECT_FALSE(main->ui_hidden);
+    route(test_events::touch(0, true, {300, 600}));
+    route(test_events::touch(1, true, {360, 640}));
+    route(test_events::touch(2, true, {420, 680}));  // the third finger does, menu or not
+    EXPECT_TRUE(main->ui_hidden);
+    main->set_ui_hidden(true);
+    EXPECT_TRUE(main->ui_hidden);
+}
+
+TEST_F(MainFixture, BackToTheMenuStopsSoundsThenLeavesThenSwitches) {
+    start(true);
+    welcome();
+    main->_to_main_menu();
+    EXPECT_EQ(net().status, Net::ONLINE);  // one frame first
+    EXPECT_TRUE(scene_requests.empty());
+    frame();
+    frame();
+    EXPECT_NE(net().status, Net::ONLINE);
+    ASSERT_EQ(scene_requests.size(), 1u);
+    EXPECT_EQ(scene_requests[0], "scenes/menu");
+}
+
+TEST_F(MainFixture, ThirtyUnitsOnThePadSellOnceWithFourteenCoinsAndOnePopup) {
+    start(false);
+    frame();
+    Game& g = game();
+    g.bag_n = 30;
+    g.bag_v = 30;
+    double money = g.money;
+    double price = g.sell_price(30);
+    main->player->teleport(glm::vec3(main->world->deposit_pos.x, 0, main->world->deposit_pos.y));
+    frame();
+    EXPECT_EQ(active_flyers(main), 14);
+    EXPECT_EQ(shown_popups(main), 1);
+    EXPECT_EQ(main->popups->labels[0]->text, "+" + Game::fmt(price));
+    EXPECT_EQ(g.bag_n, 0);
+    EXPECT_DOUBLE_EQ(g.money, money + price);
+    frames(60);
+    EXPECT_DOUBLE_EQ(g.money, money + price);
+}
+
+TEST_F(MainFixture, OnlineNoSecondSaleWhileTheFirstIsUnanswered) {
+    start(true);
+    welcome({{"pos", {0.0, 0.0}}, {"st", {{"bag", {30, 30}}}}});
+    main->player->teleport(glm::vec3(main->world->deposit_pos.x, 0, main->world->deposit_pos.y));
+    take_sent();
+    frames(150);  // 2.5 s on the pad
+    auto sent = take_sent();
+    EXPECT_EQ(sent_of(sent, "d").size(), 1u);
+    deliver({{"t", "st"}, {"st", {{"bag", {0, 0}}, {"money", 30}}}});
+    EXPECT_EQ(game().bag_n, 0);
+    frames(120);
+    EXPECT_EQ(sent_of(take_sent(), "d").size(), 0u);
+}
+
+TEST_F(MainFixture, WelcomeEconomyAndProtocolRules) {
+    start(true);
+    game().econ_hash = "abc";
+    size_t before = http.history.size();
+    welcome({{"econ", "abc"}, {"proto", game().PROTO + 1}});
+    for (size_t i = before; i < http.history.size(); ++i)
+        EXPECT_EQ(http.history[i].url.find("/economy"), std::string::npos);
+    EXPECT_TRUE(game().update_available);
+    EXPECT_EQ(main->_net_text(), "Update available!");
+    welcome({{"econ", "new"}, {"proto", game().PROTO}});
+    bool asked = false;
+    for (size_t i = before; i < http.history.size(); ++i)
+        asked = asked || http.history[i].url.find("/economy") != std::string::npos;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(main->_net_text(), "");
+}
+
+TEST_F(MainFixture, WelcomeOfAnotherLevelSwitchesAndAppliesNothingElse) {
+    start(true);
+    welcome({{"level", "tutorial"}, {"pos", {9.0, 9.0}}, {"st", {{"money", 777}}}});
+    EXPECT_FALSE(main->_spawned);
+    EXPECT_NE(game().money, 777);
+    EXPECT_TRUE(main->_switching());
+    frames(3);
+    ASSERT_EQ(scene_requests.size(), 1u);
+    EXPECT_EQ(scene_requests[0], "scenes/main");
+    EXPECT_EQ(game().level, "tutorial");
+}
+
+TEST_F(MainFixture, AWelcomeLevelThatNormalisesToThisOneNeverReloads) {
+    start(true);
+    welcome({{"level", "meadow"}});
+    frames(3);
+    EXPECT_TRUE(scene_requests.empty());
+    EXPECT_TRUE(main->_spawned);
+}
+
+TEST_F(MainFixture, PlayerInfoRowsOfEveryLength) {
+    start(true);
+    welcome();
+    struct Case {
+        Json row;
+        bool added;
+        float h;
+        int bag;
+        bool look;
+    };
+    Json base = {21, "Bo", 1.0, 2.0, 0.5, 1};
+    auto with = [&](std::initializer_list<Json> more) {
+        Json r = base;
+        for (auto& v : more) r.push_back(v);
+        return r;
+    };
+    const std::vector<Case> cases = {
+        {Json::array({21, "Bo", 1.0, 2.0, 0.5}), false, 0, 0, false},         // 5 items: refused
+        {base, true, 0, 0, false},                                            // 6
+        {with({0.7}), true, 0.7f, 0, false},                                  // 7
+        {with({0.7, 1, 1, 1, 1}), true, 0.7f, 1, false},                      // 11: no look
+        {with({0.7, 1, 1, 1, 1, 1}), true, 0.7f, 1, true},                    // 12
+        {with({0.7, 1, 1, 1, 1, 1, Json::array({0})}), true, 0.7f, 1, true},  // 13 with pets
+        {Json::array({21, "Bo", NAN, 2.0, 0.5, 1}), true, 0, 0, false},       // a bad number is not drawn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(engine::json_dump(c.row));
+        deliver({{"t", "l"}, {"sid", 21}});
+        deliver({{"t", "j"}, {"p", c.row}});
+        ASSERT_EQ(main->remotes.count(21), c.added ? 1u : 0u);
+        if (!c.added) continue;
+        Player* r = main->remotes[21];
+        EXPECT_NEAR(r->position.y, c.h, 1e-4f);
+        EXPECT_EQ(r->bag_idx, c.bag);
+        EXPECT_TRUE(std::isfinite(r->position.x));
+    }
+    // a second join for the same id leaves the figure alone; the own id is never added
+    Player* first = main->remotes[21];
+    deliver({{"t", "j"}, {"p", with({0.0})}});
+    EXPECT_EQ(main->remotes[21], first);
+    deliver({{"t", "j"}, {"p", Json::array({12, "Me", 0.0, 0.0, 0.0, 0})}});
+    EXPECT_EQ(main->remotes.count(12), 0u);
+    deliver({{"t", "l"}, {"sid", 99}});  // unknown id: nothing
+    EXPECT_EQ(main->remotes.size(), 1u);
+}
+
+TEST_F(MainFixture, PoseRowsAndCooldownKeysAreCheckedBeforeUse) {
+    start(true);
+    welcome({{"players", Json::array({Json::array({21, "Bo", 1.0, 2.0, 0.0, 0})})},
+             {"cd", {{"0", 5.0}, {"-1", 5.0}, {"abc", 5.0}, {"99999999", 5.0}, {"1.5", 5.0}}}});
+    EXPECT_FALSE(main->field->is_alive(0));
+    if (main->field->points.size() > 1) {
+        EXPECT_TRUE(main->field->is_alive(1));
+    }
+    Player* r = main->remotes[21];
+    size_t before = r->samples().size();
+    deliver({{"t", "s"},
+             {"p", Json::array({Json::array({21, 3.0, 4.0}), Json::array({21, "x", 4.0, 0.0, 1000}),
+                                Json::array({21, 3.0, 4.0, 0.0, 1000}),
+                                Json::array({77, 3.0, 4.0, 0.0, 1000})})}});
+    EXPECT_EQ(r->samples().size(), before + 1);
+    deliver({{"t", "zz"}, {"sid", 21}});  // an unknown type is ignored
+    deliver({{"t", "s"}, {"L", Json::array({Json::array({21, -3}), Json::array({21, 1 << 30})})}});
+    EXPECT_EQ(active_flyers(main), 0);
+}
+
+TEST_F(MainFixture, RemoteVisibilityAndGhostPullsByDistance) {
+    start(true);
+    welcome({{"pos", {0.0, 0.0}}});
+    struct Case {
+        float d;
+        bool shown, ghost;
+    };
+    const Case cases[] = {
+        {30.0f, false, false}, {29.9f, true, false}, {24.5f, true, false}, {23.0f, true, true}};
+    int sid = 30;
+    for (const Case& c : cases) {
+        ++sid;
+        deliver({{"t", "j"}, {"p", Json::array({sid, "R", c.d, 0.0, 0.0, 0})}});
+        frame();
+        Player* r = main->remotes[sid];
+        EXPECT_EQ(r->shown, c.shown) << c.d;
+        int before = active_flyers(main);
+        bool spot_alive = main->field->is_alive(0);
+        deliver({{"t", "s"}, {"L", Json::array({Json::array({sid, 0})})}});
+        EXPECT_EQ(active_flyers(main) - before, c.ghost ? 1 : 0)
+            << c.d << " me " << main->player->position.x << "," << main->player->position.z << " fig "
+            << r->position.x << "," << r->position.z << " flyers " << main->_flyers.coins.size();
+        EXPECT_EQ(main->field->is_alive(0), spot_alive);  // the own field keeps its coin
+    }
+}
+
+TEST_F(MainFixture, ASecondLevelSwitchIsIgnored) {
+    start(false, "tutorial");
+    frame();
+    main->_switch_level("main", true);
+    main->_switch_level("tutorial", false);
+    EXPECT_FALSE(main->_arrow->visible);
+    frames(170);  // 2.83 s of the banner
+    EXPECT_TRUE(scene_requests.empty());
+    frames(20);
+    ASSERT_EQ(scene_requests.size(), 1u);
+    EXPECT_EQ(game().level, "main");
+}
+
+TEST_F(MainFixture, OfflinePullsLandInTheBackpack) {
+    start(false, "tutorial");
+    frame();
+    Game& g = game();
+    int n = int(main->field->points.size());
+    ASSERT_GT(n, 0);
+    glm::vec3 at = main->field->world_pos(0);
+    main->player->teleport(glm::vec3(at.x, 0, at.z));
+    int bag = g.bag_n;
+    frames(120);
+    EXPECT_GT(g.bag_n, bag);
+    EXPECT_FALSE(main->field->is_alive(0));
+}
