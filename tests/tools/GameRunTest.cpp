@@ -76,8 +76,6 @@ protected:
         if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
             env.push_back({"SDL_VIDEODRIVER", "offscreen"});
         if (online) {
-            // Straight into play: the game scene joins the play zone.
-            env.push_back({"QUILLORY_SKIP_MENU", "1"});
             env.push_back({"QUILLORY_OFFLINE", std::nullopt});
             env.push_back({"QUILLORY_API", "http://127.0.0.1:" + port});
             env.push_back({"QUILLORY_WS", "ws://127.0.0.1:" + port + "/play"});
@@ -110,15 +108,6 @@ protected:
         EXPECT_EQ(img.width, 180);
         EXPECT_EQ(img.height, 320);
         return img;
-    }
-    // ... showing the clear colour (no scene drawn).
-    void expect_clear_screenshot() {
-        engine::Image img = screenshot();
-        ASSERT_EQ(img.width, 180);
-        glm::u8vec4 c = img.at(90, 160);
-        EXPECT_NEAR(c.r, 143, 2);
-        EXPECT_NEAR(c.g, 209, 2);
-        EXPECT_NEAR(c.b, 255, 2);
     }
 
     // Event names of every batch the stand-in kept, in file order.
@@ -206,7 +195,7 @@ TEST_F(GameRunTest, OfflineRunWritesASaveFileAndNothingForTheNetwork) {
     EXPECT_TRUE(has(run.err, "[net] offline mode")) << run.err;
     EXPECT_FALSE(has(run.err, "[net] status")) << run.err;
     EXPECT_TRUE(has(run.out, "[shot] saved")) << run.out;
-    expect_clear_screenshot();
+    screenshot();  // the play scene, drawn
     engine::CfgLoad save = engine::Cfg::load(user("save_v2.cfg"));
     ASSERT_EQ(save.status, engine::CfgLoad::OK);
     EXPECT_EQ(save.cfg.get_str("p", "level", ""), "tutorial");
