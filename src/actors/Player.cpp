@@ -367,8 +367,6 @@ void Player::enter_tree() {
     _last_pos = position;
 }
 
-void Player::exit_tree() {}
-
 float Player::_safe_dt(double dt) {
     if (!std::isfinite(dt) || dt <= 0.0) return 0.0f;
     return float(std::min(dt, 10.0));

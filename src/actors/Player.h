@@ -54,8 +54,9 @@ public:
     static constexpr double MAX_EXTRAPOLATE_MS = 120.0;
     static constexpr double SEND_MS = 100.0;
     static constexpr size_t MAX_SAMPLES = 40;
-    // A stamp that claims to be this much newer than the sender's clock estimate allows is refused.
-    static constexpr double FUTURE_LIMIT_MS = 2000.0;
+    // A stamp further ahead of the newest kept one than the local time since its arrival plus this is
+    // refused (room for a minute's backlog delivered in one burst).
+    static constexpr double FUTURE_LIMIT_MS = 60000.0;
     // A stamp this much older than the newest kept one means the sender's clock started again.
     static constexpr double RESTART_GAP_MS = 5000.0;
 
@@ -164,7 +165,6 @@ public:
     bool has_offset() const { return _have_offset; }
 
     void enter_tree() override;
-    void exit_tree() override;
     void process(double dt) override;
 
     // The frame step of the local figure (also reached through process).
@@ -174,7 +174,7 @@ public:
     void _idle_pose(float dt);
     void _emote_pose(float dt);
     void _place_magnet(float pop);
-    bool _try_step(glm::vec3 from, glm::vec3 wanted, float dt, bool was_air);
+    bool _try_step(glm::vec3 wanted, float dt, bool was_air);
     // The sanitized frame time every step uses: 0 for NaN, infinities and negatives.
     static float _safe_dt(double dt);
     // The collision body of the local figure (null for the other roles and before it first moves).
@@ -205,5 +205,6 @@ private:
     std::deque<Sample> _samples;
     double _offset = 0.0;
     bool _have_offset = false;
+    double _newest_arrival = 0.0;  // local ms when the newest kept sample came in
     glm::vec3 _last_pos{0.0f};
 };

@@ -76,7 +76,7 @@ void Player::play_emote(int i) {
 
 void Player::_animate(float dt) {
     if (!model) return;
-    const float speed = glm::length(glm::vec2(vel.x, vel.z));
+    const float speed = glm::length(vel);
     const float want = std::clamp(std::isfinite(speed) ? speed / 4.0f : 0.0f, 0.0f, 1.0f);
     move_amt += (want - move_amt) * approach_frac(10.0f, dt);
     walk_t += 13.0f * move_amt * dt;

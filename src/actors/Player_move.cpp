@@ -133,7 +133,7 @@ void Player::_physics_move(float dt) {
         position = _body->position;
         if (_col_print) {
             for (const auto& h : _body->contacts()) {
-                if (std::abs(h.normal.y) >= 0.7f) continue;
+                if (std::abs(h.normal.y) >= FLOOR_MIN_NY) continue;  // floors and ceilings
                 char at[96] = "null";
                 if (h.shape_position)
                     std::snprintf(at, sizeof at, "(%.2f, %.2f, %.2f)", h.shape_position->x,
@@ -143,7 +143,7 @@ void Player::_physics_move(float dt) {
                             at);
             }
         }
-        if (_try_step(from, wanted, dt, was_air)) velocity.y = 0.0f;
+        if (_try_step(wanted, dt, was_air)) velocity.y = 0.0f;
         on_floor = _body->is_on_floor();
     } else {
         // No collision space (no world yet): the figure keeps its height and only slides on the plane.
@@ -172,7 +172,7 @@ void Player::_physics_move(float dt) {
     if (position.y < FALL_RESPAWN_Y) teleport(respawn_point);
 }
 
-bool Player::_try_step(glm::vec3 from, glm::vec3 wanted, float dt, bool was_air) {
+bool Player::_try_step(glm::vec3 wanted, float dt, bool was_air) {
     if (!_body || was_air || velocity.y > 0.5f) return false;
     const float speed = glm::length(wanted);
     if (!(speed >= 0.5f)) return false;
@@ -196,7 +196,6 @@ bool Player::_try_step(glm::vec3 from, glm::vec3 wanted, float dt, bool was_air)
     if (hit.point.y - here.y > MAX_STEP + STEP_EPS) return false;
     glm::vec3 end = top + down * hit.fraction + glm::vec3(0.0f, 0.002f, 0.0f);
     if (end.y < here.y + 0.02f || end.y - here.y > MAX_STEP + STEP_EPS) return false;
-    (void)from;
     position = end;
     _body->position = end;
     return true;

@@ -31,9 +31,11 @@ void Player::add_sample(double x, double z, double yaw, double ct, double h) {
         return;
     const double now = now_ms();
     const double off = now - ct;
-    if (_have_offset && off < _offset - FUTURE_LIMIT_MS) return;  // stamped from the sender's future
     if (!_samples.empty()) {
         const Sample& newest = _samples.back();
+        // Stamped from beyond any backlog the sender could have built up: a stamp like that would hold
+        // every later pose back as "older", freezing the figure.
+        if (ct - newest.ct > (now - _newest_arrival) + FUTURE_LIMIT_MS) return;
         if (ct <= newest.ct) {
             // Far behind the newest kept stamp: the kept ones are what is wrong (a bogus first stamp or
             // a sender whose clock started again), so the replay starts afresh from this one.
@@ -60,6 +62,7 @@ void Player::add_sample(double x, double z, double yaw, double ct, double h) {
     }
     _samples.push_back(s);
     if (_samples.size() > MAX_SAMPLES) _samples.pop_front();
+    _newest_arrival = now;
 }
 
 void Player::snap_to(double x, double z, double yaw, double h) {

@@ -232,13 +232,21 @@ TEST_F(PlayerMove, StepsUpToMaxStepAreClimbedAndHigherLedgesNeverAtAnyFrameTimeO
     }
 }
 
-TEST_F(PlayerMove, SlidesAlongAWall) {
+TEST_F(PlayerMove, SlidesAlongAWallAndPrintsSideCollisionsOnRequest) {
     col.add_shape(CollisionShape::box(at({-1.5f, 1.5f, 0}), {1, 3, 60}));
+    engine::set_env("QUILLORY_DEV_MINETEST", "1");
     Player* p = local();
+    engine::set_env("QUILLORY_DEV_MINETEST", std::nullopt);
     p->force_dir = {-0.7071f, -0.7071f};
+    testing::internal::CaptureStdout();
     seconds(p, 1.0, 1.0 / 60);
+    const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_GT(p->position.x, -1.0f + Player::RADIUS - 0.02f);
     EXPECT_LT(p->position.z, -3.0f);  // it keeps going along the wall
+    EXPECT_NE(out.find("[col] pos=("), std::string::npos);
+    EXPECT_NE(out.find("n=(1.00, 0.00, 0.00) shape=box at (-1.50, 1.50, 0.00)"), std::string::npos)
+        << out.substr(0, 200);
+    EXPECT_EQ(out.find("shape=plane"), std::string::npos);  // the floor is no side collision
 }
 
 TEST_F(PlayerMove, OneFloorRuleFiftyDegreesForTheSlideAndTheStepProbe) {

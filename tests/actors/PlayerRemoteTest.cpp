@@ -139,6 +139,14 @@ TEST_F(PlayerRemote, AFarFutureStampNeverFreezesTheFigure) {
     EXPECT_EQ(p->samples().size(), 1u);
     p->add_sample(1, 0, 0, 5100);
     EXPECT_EQ(p->samples().size(), 2u);
+    // A first pose that came in late is no reason to refuse the quicker ones after it, even a burst of
+    // several seconds' backlog.
+    Player* r = add_player(true);
+    r->add_sample(0, 0, 0, 100000 - 3000);
+    r->add_sample(1, 0, 0, 100000 - 2900);
+    for (int i = 1; i <= 30; ++i) r->add_sample(1 + i, 0, 0, 100000 - 2900 + 100 * i);
+    EXPECT_EQ(r->samples().size(), 32u);
+    EXPECT_NEAR(r->clock_offset(), 100000 - (100000 - 2900 + 3000), 1e-6);
     // A bogus first stamp is dropped as soon as real ones show it up, and the figure walks on.
     Player* q = add_player(true);
     q->add_sample(50, 0, 0, 1e15);
