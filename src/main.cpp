@@ -55,6 +55,11 @@ int run() {
     int code = 0;
     {
         engine::MainLoop loop(win.get());
+        // Performance runs: no vertical sync and no pacing.
+        if (engine::dev_env("QUILLORY_PERF").value_or("") == "uncapped") {
+            win->set_vsync(false);
+            loop.set_uncapped(true);
+        }
         engine::Ui ui;
 
         Services::Options opt;

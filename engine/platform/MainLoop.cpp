@@ -150,11 +150,10 @@ int MainLoop::run() {
         double dt = std::clamp(now - last, 0.0, 1.0);
         last = now;
         step(dt);
-        if (max_fps_ > 0 && !(window_ && window_->vsync())) {
-            double spent = clock().now() - now;
-            double wait = 1.0 / max_fps_ - spent;
-            if (wait > 0.0005) SDL_Delay(Uint32(wait * 1000.0));
-        }
+        if (!window_ && max_fps_ <= 0) continue;
+        pacer_.set_rate(max_fps_ > 0 ? double(max_fps_) : window_->refresh_rate());
+        double wait = pacer_.wait_after(now, clock().now(), window_ && window_->vsync());
+        if (wait > 0.0005) SDL_Delay(Uint32(wait * 1000.0));
     }
     return exit_code_;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
+#include "engine/platform/FramePacer.h"
 
 namespace engine {
 
@@ -49,9 +50,13 @@ public:
     bool quitting() const { return quit_; }
     int exit_code() const { return exit_code_; }
 
-    // 0 = no cap. Only applied when vertical sync is off.
+    // Where vertical sync is not in effect, run() paces frames to max_fps, or with 0 (the default) to the
+    // display's refresh rate (60 Hz when unknown); a headless loop paces only to a max_fps it was given.
     void set_max_fps(int fps) { max_fps_ = fps < 0 ? 0 : fps; }
     int max_fps() const { return max_fps_; }
+    // No pacing at all (with vertical sync turned off: as fast as frames go).
+    void set_uncapped(bool on) { pacer_.set_uncapped(on); }
+    const FramePacer& pacer() const { return pacer_; }
 
     // One whole frame with the given step (tests drive time with this).
     void step(double dt);
@@ -87,6 +92,7 @@ private:
     double last_dt_ = 0.0, last_work_ = 0.0;
     uint64_t frames_ = 0;
     MainLoop* prev_current_ = nullptr;
+    FramePacer pacer_;
 };
 
 }  // namespace engine

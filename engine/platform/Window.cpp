@@ -151,6 +151,12 @@ bool Window::set_vsync(bool on) {
     return ok;
 }
 
+int Window::refresh_rate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(win_, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void Window::make_current() {
     SDL_GL_MakeCurrent(win_, static_cast<SDL_GLContext>(ctx_));
 }

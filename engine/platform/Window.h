@@ -57,6 +57,8 @@ public:
 
     bool set_vsync(bool on);
     bool vsync() const { return vsync_; }
+    // Refresh rate of the window's display in Hz; 0 when unknown.
+    int refresh_rate() const;
 
     void make_current();
     void swap();
