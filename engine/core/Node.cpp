@@ -144,19 +144,29 @@ SceneTree::~SceneTree() {
 
 void SceneTree::process(double dt) {
     if (!_root) return;
-    // Snapshot first: processing may add, move or free nodes anywhere in the tree.
-    std::vector<Weak<Node>> order;
-    std::vector<Node*> stack{_root.get()};
+    // Snapshot first: processing may add, move or free nodes anywhere in the tree. The lists are kept
+    // from frame to frame (a nested pass makes its own), so a steady frame allocates nothing here.
+    std::vector<Weak<Node>> own_order;
+    std::vector<Node*> own_stack;
+    bool nested = _in_process;
+    std::vector<Weak<Node>>& order = nested ? own_order : _order;
+    std::vector<Node*>& stack = nested ? own_stack : _stack;
+    _in_process = true;
+    order.clear();
+    stack.clear();
+    stack.push_back(_root.get());
     while (!stack.empty()) {
         Node* n = stack.back();
         stack.pop_back();
         order.emplace_back(n);
         for (size_t i = n->_children.size(); i > 0; --i) stack.push_back(n->_children[i - 1].get());
     }
-    for (auto& w : order) {
-        Node* n = w.get();
+    for (size_t i = 0; i < order.size(); ++i) {
+        Node* n = order[i].get();
         if (n && n->_tree == this && n->processing) n->process(dt);
     }
+    order.clear();  // no handle outlives the pass
+    if (!nested) _in_process = false;
 }
 
 void SceneTree::advance_frame(double dt) {

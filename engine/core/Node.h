@@ -105,6 +105,9 @@ public:
 
 private:
     std::unique_ptr<Node> _root;
+    std::vector<Weak<Node>> _order;
+    std::vector<Node*> _stack;
+    bool _in_process = false;
 };
 
 }  // namespace engine

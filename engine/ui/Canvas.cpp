@@ -34,6 +34,24 @@ std::vector<glm::vec2> dedupe(const std::vector<glm::vec2>& pts, bool closed) {
     return out;
 }
 
+// Proper crossing of segments ab and cd (touching ends do not count).
+bool segments_cross(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
+    float d1 = cross2(b - a, c - a), d2 = cross2(b - a, d - a), d3 = cross2(d - c, a - c),
+          d4 = cross2(d - c, b - c);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// No two edges of the closed polygon cross.
+bool is_simple(const std::vector<glm::vec2>& p) {
+    size_t n = p.size();
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+            if (segments_cross(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n])) return false;
+        }
+    return true;
+}
+
 bool point_in_tri(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
     float d1 = cross2(b - a, p - a), d2 = cross2(c - b, p - b), d3 = cross2(a - c, p - c);
     bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
@@ -356,6 +374,11 @@ void Canvas::_fill(const std::vector<glm::vec2>& pts, Color col, bool aa) {
 void Canvas::draw_polygon(const std::vector<glm::vec2>& in, Color col, bool aa) {
     auto pts = dedupe(in, true);
     if (pts.size() < 3 || col.a <= 0) return;
+    // Most shapes are simple already: filled as they are, without the clipper's allocations.
+    if (pts.size() <= 64 && is_simple(pts)) {
+        _fill(pts, col, aa);
+        return;
+    }
     // Resolve self-intersections into simple pieces.
     const double S = 1024.0;
     ClipperLib::Path path;

@@ -1,6 +1,7 @@
 #include "engine/ui/Containers.h"
 
 #include <algorithm>
+#include <boost/container/small_vector.hpp>
 #include <cmath>
 #include <vector>
 
@@ -8,14 +9,20 @@ namespace engine {
 
 namespace {
 
+// A container rarely holds more than a few dozen children: their lists stay on the stack, so a layout pass
+// over an unchanged screen allocates nothing.
+template <class T>
+using Small = boost::container::small_vector<T, 32>;
+using Kids = Small<Control*>;
+
 // Weak handles to a snapshot of the children: a resize handler run while placing one child may free or
 // add another.
-std::vector<Weak<Control>> guard(const std::vector<Control*>& kids) {
-    return {kids.begin(), kids.end()};
+Small<Weak<Control>> guard(const Kids& kids) {
+    return Small<Weak<Control>>(kids.begin(), kids.end());
 }
 
-std::vector<Control*> shown_children(const Control& c) {
-    std::vector<Control*> out;
+Kids shown_children(const Control& c) {
+    Kids out;
     for (auto& ch : c.children())
         if (auto* cc = dynamic_cast<Control*>(ch.get()); cc && cc->visible) out.push_back(cc);
     return out;
@@ -80,7 +87,7 @@ void BoxContainer::layout_children() {
         bool expand;
         float ratio;
     };
-    std::vector<Info> info;
+    Small<Info> info;
     float total_min = 0, expand_pool = 0, ratio_total = 0;
     for (auto* c : kids) {
         float mn = c->combined_min_size()[ax];
@@ -98,14 +105,14 @@ void BoxContainer::layout_children() {
     float pool = expand_pool + diff;
     bool any_expand = ratio_total > 0;
     // Expanders whose minimum exceeds their share keep the minimum and leave the share to the others.
-    std::vector<bool> fixed(kids.size(), false);
+    Small<char> fixed(kids.size(), 0);
     for (bool refit = true; refit && ratio_total > 0;) {
         refit = false;
         for (size_t i = 0; i < kids.size(); ++i) {
             if (!info[i].expand || fixed[i]) continue;
             float share = pool * info[i].ratio / ratio_total;
             if (share < info[i].min) {
-                fixed[i] = true;
+                fixed[i] = 1;
                 pool -= info[i].min;
                 ratio_total -= info[i].ratio;
                 refit = true;
@@ -150,7 +157,7 @@ GridContainer::GridContainer() {
 glm::vec2 GridContainer::content_min_size() const {
     auto kids = shown_children(*this);
     int cols = std::max(1, columns);
-    std::vector<float> cw(size_t(cols), 0), rh;
+    Small<float> cw(size_t(cols), 0), rh;
     for (size_t i = 0; i < kids.size(); ++i) {
         glm::vec2 m = kids[i]->combined_min_size();
         size_t r = i / size_t(cols), c = i % size_t(cols);
@@ -173,8 +180,8 @@ void GridContainer::layout_children() {
     size_t cols = size_t(std::max(1, columns));
     size_t rows = (kids.size() + cols - 1) / cols;
     size_t used_cols = std::min(kids.size(), cols);
-    std::vector<float> cw(used_cols, 0), rh(rows, 0);
-    std::vector<bool> cex(used_cols, false), rex(rows, false);
+    Small<float> cw(used_cols, 0), rh(rows, 0);
+    Small<char> cex(used_cols, 0), rex(rows, 0);
     for (size_t i = 0; i < kids.size(); ++i) {
         glm::vec2 m = kids[i]->combined_min_size();
         size_t r = i / cols, c = i % cols;
@@ -183,7 +190,7 @@ void GridContainer::layout_children() {
         if (kids[i]->size_flags_h & SIZE_EXPAND) cex[c] = true;
         if (kids[i]->size_flags_v & SIZE_EXPAND) rex[r] = true;
     }
-    auto share = [](std::vector<float>& lens, const std::vector<bool>& ex, float total) {
+    auto share = [](Small<float>& lens, const Small<char>& ex, float total) {
         float sum = 0;
         size_t n = 0;
         for (size_t i = 0; i < lens.size(); ++i) {
@@ -193,7 +200,7 @@ void GridContainer::layout_children() {
         float free = total - sum;
         if (free <= 0 || n == 0) return;
         // Equal final lengths for the expanding lines, never below their minimum.
-        std::vector<bool> fixed(lens.size(), false);
+        Small<char> fixed(lens.size(), 0);
         float pool = free;
         for (size_t i = 0; i < lens.size(); ++i)
             if (ex[i]) pool += lens[i];
@@ -206,7 +213,7 @@ void GridContainer::layout_children() {
             for (size_t i = 0; i < lens.size(); ++i) {
                 if (!ex[i] || fixed[i]) continue;
                 if (lens[i] > each) {
-                    fixed[i] = true;
+                    fixed[i] = 1;
                     pool -= lens[i];
                     refit = true;
                 }

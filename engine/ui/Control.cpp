@@ -1,5 +1,7 @@
 #include "engine/ui/Control.h"
 
+#include <boost/container/small_vector.hpp>
+
 #include "engine/ui/Ui.h"
 
 namespace engine {
@@ -217,8 +219,9 @@ void Control::place_in(glm::vec2 ps) {
 }
 
 void Control::layout_children() {
-    // A snapshot: a resize handler may add or free children while they are placed.
-    std::vector<Weak<Control>> kids;
+    // A snapshot: a resize handler may add or free children while they are placed. On the stack for
+    // the usual handful of children.
+    boost::container::small_vector<Weak<Control>, 16> kids;
     for (auto& ch : children())
         if (auto* c = dynamic_cast<Control*>(ch.get())) kids.emplace_back(c);
     for (auto& w : kids) {

@@ -102,14 +102,16 @@ void Ui::_refresh_tops() const {
         }
     };
     Walk{_tops}.go(root, 0);
-    std::stable_sort(_tops.begin(), _tops.end(),
-                     [](const Top& a, const Top& b) { return a.layer < b.layer; });
+    // Stable by layer; an insertion sort, since there are only a few and a stable_sort allocates.
+    for (size_t i = 1; i < _tops.size(); ++i)
+        for (size_t j = i; j > 0 && _tops[j].layer < _tops[j - 1].layer; --j)
+            std::swap(_tops[j], _tops[j - 1]);
 }
 
 // The top-level controls found by the last layout pass that are still alive and shown.
-std::vector<Ui::Item> Ui::_top_levels() const {
+Ui::Items Ui::_top_levels() const {
     if (_tops_root != _root.get()) _refresh_tops();
-    std::vector<Item> out;
+    Items out;
     for (auto& t : _tops)
         if (Control* c = t.c.get(); c && c->is_visible_in_tree()) out.push_back(Item{c, t.layer});
     return out;
@@ -128,7 +130,7 @@ void Ui::layout() {
         ++_pass;
         detail::g_layout_pass = (uint64_t(reinterpret_cast<uintptr_t>(this)) << 20) ^ _pass;
         detail::g_in_layout = true;
-        std::vector<Weak<Control>> tops;
+        boost::container::small_vector<Weak<Control>, 16> tops;
         for (auto& it : _top_levels()) tops.emplace_back(it.c);
         for (auto& w : tops)
             if (Control* c = w.get()) _place_top(c);

@@ -5,6 +5,7 @@
 // What they leave reaches the controls as pointer presses: the first finger stands in for the mouse, the
 // control under the pointer (children before parents, later siblings first) receives it, a passing control
 // hands it on to its parent, and the control that took a press receives the pointer until release.
+#include <boost/container/small_vector.hpp>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,7 +103,9 @@ private:
         Weak<Control> c;
         int layer;
     };
-    std::vector<Item> _top_levels() const;
+    // Kept on the stack: a frame over an unchanged screen allocates nothing here.
+    using Items = boost::container::small_vector<Item, 16>;
+    Items _top_levels() const;
     void _refresh_tops() const;
     void _recompute();
     void _place_top(Control* c);

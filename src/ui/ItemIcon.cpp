@@ -56,8 +56,9 @@ void ItemIcon::draw(engine::Canvas& c) {
     float r = 0.5f * std::min(size().x, size().y);
     if (r <= 0.0f) return;
     glm::vec4 rc = rarity_color(_rarity());
-    c.draw_circle(ctr, r, ColorOps::mix(rc, ColorOps::hex("fde9b8"), 0.72f));
-    c.draw_arc(ctr, r - 2.0f, 0.0f, 2.0f * PI, 48, rc, 4.0f);
+    // The disc with its 4 px ring (radius r - 2) as one rounded box: one quad, nothing to allocate.
+    c.draw_box(Rect2(ctr - r, glm::vec2(2.0f * r)), ColorOps::mix(rc, ColorOps::hex("fde9b8"), 0.72f),
+               glm::vec4(r), glm::vec4(4.0f), rc);
     if ((kind == "hat" || kind == "shoes") && tier == 0) {
         float k = 0.32f * r;
         glm::vec4 col = engine::with_alpha(rc, 0.7f);
