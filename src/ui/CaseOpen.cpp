@@ -283,6 +283,8 @@ void CaseOpen::_reveal() {
 void CaseOpen::_close() {
     hide();
     spinning = false;
+    // The new pet is listed at once when the inventory is open underneath.
+    if (hud && hud->inventory && hud->inventory->visible) hud->inventory->refresh();
 }
 
 void CaseOpen::process(double dt) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "actors/Pet.h"
+#include "actors/Player.h"
 #include "engine/core/Format.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/Ui.h"
@@ -12,6 +14,8 @@
 #include "services/Services.h"
 #include "ui/AvatarFace.h"
 #include "ui/Hud.h"
+#include "ui/Inventory.h"
+#include "ui/InventoryStage.h"
 
 using engine::Color;
 using engine::Json;
@@ -81,6 +85,11 @@ ProfileCard::ProfileCard() {
         mid->add<engine::PanelContainer>(UIKit::box(ColorOps::hex("8fd0ff"), UIKit::NAVY, 5, 22, 5));
     frame->min_size = vec2(250, 300);
     preview_frame = frame;
+    preview = frame->add<InventoryStage>();
+    preview->place_camera(glm::vec3(0, 1.9f, 8.2f), glm::vec3(0, 1.25f, 0));
+    figure = preview->holder->add<Player>();
+    figure->showcase = true;
+    figure->custom_look = true;
     auto* stats = mid->add<engine::PanelContainer>(UIKit::box(UIKit::CREAM_D, UIKit::NAVY, 4, 18, 12));
     stats->size_flags_h = engine::SIZE_EXPAND_FILL;
     auto* rows = stats->add<engine::VBox>();
@@ -167,8 +176,23 @@ void ProfileCard::close() {
     hide();
 }
 
+void ProfileCard::_set_look(const Json& look, int64_t magnet, int64_t bag) {
+    const Game& g = game();
+    figure->set_remote_look(look.is_array() && look.size() >= 4 ? look
+                                                                : Json::array({0, 0, 0, 0, Json::array()}));
+    figure->magnet_idx = int(std::clamp<int64_t>(magnet, -1, int64_t(g.MAGNETS.size()) - 1));
+    figure->bag_idx = int(std::clamp<int64_t>(bag, -1, int64_t(g.BACKPACKS.size()) - 1));
+    figure->refresh_look();
+    figure->refresh_magnet();
+    figure->refresh_pack();
+    Pet::sync(figure, figure->pet_ids, preview->rt);
+}
+
 void ProfileCard::_show_own() {
     const Game& g = game();
+    Json pets = Json::array();
+    for (int t : g.pet_pos_types()) pets.push_back(t);
+    _set_look(Json::array({g.hat, g.shoes, g.shirt, g.pants, pets}), g.magnet, g.bag_tier);
     _set_stats(g.total, g.rebirths, int64_t(g.pets.size()), int64_t(g.unlocked_biomes.size()), g.magnet);
 }
 
@@ -212,6 +236,9 @@ void ProfileCard::on_profile(const Json& msg) {
     for (size_t i = 0; i < parts.size(); ++i) sub += (i ? "   " : "") + parts[i];
     sub_label->text = sub;
     badge->visible = engine::jbool(p, "vip", false);
+    const Json* look = engine::jget(p, "look");
+    _set_look(look ? *look : Json::array({0, 0, 0, 0, Json::array()}), engine::jint(p, "magnet", -1),
+              engine::jint(p, "bag", -1));
     _set_stats(engine::jreal(p, "total", 0.0), engine::jint(p, "rebirths", 0), engine::jint(p, "pets", 0),
                engine::jint(p, "biomes", 1), engine::jint(p, "magnet", -1));
     _refresh_button();
@@ -251,7 +278,10 @@ void ProfileCard::_refresh_button() {
 void ProfileCard::_act() {
     if (mine()) {
         close();
-        if (hud) hud->open_inventory();
+        if (hud) {
+            if (hud->inventory) hud->inventory->kind = "shirt";
+            hud->open_inventory();
+        }
         return;
     }
     report_box->visible = !report_box->visible;
@@ -327,8 +357,13 @@ void ProfileCard::process(double dt) {
         const vec2 at = glm::floor((screen - cs) * 0.5f);
         card->set_offsets(at.x, at.y, at.x + cs.x, at.y + cs.y);
     }
+    preview_yaw += preview->take_turn();
+    _drag = preview->dragging;
+    _spin = preview->spin;
     if (!_drag) {
         preview_yaw += (_spin + 0.35f) * float(dt);
         _spin *= float(std::exp(-2.5 * dt));
+        preview->spin = _spin;
     }
+    if (figure->model) figure->model->rotation.y = preview_yaw;
 }

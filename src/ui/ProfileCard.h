@@ -15,6 +15,8 @@
 
 class Hud;
 class AvatarFace;
+class InventoryStage;
+class Player;
 
 class ProfileCard : public engine::Control {
 public:
@@ -49,6 +51,7 @@ public:
     void on_blocks();
 
     void _show_own();
+    void _set_look(const engine::Json& look, int64_t magnet, int64_t bag);
     void _set_stats(double total, int64_t rebirths, int64_t pets, int64_t biomes, int64_t magnet);
     void _refresh_button();
     void _act();
@@ -68,6 +71,8 @@ public:
     engine::Label* badge = nullptr;
     engine::Label* sub_label = nullptr;
     engine::Control* preview_frame = nullptr;
+    InventoryStage* preview = nullptr;
+    Player* figure = nullptr;
     engine::Label* stat_values[5] = {};
     engine::Button* action_btn = nullptr;
     engine::VBox* report_box = nullptr;
