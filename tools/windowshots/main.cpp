@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "actors/Pet.h"
+#include "actors/Player.h"
+#include "actors/World.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
 #include "engine/core/Log.h"
@@ -15,15 +18,27 @@
 #include "engine/net/FakeHttp.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/text/Label3D.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiRenderer.h"
+#include "engine/ui/Widgets.h"
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
 #include "services/Services.h"
 #include "ui/AvatarFace.h"
 #include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
+#include "ui/Inventory.h"
+#include "ui/InventoryStage.h"
+#include "ui/Minimap.h"
+#include "ui/NameTags.h"
+#include "ui/PetView.h"
 #include "ui/ProfileCard.h"
+#include "ui/SceneRoot.h"
 
 using namespace engine;
 using engine::Json;
@@ -32,6 +47,91 @@ using glm::vec2;
 namespace {
 
 std::string g_out = ".";
+
+// The previews' off-screen stages, drawn now (the shots draw no 3D frame of their own).
+void render_targets(Node* n) {
+    if (!n || !n->visible) return;
+    if (auto* rt = dynamic_cast<RenderTarget*>(n)) {
+        Renderer::get().render_target(*rt);
+        return;
+    }
+    for (size_t i = 0; i < n->child_count(); ++i) render_targets(n->child(i));
+}
+
+// A play scene in miniature: the islands world lit by a sun, the local player, a few other players and a
+// follow camera; the HUD's overlays read it as their scene root.
+class ShotRoot : public SceneRoot {
+public:
+    World* world = nullptr;
+    std::vector<Node3D*> minimap_hide_nodes() override {
+        std::vector<Node3D*> out;
+        if (player) out.push_back(player);
+        for (auto& [sid, p] : remotes) out.push_back(p);
+        return out;
+    }
+    void set_ui_hidden(bool v) override { ui_hidden = v; }
+};
+
+ShotRoot* play_scene(SceneTree& tree) {
+    auto* root = tree.root()->add<ShotRoot>();
+    auto* env = root->add<WorldEnvironment>();
+    env->environment->ambient_color = ColorOps::hex("e6f2ff");
+    env->environment->ambient_energy = 0.6f;
+    auto* sun = root->add<DirectionalLight3D>();
+    sun->look_at(glm::normalize(glm::vec3(0.4f, -0.8f, -0.45f)));
+    auto w = World::create("islands");
+    root->world = w.get();
+    root->add_child(std::move(w));
+    root->world->build();
+    for (Label3D* l : root->world->labels()) l->update();
+    auto* me = root->add<Player>();
+    me->showcase = true;
+    me->position = glm::vec3(0.5f, 0, -7.0f);
+    if (me->model) me->model->rotation.y = 0.4f;
+    root->player = me;
+    const char* names[] = {"LuckyOtter75", "Mia", "CaptainCoin", "zz_top", "Beatrix Longname"};
+    const glm::vec3 at[] = {
+        {-2.2f, 0, -8.0f}, {2.4f, 0, -9.5f}, {-0.6f, 0, -11.5f}, {4.0f, 0, -7.2f}, {-3.6f, 0, -10.4f}};
+    for (int i = 0; i < 5; ++i) {
+        auto* p = root->add<Player>();
+        p->showcase = true;
+        p->custom_look = true;
+        p->look_idx = {i % 4, i % 2, (i * 3) % 8, (i * 2) % 5};
+        p->magnet_idx = i * 2;
+        p->bag_idx = i;
+        p->position = at[i];
+        p->display_name = names[i];
+        p->refresh_look();
+        p->refresh_magnet();
+        p->refresh_pack();
+        if (p->model) p->model->rotation.y = 2.6f + 0.5f * float(i);
+        root->remotes[20 + i] = p;
+    }
+    auto* cam = root->add<Camera3D>();
+    cam->fov = 55;
+    cam->position = glm::vec3(0, 5.5f, 1.0f);
+    cam->look_at(glm::vec3(0, 1.0f, -9.0f));
+    cam->current = true;
+    root->cam = cam;
+    return root;
+}
+
+// The play camera's picture of a scene, as a texture for a backdrop.
+std::shared_ptr<Texture> view_of(ShotRoot& root, glm::ivec2 size) {
+    RenderTarget rt{size};
+    rt.msaa = 4;
+    rt.clear_color = ColorOps::hex("8fd0ff");
+    if (!rt.prepare()) return nullptr;
+    ViewSettings v;
+    v.size = size;
+    v.framebuffer = rt.draw_fbo();
+    v.clear_color = rt.clear_color;
+    v.camera = root.cam;
+    Renderer::get().render_view(&root, v);
+    rt.resolve();
+    rt.count_frame();
+    return Texture::from_image(rt.read_pixels());
+}
 
 // One picture: a fresh tree under a Ui of the given size, built by `build`, run for `frames` frames of
 // 1/60 s, then drawn and saved.
@@ -51,6 +151,7 @@ void shot(const std::string& name, vec2 size, int frames,
         ui.layout();
     }
     ui.layout();
+    render_targets(tree.root());
     Canvas c;
     c.begin(size, 1.0f);
     ui.draw(c);
@@ -148,6 +249,58 @@ void profile() {
     });
 }
 
+void play_overlays() {
+    SceneTree holder;
+    ShotRoot* scene = play_scene(holder);
+    for (int i = 0; i < 3; ++i) holder.advance_frame(1.0 / 60.0);
+    for (bool large : {false, true}) {
+        shot(large ? "minimap_large_nametags" : "minimap_small_nametags", vec2(720, 1280), large ? 40 : 8,
+             [&](Node& root, Ui&) {
+                 auto* bg = root.add<ImageRect>(view_of(*scene, glm::ivec2(720, 1280)));
+                 bg->set_anchors_preset(Preset::FULL_RECT);
+                 bg->stretch = StretchMode::SCALE;
+                 auto* tags = root.add<NameTags>();
+                 tags->set_anchors_preset(Preset::FULL_RECT);
+                 tags->main = scene;
+                 tags->font = UIKit::title_font();
+                 auto* map = root.add<Minimap>();
+                 map->setup(scene, scene->world, UIKit::title_font());
+                 if (large) after_frames(5, map, [map] { map->toggle(); });
+             });
+    }
+}
+
+void inventory() {
+    Game& g = game();
+    g.money = 1e7;
+    g.own_max = {{"magnet", 6}, {"bag", 5}, {"hat", 3}, {"shoes", 2}};
+    g.magnet = 4;
+    g.bag_tier = 3;
+    g.hat = 2;
+    g.shoes = 1;
+    g.shirt = 2;
+    g.pants = 1;
+    g.pets.clear();
+    for (int t : {0, 3, 5, 5, 8, 11}) g.add_pet(t);
+    g.pet_eq = {g.pets[2].uid};
+    for (const char* k : {"magnet", "bag", "hat", "shirt", "pants", "shoes", "pet"}) {
+        shot(std::string("inventory_") + k, vec2(720, 1280), 30, [k](Node& root, Ui&) {
+            auto* inv = root.add<Inventory>();
+            inv->open();
+            if (std::string(k) == "pet")
+                inv->pick_pet_slot(1);
+            else
+                inv->_tap_slot(k);
+        });
+    }
+    shot("pet_viewer", vec2(720, 1280), 40, [](Node& root, Ui&) {
+        auto* inv = root.add<Inventory>();
+        inv->open();
+        inv->pick_pet_slot(0);
+        inv->show_pet(0);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +346,8 @@ int main(int argc, char** argv) {
     emote_wheel();
     chest();
     profile();
+    inventory();
+    play_overlays();
     set_clock(nullptr);
     return 0;
 }

@@ -1,0 +1,156 @@
+// Two window costs as shares of a 60 Hz frame: the minimap's one-time top-down picture of the islands
+// world (a 1024 x 1024 multisampled render, read back and mipmapped; taken once per scene, so judged
+// against a budget of three frames), and a frame of the open inventory with its live avatar preview
+// (layout, drawing, the preview's off-screen render and the submit).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "actors/Player.h"
+#include "actors/World.h"
+#include "engine/core/Env.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Node.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
+#include "kits/UIKit.h"
+#include "services/Services.h"
+#include "ui/Inventory.h"
+#include "ui/InventoryStage.h"
+#include "ui/Minimap.h"
+#include "ui/SceneRoot.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double FRAME = 1.0 / 60.0;
+
+class BenchRoot : public SceneRoot {
+public:
+    std::vector<Node3D*> minimap_hide_nodes() override { return {player}; }
+    void set_ui_hidden(bool v) override { ui_hidden = v; }
+};
+
+Window* window() {
+    static std::unique_ptr<Window> w = [] {
+        WindowConfig cfg;
+        cfg.hidden = true;
+        cfg.width = 360;
+        cfg.height = 640;
+        return Window::open(cfg);
+    }();
+    return w.get();
+}
+
+Services* services() {
+    static std::unique_ptr<Services> s = [] {
+        std::string user = (std::filesystem::temp_directory_path() / "quillory-bench-windows").string();
+        std::filesystem::create_directories(user);
+        set_env("QUILLORY_USER_DIR", user + "/");
+        set_env("QUILLORY_OFFLINE", "1");
+        static MainLoop loop(nullptr);
+        static SceneTree tree;
+        loop.set_tree(&tree);
+        Services::Options o;
+        o.loop = &loop;
+        o.audio_device = false;
+        auto sv = std::make_unique<Services>(std::move(o));
+        sv->game().set_file_writes(false);
+        return sv;
+    }();
+    return s.get();
+}
+
+void verdict(const char* what, double figure, double target) {
+    std::printf("[bench] %s: %.3f of a 60 Hz frame (target <= %.2f) -> %s\n", what, figure, target,
+                figure <= target ? "ok" : "MISSED");
+}
+
+void BM_MinimapPicture(benchmark::State& state) {
+    if (!window() || !services()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    SceneTree tree;
+    auto* root = tree.root()->add<BenchRoot>();
+    auto w = World::create("islands");
+    World* world = w.get();
+    root->add_child(std::move(w));
+    world->build();
+    auto* me = root->add<Player>();
+    root->player = me;
+    Ui ui(glm::vec2(720, 1280));
+    Minimap map;
+    map.setup(root, world, UIKit::title_font());
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = map._render_picture();
+        glFinish();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (!ok) {
+            state.SkipWithError("picture not rendered");
+            return;
+        }
+    }
+    const double share = state.iterations() ? total / double(state.iterations()) / FRAME : 0;
+    state.counters["frame_share_60hz"] = share;
+    verdict("minimap one-time picture", share, 3.0);
+}
+BENCHMARK(BM_MinimapPicture)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void collect_targets(Node* n, std::vector<RenderTarget*>& out) {
+    if (!n || !n->visible) return;
+    if (auto* rt = dynamic_cast<RenderTarget*>(n)) out.push_back(rt);
+    for (size_t i = 0; i < n->child_count(); ++i) collect_targets(n->child(i), out);
+}
+
+void BM_InventoryOpenFrame(benchmark::State& state) {
+    if (!window() || !services()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Game& g = game();
+    g.own_max = {{"magnet", 6}, {"bag", 5}, {"hat", 3}, {"shoes", 2}};
+    g.magnet = 4;
+    g.bag_tier = 3;
+    Ui ui(glm::vec2(720, 1280));
+    ui.set_window_size({360, 640}, window()->drawable_size());
+    ui.set_base_size({720, 1280});
+    ui.default_theme.font = UIKit::title_font();
+    ui.default_theme.font_size = 30;
+    SceneTree tree;
+    ui.set_root(tree.root());
+    auto* inv = tree.root()->add<Inventory>();
+    inv->open();
+    for (int i = 0; i < 20; ++i) tree.advance_frame(FRAME);
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        tree.advance_frame(FRAME);
+        std::vector<RenderTarget*> targets;
+        collect_targets(tree.root(), targets);
+        for (RenderTarget* rt : targets) Renderer::get().render_target(*rt);
+        ui.render();
+        glFinish();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double share = state.iterations() ? total / double(state.iterations()) / FRAME : 0;
+    state.counters["frame_share_60hz"] = share;
+    state.counters["draw_calls"] = ui.last_draw_calls();
+    verdict("open inventory with live preview", share, 0.5);
+}
+BENCHMARK(BM_InventoryOpenFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
