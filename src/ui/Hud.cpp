@@ -17,9 +17,12 @@
 #include "kits/ColorOps.h"
 #include "services/Services.h"
 #include "ui/AvatarFace.h"
+#include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
 #include "ui/IconCache.h"
 #include "ui/ItemIcon.h"
+#include "ui/Minimap.h"
+#include "ui/ProfileCard.h"
 #include "ui/SceneRoot.h"
 
 using engine::Button;
@@ -160,6 +163,13 @@ void Hud::_build() {
 
     icons = add<IconCache>();
     icons->mesh_source = [](const std::string& key) { return Player::shared_mesh(key); };
+    // The windows reach the HUD while they build, so each knows it before it is added.
+    auto pc = std::make_unique<ProfileCard>();
+    pc->hud = this;
+    profile = static_cast<ProfileCard*>(add_child(std::move(pc)));
+    auto co = std::make_unique<CaseOpen>();
+    co->hud = this;
+    case_open = static_cast<CaseOpen*>(add_child(std::move(co)));
     icons->ready_icon.connect(this, [this](const std::string&) {
         for (auto& [tier, r] : rows)
             if (r.icon) r.icon->refresh_icon();
@@ -495,8 +505,7 @@ void Hud::set_teleport_visible(bool v) {
 // --- windows ---
 
 void Hud::open_profile(int64_t sid) {
-    (void)sid;
-    // The profile card joins the HUD when it exists.
+    if (profile) profile->open(sid);
 }
 
 void Hud::open_inventory() {
@@ -506,9 +515,11 @@ void Hud::open_inventory() {
 }
 
 void Hud::_open_chest(int c, bool held) {
-    (void)c;
-    (void)held;
-    // The chest-opening window plays it once it joins the HUD.
+    if (!case_open) return;
+    if (held)
+        case_open->open(c);
+    else
+        case_open->buy_and_open(c);
 }
 
 void Hud::_close_inventory_window() {
@@ -521,6 +532,7 @@ void Hud::inventory_closed() {
 
 bool Hud::window_open() const {
     if (menu_open) return true;
+    if ((profile && profile->visible) || (case_open && case_open->visible)) return true;
     if (_shop_shown()) return true;
     for (const Control* c : _dialog_controls())
         if (c && c->visible) return true;
@@ -531,7 +543,7 @@ bool Hud::is_blocking(glm::vec2 pos) const {
     auto in = [&](const Control* c) {
         return c && c->is_visible_in_tree() && c->global_rect().has_point(pos);
     };
-    if (in(avatar_btn)) return true;
+    if (in(avatar_btn) || (profile && profile->is_visible_in_tree())) return true;
     if (menu_open || in(menu_btn) || in(inv_btn)) return true;
     for (const Control* d :
          {(const Control*)gate_panel, (const Control*)fest_panel, (const Control*)rebirth_panel})
@@ -592,6 +604,19 @@ void Hud::_fit_safe_area() {
 
 void Hud::_place_side_buttons() {
     // The inventory and emote buttons stand under the minimap; they are placed once it exists.
+    if (!minimap || !inv_btn) return;
+    engine::Rect2 r = minimap->circle_rect();
+    glm::vec2 at = minimap->position();
+    bool shown = !minimap->expanded && !menu_open;
+    inv_btn->visible = shown;
+    float right = at.x + r.end().x + 4.0f, top = at.y + r.end().y + 16.0f;
+    glm::vec2 sz = inv_btn->size().x > 0 ? inv_btn->size() : glm::vec2(96);
+    if (inv_btn->offset_left != right - sz.x || inv_btn->offset_top != top)
+        inv_btn->set_offsets(right - sz.x, top, right, top + sz.y);
+    if (emote_wheel) {
+        emote_wheel->visible = shown;
+        emote_wheel->btn_c = glm::vec2(right - sz.x * 0.5f, top + sz.y + 16.0f + EmoteWheel::BTN_D * 0.5f);
+    }
 }
 
 // --- frame ---

@@ -6,6 +6,7 @@
 #include "tests/engine/ui/Events.h"
 #include "tests/services/GameTestSupport.h"
 #include "tests/ui/HudFixture.h"
+#include "ui/CaseOpen.h"
 #include "ui/ItemIcon.h"
 #include "ui/MoneyIcon.h"
 
@@ -275,4 +276,17 @@ TEST_F(HudFixture, ClosingTheShopEmitsAndOpeningTheMenuClosesIt) {
     hud->close_menu();
     hud->close_shop();  // emits whether or not it was shown
     EXPECT_EQ(closed, 2);
+}
+
+TEST_F(HudFixture, PetRowsOpenHeldChestsOrBuyOne) {
+    make();
+    use_economy(shop_economy());
+    Game& g = game();
+    g.money = 1000;
+    hud->open_shop("pet");
+    frame();
+    hud->rows.at(3).btn->pressed.emit();  // none held: bought and opened
+    EXPECT_EQ(hud->case_open->chest, 3);
+    EXPECT_TRUE(hud->case_open->visible);
+    EXPECT_EQ(g.money, 1000 - 50);
 }

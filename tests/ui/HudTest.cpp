@@ -5,6 +5,10 @@
 #include "engine/core/Env.h"
 #include "kits/ColorOps.h"
 #include "tests/ui/HudFixture.h"
+#include "ui/CaseOpen.h"
+#include "ui/EmoteWheel.h"
+#include "ui/Minimap.h"
+#include "ui/ProfileCard.h"
 
 using hudtest::HudFixture;
 
@@ -208,4 +212,40 @@ TEST_F(HudFixture, CelebrationHidesTheTutorialAndDimsTheScreen) {
     for (int i = 0; i < 40; ++i) frame();
     EXPECT_NEAR(static_cast<engine::ColorRect*>(hud->celebration)->color.a, 0.55f, 1e-4);
     EXPECT_EQ(hud->celebration->mouse_filter, engine::MouseFilter::STOP);
+}
+
+TEST_F(HudFixture, AnOpenProfileCardBlocksEverywhereTheChestScreenDoesNot) {
+    make();
+    glm::vec2 open_ground(360, 700);
+    hud->case_open->visible = true;  // shown: touches outside the listed controls still steer
+    EXPECT_FALSE(hud->is_blocking(open_ground));
+    EXPECT_TRUE(hud->window_open());
+    hud->case_open->visible = false;
+    hud->open_profile(net().sid);
+    frame();
+    ASSERT_TRUE(hud->profile->visible);
+    EXPECT_TRUE(hud->is_blocking(open_ground));
+    EXPECT_TRUE(hud->is_blocking(glm::vec2(5, 1270)));
+    EXPECT_TRUE(hud->window_open());
+}
+
+TEST_F(HudFixture, InventoryAndEmoteButtonsStandUnderTheMinimap) {
+    make();
+    EXPECT_FALSE(hud->inv_btn->visible);  // no minimap yet: not placed
+    auto* map = hud->overlay->add<Minimap>();
+    hud->minimap = map;
+    frame();
+    frame();
+    engine::Rect2 r = map->circle_rect();
+    glm::vec2 at = map->position();
+    EXPECT_TRUE(hud->inv_btn->visible);
+    EXPECT_TRUE(hud->emote_wheel->visible);
+    EXPECT_FLOAT_EQ(hud->inv_btn->rect().end().x, at.x + r.end().x + 4.0f);
+    EXPECT_FLOAT_EQ(hud->inv_btn->rect().pos.y, at.y + r.end().y + 16.0f);
+    EXPECT_FLOAT_EQ(hud->emote_wheel->btn_c.x, hud->inv_btn->rect().center().x);
+    EXPECT_TRUE(hud->is_blocking(hud->inv_btn->global_rect().center()));
+    hud->open_menu();
+    frame();
+    EXPECT_FALSE(hud->inv_btn->visible);
+    EXPECT_FALSE(hud->emote_wheel->visible);
 }
