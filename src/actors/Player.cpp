@@ -167,6 +167,7 @@ void Player::set_remote_look(const engine::Json& k) {
         int n_pets = g ? int(g->PETS.size()) : 0;
         pet_ids.clear();
         for (const auto& e : list) {
+            if (pet_ids.size() >= MAX_PET_SLOTS) break;
             auto v = whole(e);
             pet_ids.push_back(v && *v >= 0 && *v < n_pets ? *v : -1);
         }

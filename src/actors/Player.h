@@ -54,6 +54,9 @@ public:
     static constexpr double MAX_EXTRAPOLATE_MS = 120.0;
     static constexpr double SEND_MS = 100.0;
     static constexpr size_t MAX_SAMPLES = 40;
+    // A remote look's pet list is cut to this many slots (Game never counts more), so a hostile list
+    // cannot make thousands of followers.
+    static constexpr size_t MAX_PET_SLOTS = 64;
     // A stamp further ahead of the newest kept one than the local time since its arrival plus this is
     // refused (room for a minute's backlog delivered in one burst).
     static constexpr double FUTURE_LIMIT_MS = 60000.0;

@@ -10,6 +10,11 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+// Finite as the float the figure keeps it as (1e300 is a double but no float).
+bool fits(double v) {
+    return std::isfinite(v) && std::isfinite(float(v));
+}
+
 double now_ms() {
     return engine::clock().now() * 1000.0;
 }
@@ -26,9 +31,7 @@ float arc(float a, float b) {
 
 void Player::add_sample(double x, double z, double yaw, double ct, double h) {
     // Poses come from other clients through the server: a value that is not a number is refused whole.
-    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(yaw) || !std::isfinite(ct) ||
-        !std::isfinite(h))
-        return;
+    if (!fits(x) || !fits(z) || !fits(yaw) || !std::isfinite(ct) || !fits(h)) return;
     const double now = now_ms();
     const double off = now - ct;
     if (!_samples.empty()) {
@@ -66,9 +69,9 @@ void Player::add_sample(double x, double z, double yaw, double ct, double h) {
 }
 
 void Player::snap_to(double x, double z, double yaw, double h) {
-    if (!std::isfinite(x) || !std::isfinite(z)) return;
-    if (!std::isfinite(yaw)) yaw = 0.0;
-    if (!std::isfinite(h)) h = 0.0;
+    if (!fits(x) || !fits(z)) return;
+    if (!fits(yaw)) yaw = 0.0;
+    if (!fits(h)) h = 0.0;
     _samples.clear();
     _have_offset = false;
     _offset = 0.0;

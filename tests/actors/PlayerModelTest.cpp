@@ -81,6 +81,8 @@ TEST_F(PlayerModel, RemoteLookIsClampedAndCarriesPets) {
     EXPECT_EQ(p->pet_ids, (std::vector<int>{7}));
     p->set_remote_look(Json::array({0, 0, 0, 0, Json::array({2, 999, -3, "x", 1.5})}));
     EXPECT_EQ(p->pet_ids, (std::vector<int>{2, -1, -1, -1, 1}));
+    p->set_remote_look(Json::array({0, 0, 0, 0, Json(std::vector<int>(5000, 1))}));
+    EXPECT_EQ(p->pet_ids.size(), Player::MAX_PET_SLOTS);
     p->set_remote_look(Json::array({"a", nullptr, 1e300, -1e300}));
     EXPECT_EQ(p->look_idx, (std::array<int, 4>{0, 0, int(game().SHIRTS.size()) - 1, 0}));
     p->set_remote_bag(-7);

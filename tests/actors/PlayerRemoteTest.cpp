@@ -117,11 +117,8 @@ TEST_F(PlayerRemote, SnapToDropsSamplesAndForgetsTheClock) {
 TEST_F(PlayerRemote, ValuesThatAreNotNumbersAreRefused) {
     Player* p = add_player(true);
     p->snap_to(1, 1, 0);
-    const double bad[][5] = {{NaN, 0, 0, 10, 0},
-                             {0, INFINITY, 0, 10, 0},
-                             {0, 0, NaN, 10, 0},
-                             {0, 0, 0, NaN, 0},
-                             {0, 0, 0, 10, -INFINITY}};
+    const double bad[][5] = {{NaN, 0, 0, 10, 0}, {0, INFINITY, 0, 10, 0},  {0, 0, NaN, 10, 0},
+                             {0, 0, 0, NaN, 0},  {0, 0, 0, 10, -INFINITY}, {1e300, 0, 0, 10, 0}};
     for (const auto& b : bad) p->add_sample(b[0], b[1], b[2], b[3], b[4]);
     EXPECT_TRUE(p->samples().empty());
     p->snap_to(NaN, 3, 0);
