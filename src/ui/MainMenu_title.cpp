@@ -136,13 +136,23 @@ void MainMenu::_layout() {
         cam->position = r.cam_pos;
         cam->look_at(r.cam_target);
     }
-    // The cards: EDIT PROFILE near the top (room for the keyboard), the others centred.
+    // The cards keep their minimum height (known once the interface has laid out their wrapped texts):
+    // EDIT PROFILE hangs from near the top, leaving room for the keyboard; the others are centred.
     for (auto& [key, card] : cards) {
-        glm::vec2 sz(card->combined_min_size());
-        float y = key == "edit" ? in.top + 90 : (in.vp.y - sz.y) / 2;
-        card->set_position({(in.vp.x - sz.x) / 2, y});
-        card->set_size(sz);
-        card->pivot = sz * 0.5f;
+        card->anchor_left = card->anchor_right = 0.5f;
+        card->offset_left = -300;
+        card->offset_right = 300;
+        card->grow_h = engine::Grow::BOTH;
+        if (key == "edit") {
+            card->anchor_top = card->anchor_bottom = 0.0f;
+            card->offset_top = card->offset_bottom = in.top + 90;
+            card->grow_v = engine::Grow::END;
+        } else {
+            card->anchor_top = card->anchor_bottom = 0.5f;
+            card->offset_top = card->offset_bottom = 0;
+            card->grow_v = engine::Grow::BOTH;
+        }
+        card->pivot_at_center = true;
     }
 }
 

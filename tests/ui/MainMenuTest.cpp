@@ -140,13 +140,14 @@ TEST_F(MenuFixture, OpeningACardPopsItAndPlacesIt) {
     run(0.3);
     EXPECT_FLOAT_EQ(card->scale.x, 1.0f);
     ui->layout();
-    m->_layout();
     glm::vec2 sz = card->size();
     EXPECT_NEAR(card->position().x, (720 - sz.x) / 2, 0.5);
     EXPECT_NEAR(card->position().y, (1280 - sz.y) / 2, 0.5);
     EXPECT_FLOAT_EQ(sz.x, 600);
+    // Its height is what the wrapped warning needs at the card's width, not the word-per-line height.
+    EXPECT_LT(sz.y, 700);
     m->_open("edit");
-    m->_layout();
+    ui->layout();
     EXPECT_FLOAT_EQ(m->cards["edit"]->position().y, 90);
 }
 
