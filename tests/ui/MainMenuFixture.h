@@ -64,15 +64,18 @@ protected:
         fs::remove_all(dir);
     }
 
-    // Services, host and interface; the menu is entered by the first frame.
-    void start(bool enter_menu = true) {
+    // Services, host and interface; the menu is entered by the first frame. With real_net the services
+    // talk to the server QUILLORY_API names through the real clients.
+    void start(bool enter_menu = true, bool real_net = false) {
         loop = std::make_unique<engine::MainLoop>(nullptr);
         ui = std::make_unique<engine::Ui>(glm::vec2(720, 1280));
         Services::Options o;
         o.loop = loop.get();
         o.ui = ui.get();
-        o.net_transport.http = &http;
-        o.net_transport.make_ws = [] { return std::make_unique<engine::FakeWebSocket>(); };
+        if (!real_net) {
+            o.net_transport.http = &http;
+            o.net_transport.make_ws = [] { return std::make_unique<engine::FakeWebSocket>(); };
+        }
         auto ah = std::make_unique<engine::FakeHttpClient>();
         analytics_http = ah.get();
         o.analytics_http = std::move(ah);
@@ -97,6 +100,16 @@ protected:
             host->change_scene(MainMenu::SCENE);
             frame();
         }
+    }
+
+    // What a window's interface does each frame: route the queued input, then lay out.
+    void attach_ui() {
+        loop->on_process(ui.get(), [this](double) {
+            size_t n = engine::input().events().size();
+            ui->route(engine::input().events());
+            engine::input().mark_routed(n);
+        });
+        loop->on_render(ui.get(), [this] { ui->layout(); });
     }
 
     void frame(double dt = 1.0 / 60) {
