@@ -209,3 +209,49 @@ TEST_F(MenuFixture, OptionTogglesFlipTheSettingAndTheirFace) {
 }
 
 }  // namespace
+
+#include "actors/Pet.h"
+#include "actors/Player.h"
+
+namespace {
+
+TEST_F(MenuFixture, EquippingAPetWhileTheMenuShowsAddsItOnThePedestal) {
+    engine::set_env("QUILLORY_OFFLINE", "1");
+    start();
+    MainMenu* m = menu();
+    ASSERT_NE(m->player, nullptr);
+    EXPECT_TRUE(m->player->showcase);
+    EXPECT_EQ(m->player->parent(), m->pivot);
+    auto live_pets = [m] {
+        int n = 0;
+        for (auto& w : m->player->pet_nodes)
+            if (Pet* p = w.get(); p && p->pet_id >= 0) ++n;
+        return n;
+    };
+    EXPECT_EQ(live_pets(), 0);
+    game().pets.push_back(PetEntry{1, 0});
+    game().set_pet_slot(0, 1);
+    frame();
+    EXPECT_EQ(live_pets(), 1);
+    for (auto& w : m->player->pet_nodes)
+        if (Pet* p = w.get()) {
+            EXPECT_EQ(p->parent(), m->pivot);
+        }
+    game().set_pet_slot(0, -1);
+    frame();
+    EXPECT_EQ(live_pets(), 0);
+}
+
+TEST_F(MenuFixture, TurningTheDeviceRunsTheLayoutAgain) {
+    start();
+    MainMenu* m = menu();
+    frame();
+    EXPECT_TRUE(m->last_layout.portrait);
+    ui->set_window_size({1280, 720}, {1280, 720});
+    frame();
+    EXPECT_FALSE(m->last_layout.portrait);
+    EXPECT_FLOAT_EQ(m->last_layout.logo_pos.x, ui->viewport_size().x / 2);
+    EXPECT_GT(m->cam->position.x, 0.5f);  // shifted so the avatar stands in the left half
+}
+
+}  // namespace
