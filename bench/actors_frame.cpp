@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "Judge.h"
 #include "actors/Coin.h"
 #include "actors/CoinField.h"
 #include "actors/Crowd.h"
@@ -232,13 +233,13 @@ int main(int argc, char** argv) {
     const long long ins = instructions([] { scene().step(); });
     char ins_text[48] = "instructions n/a";
     if (ins >= 0) std::snprintf(ins_text, sizeof ins_text, "%lld instructions", ins);
-    std::printf(
-        "[bench] actors frame %.3f ms for 540 resting coins, 48 flyers, 60 remote figures, 20 pets "
-        "(%s; target <= %.1f ms) %s\n",
-        ms, ins_text, TARGET_MS, ms <= TARGET_MS ? "ok" : "ABOVE TARGET");
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "540 resting coins, 48 flyers, 60 remote figures, 20 pets; %s",
+                  ins_text);
+    bench::at_most("actors frame", ms, TARGET_MS, "ms", detail);
     const int draws = crowd_draws();
     std::printf("[bench] crowd of 60 remote figures in %d outfits: %d draw calls (%d instanced sets shown)\n",
                 LOOKS, draws, scene().crowd->drawn_sets());
     benchmark::Shutdown();
-    return 0;
+    return bench::exit_code();
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Judge.h"
 #include "engine/physics/CharacterBody.h"
 #include "engine/physics/StaticBody.h"
 
@@ -111,11 +112,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const double us = median_move_us();
     const Scene& s = scene();
-    std::printf(
-        "[bench] slide move %.1f us against %d colliders (%.0f%% of moves on the floor, %.0f%% against a "
-        "wall; target <= %.0f us) %s\n",
-        us, s.colliders, 100.0 * double(s.grounded) / double(s.moves),
-        100.0 * double(s.walls) / double(s.moves), TARGET_US, us <= TARGET_US ? "ok" : "ABOVE TARGET");
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "%d colliders, %.0f%% of moves on the floor, %.0f%% against a wall",
+                  s.colliders, 100.0 * double(s.grounded) / double(s.moves),
+                  100.0 * double(s.walls) / double(s.moves));
+    bench::at_most("slide move", us, TARGET_US, "us", detail);
     benchmark::Shutdown();
-    return 0;
+    return bench::exit_code();
 }

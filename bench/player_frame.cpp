@@ -3,10 +3,12 @@
 // samples and animating (budget for all of it: 0.5 ms a frame).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "Judge.h"
 #include "actors/Player.h"
 #include "actors/World.h"
 #include "engine/core/Clock.h"
@@ -74,10 +76,16 @@ struct Scene {
     }
 };
 
+constexpr double TARGET_MS = 0.5;
+double g_frame_ms = -1.0;  // the last run's mean frame
+
 void BM_FiguresPerFrame(benchmark::State& state) {
     Scene s;
     long n = 0;
+    auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) s.frame(n++);
+    auto t1 = std::chrono::steady_clock::now();
+    if (n > 0) g_frame_ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / double(n);
     benchmark::DoNotOptimize(s.local->position);
     state.counters["grounded"] = s.local->grounded ? 1 : 0;
 }
@@ -85,4 +93,12 @@ BENCHMARK(BM_FiguresPerFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_frame_ms >= 0)
+        bench::at_most("figures frame", g_frame_ms, TARGET_MS, "ms",
+                       "local player on the islands and 40 remote figures");
+    benchmark::Shutdown();
+    return bench::exit_code();
+}

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "Judge.h"
 #include "actors/CoinField.h"
 #include "actors/Player.h"
 #include "actors/World.h"
@@ -123,9 +124,10 @@ void BM_SceneLogicFrame(benchmark::State& state) {
     double ms = total_us / double(std::max<int64_t>(frames, 1)) / 1000.0;
     state.counters["remotes"] = double(s.main->remotes.size());
     state.counters["coins"] = double(s.main->field->points.size());
-    std::printf("[bench] scene logic frame: target <= %.2f ms, figure %.3f ms (%zu remotes, %zu coins): %s\n",
-                TARGET_MS, ms, s.main->remotes.size(), s.main->field->points.size(),
-                ms <= TARGET_MS ? "PASS" : "FAIL");
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%zu remotes, %zu coins", s.main->remotes.size(),
+                  s.main->field->points.size());
+    bench::at_most("scene logic frame", ms, TARGET_MS, "ms", detail);
 }
 BENCHMARK(BM_SceneLogicFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
@@ -151,4 +153,9 @@ BENCHMARK(BM_SceneRenderedFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return bench::exit_code();
+}

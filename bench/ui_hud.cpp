@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "Judge.h"
 #include "engine/core/Format.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Containers.h"
@@ -79,6 +80,9 @@ struct Hud {
     }
 };
 
+// The last run's draw calls, judged once all runs are done (-1: not run).
+int g_recorded_draws = -1, g_gpu_draws = -1;
+
 void BM_HudLayoutAndRecord(benchmark::State& state) {
     Hud hud;
     Canvas c;
@@ -98,7 +102,7 @@ void BM_HudLayoutAndRecord(benchmark::State& state) {
         state.iterations() ? (total / double(state.iterations())) / (1.0 / 60.0) : 0;
     state.counters["draw_calls"] = c.draw_calls();
     state.counters["vertices"] = double(c.vertices().size());
-    if (c.draw_calls() > 20) state.SkipWithError("more than 20 draw calls");
+    g_recorded_draws = c.draw_calls();
 }
 BENCHMARK(BM_HudLayoutAndRecord)->Unit(benchmark::kMicrosecond);
 
@@ -127,10 +131,17 @@ void BM_HudFrameOnGpu(benchmark::State& state) {
     state.counters["draw_calls"] = hud.ui.last_draw_calls();
     state.counters["frame_share_60hz"] =
         state.iterations() ? (total / double(state.iterations())) / (1.0 / 60.0) : 0;
-    if (hud.ui.last_draw_calls() > 20) state.SkipWithError("more than 20 draw calls");
+    g_gpu_draws = hud.ui.last_draw_calls();
 }
 BENCHMARK(BM_HudFrameOnGpu)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_recorded_draws >= 0) bench::at_most("HUD draw calls recorded", g_recorded_draws, 20, "draws");
+    if (g_gpu_draws >= 0) bench::at_most("HUD draw calls on the GPU", g_gpu_draws, 20, "draws");
+    benchmark::Shutdown();
+    return bench::exit_code();
+}

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary under a virtual display.
+# Runs every benchmark binary under a virtual display; each judges its figures against their targets and
+# exits non-zero on a miss, so this fails when any target is missed (not part of CI: timings need a quiet machine).
 set -euo pipefail
 BUILD=${1:-build}
 shopt -s nullglob
