@@ -178,28 +178,18 @@ void BM_RendererScene(benchmark::State& state) {
     state.counters["tris"] = double(Renderer::get().stats().triangles);
 }
 
-void BM_BareGLSameDraws(benchmark::State& state) {
-    Fixture& f = fx();
-    if (!f.ok) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    f.rt->prepare();
-    scene_frame(f);  // uploads the meshes
-    for (auto _ : state) bare_frame(f, true);
-    state.counters["draws"] = double(f.meshes.size());
-    state.counters["tris"] = double(f.triangles);
-}
-
+// Argument 1: mesh by mesh, as many draws as the renderer makes; 0: one draw of the merged buffer.
 void BM_BareGL(benchmark::State& state) {
     Fixture& f = fx();
     if (!f.ok) {
         state.SkipWithError("no GL context");
         return;
     }
+    const bool each = state.range(0) == 1;
     f.rt->prepare();
-    for (auto _ : state) bare_frame(f);
-    state.counters["draws"] = 1;
+    scene_frame(f);  // uploads the meshes
+    for (auto _ : state) bare_frame(f, each);
+    state.counters["draws"] = each ? double(f.meshes.size()) : 1.0;
     state.counters["tris"] = double(f.triangles);
 }
 
@@ -244,8 +234,7 @@ int64_t gl_vertex_bytes(Fixture& f, int64_t* vertices) {
 }
 
 BENCHMARK(BM_RendererScene)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareGLSameDraws)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BareGL)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BareGL)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
