@@ -184,13 +184,7 @@ void Analytics::start(Config config, std::unique_ptr<engine::HttpClient> http) {
     std::string qpath = engine::user_path(QUEUE_PATH);
     if (auto text = engine::read_file(qpath, MAX_QUEUE_FILE)) {
         _queue_file_seen = true;
-        if (auto arr = engine::json_parse(*text); arr && arr->is_array()) {
-            for (const Json& e : *arr) {
-                Json ev = sanitize_event(e);
-                if (!ev.is_null()) _queue.push_back(std::move(ev));
-            }
-            while (int(_queue.size()) > MAX_QUEUE) _queue.pop_front();
-        }
+        _queue = read_queue(*text);
     }
 
     bool first_open = false;
@@ -209,6 +203,18 @@ void Analytics::start(Config config, std::unique_ptr<engine::HttpClient> http) {
                         {"gpu", _config.gpu},
                         {"os_version", _config.os_version},
                         {"screen", engine::strf("%dx%d", _config.screen_w, _config.screen_h)}});
+}
+
+std::deque<Json> Analytics::read_queue(std::string_view text) {
+    std::deque<Json> out;
+    if (auto arr = engine::json_parse(text); arr && arr->is_array()) {
+        for (const Json& e : *arr) {
+            Json ev = sanitize_event(e);
+            if (!ev.is_null()) out.push_back(std::move(ev));
+        }
+        while (int(out.size()) > MAX_QUEUE) out.pop_front();
+    }
+    return out;
 }
 
 bool Analytics::active() const {

@@ -107,6 +107,8 @@ public:
     // Read-outs.
     bool allowed() const { return _allowed; }
     const std::deque<engine::Json>& queue() const { return _queue; }
+    // The saved queue's text as the events kept from it: well-formed ones only, at most MAX_QUEUE, newest.
+    static std::deque<engine::Json> read_queue(std::string_view text);
     int sending() const { return _sending; }
     const std::string& install_id() const { return _install_id; }
     const std::string& distinct_id() const { return _uid; }

@@ -1,23 +1,18 @@
-// Wallet-app answers and the analytics queue file are untrusted: normalising, encoding and loading them
-// must never crash, hang or index out of range.
+// Wallet-app answers and the analytics queue file are untrusted: normalising, encoding and reading them
+// must never crash, hang or index out of range. Everything runs on memory: no file is written.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "engine/core/Env.h"
-#include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
-#include "engine/net/FakeHttp.h"
 #include "services/Analytics.h"
 #include "services/Wallet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool once = [] {
         engine::set_log_sink([](bool, const std::string&) {});
-        char tmpl[] = "/tmp/quillory-fuzz-analytics-XXXXXX";
-        if (mkdtemp(tmpl)) engine::set_env("QUILLORY_USER_DIR", std::string(tmpl));
         return true;
     }();
     (void)once;
@@ -27,14 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sig.empty() && sig.size() > 90) __builtin_trap();
     if (size <= 256) (void)Wallet::base58(in);
 
-    engine::write_atomic(engine::user_path(Analytics::QUEUE_PATH), in);
-    Analytics a;
-    Analytics::Config c;
-    c.project_key = "phc_" + std::string(44, 'k');
-    c.ingestion_base = "http://127.0.0.1:9";
-    a.start(c, std::make_unique<engine::FakeHttpClient>());
-    if (a.queue().size() > size_t(Analytics::MAX_QUEUE) + 2) __builtin_trap();
-    a.flush();
-    a.app_paused();
+    auto queue = Analytics::read_queue(in);
+    if (queue.size() > size_t(Analytics::MAX_QUEUE)) __builtin_trap();
+    // What an upload would send and a save would write.
+    engine::Json batch = engine::Json::array();
+    for (const auto& e : queue) batch.push_back(e);
+    (void)engine::json_dump(engine::Json{{"api_key", "phc_x"}, {"batch", batch}});
     return 0;
 }
