@@ -20,6 +20,7 @@
 #include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
 #include "ui/IconCache.h"
+#include "ui/Inventory.h"
 #include "ui/ItemIcon.h"
 #include "ui/Minimap.h"
 #include "ui/ProfileCard.h"
@@ -163,7 +164,11 @@ void Hud::_build() {
 
     icons = add<IconCache>();
     icons->mesh_source = [](const std::string& key) { return Player::shared_mesh(key); };
-    // The windows reach the HUD while they build, so each knows it before it is added.
+    // The windows reach the HUD while they build (the inventory takes the icons), so each knows it before
+    // it is added.
+    auto inv = std::make_unique<Inventory>();
+    inv->hud = this;
+    inventory = static_cast<Inventory*>(add_child(std::move(inv)));
     auto pc = std::make_unique<ProfileCard>();
     pc->hud = this;
     profile = static_cast<ProfileCard*>(add_child(std::move(pc)));
@@ -512,6 +517,7 @@ void Hud::open_inventory() {
     analytics().track("inventory_open");
     if (_shop_shown()) close_shop();
     menu_open = true;
+    if (inventory) inventory->open();
 }
 
 void Hud::_open_chest(int c, bool held) {
@@ -523,7 +529,7 @@ void Hud::_open_chest(int c, bool held) {
 }
 
 void Hud::_close_inventory_window() {
-    // The inventory window hides here once it joins the HUD.
+    if (inventory && inventory->visible) inventory->close();
 }
 
 void Hud::inventory_closed() {

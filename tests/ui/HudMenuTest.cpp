@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ui/HudFixture.h"
+#include "ui/Inventory.h"
 
 using hudtest::HudFixture;
 
@@ -98,4 +99,21 @@ TEST_F(HudFixture, MainMenuEntryNotifies) {
     hudtest::find_button(hud->_menu_main, "MAIN MENU")->pressed.emit();
     EXPECT_EQ(n, 1);
     EXPECT_TRUE(hud->menu_open);
+}
+
+TEST_F(HudFixture, EscapeWithTheInventoryOpenClosesItAndLeavesTheMenuClosed) {
+    make();
+    int closed = 0;
+    hud->shop_closed.connect([&] { ++closed; });
+    hud->open_shop("magnet");
+    hud->open_inventory();  // what the inventory button does
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(hud->menu_open);
+    EXPECT_TRUE(hud->inventory->visible);
+    EXPECT_FALSE(hud->menu_layer->visible);
+    frame();
+    hud->close_menu();  // the game scene's answer to Escape while menu_open
+    EXPECT_FALSE(hud->inventory->visible);
+    EXPECT_FALSE(hud->menu_layer->visible);
+    EXPECT_FALSE(hud->menu_open);
 }
