@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "actors/Coin.h"
+#include "actors/World.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/render/Material.h"
@@ -88,6 +89,14 @@ void CoinField::setup(const std::vector<CoinSpot>& spots, HeightFn height_at) {
         _show(int(i), 1.0f);
         alive[i] = 1;
     }
+}
+
+void CoinField::setup(const std::vector<CoinSpot>& spots, const World* world) {
+    if (!world) {
+        setup(spots, HeightFn());
+        return;
+    }
+    setup(spots, [world](glm::vec2 p) { return world->height_at(p); });
 }
 
 MultiMeshInstance3D* CoinField::set_of(int i) const {

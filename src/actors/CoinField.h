@@ -13,6 +13,7 @@
 #include "engine/render/Node3D.h"
 
 class Game;
+class World;
 
 // One resting coin: ground position and an index into the economy's coin types. Its place in the list
 // handed to setup is the spot index the server names it by.
@@ -41,6 +42,8 @@ public:
 
     // height_at: the world's ground height under a point (none: every coin rests over height 0).
     void setup(const std::vector<CoinSpot>& spots, HeightFn height_at = {});
+    // The world's height_at gives the ground under every spot (none: height 0).
+    void setup(const std::vector<CoinSpot>& spots, const World* world);
     bool is_alive(int i) const { return i >= 0 && size_t(i) < alive.size() && alive[size_t(i)]; }
     int type_of(int i) const { return i >= 0 && size_t(i) < types.size() ? types[size_t(i)] : 0; }
     glm::vec3 world_pos(int i) const;

@@ -5,8 +5,10 @@
 
 #include "actors/Player.h"
 #include "actors/RarityFX.h"
+#include "actors/World.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsSpace.h"
+#include "engine/physics/StaticBody.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "services/Game.h"
@@ -116,7 +118,12 @@ void Pet::enter_tree() {
 }
 
 std::shared_ptr<const PhysicsSpace> Pet::_space() const {
-    return space.lock();
+    if (auto sp = space.lock()) return sp;
+    // In a play world the owner's world holds the collision layer; showcases and bare scenes have none.
+    Player* owner = follow.get();
+    World* w = owner ? owner->world.get() : nullptr;
+    if (w && w->collision) return w->collision->space();
+    return nullptr;
 }
 
 glm::vec3 Pet::spot_at(float yaw) const {

@@ -39,7 +39,8 @@ public:
     int pet_id = -1;
     engine::MeshInstance3D* model = nullptr;
     RarityFX* effect = nullptr;
-    // The play world's collision space; none: no rays (the follower keeps its height and never steers).
+    // The collision space to cast rays in; unset: the owner's world's, and with neither no rays are cast
+    // (the follower keeps its height and never steers).
     std::weak_ptr<const engine::PhysicsSpace> space;
 
     double clock = 0.0;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "actors/CoinField.h"
+#include "actors/World.h"
 #include "tests/services/GameTestSupport.h"
 
 using namespace engine;
@@ -175,6 +176,13 @@ TEST_F(CoinFieldTest, CoinsRestOverTheGroundHeight) {
     EXPECT_NEAR(field.world_pos(1).y, CoinField::HOVER_Y, 1e-6f);
     glm::mat4 m = field.set_of(0)->instance(field.slot_of(0)).transform;
     EXPECT_EQ(glm::vec3(m[3]), glm::vec3(4, 2.66f, 5));
+    World flat;  // the base world's ground is height 0 everywhere
+    field.setup({{4, 5, 0}}, &flat);
+    EXPECT_NEAR(field.world_pos(0).y, CoinField::HOVER_Y, 1e-6f);
+    field.setup({{4, 5, 0}}, static_cast<const World*>(nullptr));
+    EXPECT_NEAR(field.world_pos(0).y, CoinField::HOVER_Y, 1e-6f);
+    m = field.set_of(0)->instance(field.slot_of(0)).transform;
+    EXPECT_EQ(glm::vec3(m[3]), glm::vec3(4, CoinField::HOVER_Y, 5));
 }
 
 TEST_F(CoinFieldTest, OneSetPerChunkAndTypeInOrderOfFirstAppearance) {

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "actors/Pet.h"
+#include "actors/World.h"
 #include "engine/physics/StaticBody.h"
 #include "tests/actors/PlayerTestSupport.h"
 
@@ -181,6 +182,18 @@ TEST_F(PetWorldTest, AWallNearTheSpotMakesItWaitAndFartherItTurnsAside) {
     EXPECT_GT(glm::length(flat(step)), 0.01f);
     EXPECT_GT(std::fabs(step.z), 0.5f * std::fabs(step.x)) << "the step turned 1 rad or more off the wall";
     EXPECT_NEAR(p->detour_timer, 0.8f, 1e-6f);
+}
+
+TEST_F(PetTest, InAPlayWorldTheOwnersWorldGivesTheGround) {
+    auto* world = tree.root()->add<World>();
+    world->col_box(glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.5f, 0)), {40, 1, 40});  // top at y 1
+    owner->world = Weak<World>(world);
+    owner->snap_to(0, 0, 0, 1.0);
+    Pet::sync(owner, {1}, tree.root());
+    frames(1);
+    EXPECT_GT(pet(0)->rays, 0);
+    EXPECT_NEAR(pet(0)->global_position().y, 1.0f, 1e-3f);
+    EXPECT_NEAR(pet(0)->ground_at({3, 1.2f, 3}), 1.0f, 1e-3f);
 }
 
 TEST_F(PetTest, WhalesFloatAndBobWhileOthersSit) {
