@@ -17,6 +17,7 @@
 #include "actors/Gift.h"
 #include "actors/Pet.h"
 #include "actors/Player.h"
+#include "actors/World.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
 #include "engine/core/Files.h"
@@ -172,6 +173,31 @@ int main(int argc, char** argv) {
         ok &= save(dir, "coins.png", s.shot());
         std::printf("[actorview] coins: %d spots in %d sets, %d coin types\n", int(spots.size()),
                     field->set_count(), n);
+    }
+
+    {  // The islands world with resting coins of every type on walkable ground, seen from above.
+        Stage s;
+        auto* world = static_cast<World*>(s.stage->add_child(World::create("islands")));
+        world->build();
+        if (Node* floor = s.rt.find("Ground", false)) floor->visible = false;
+        auto* field = s.stage->add<CoinField>();
+        field->game = &g;
+        std::vector<CoinSpot> spots;
+        int n = int(g.COIN_TYPES.size());
+        // Rows of coins on the walkable ground around the first spawn point, one type after another.
+        glm::vec2 at = world->random_spawn_point(glm::vec2(0), 0.0f, true);
+        for (int i = 0; spots.size() < size_t(n * 3) && i < 2000; ++i) {
+            glm::vec2 p = at + glm::vec2(float(i % 12) * 1.4f - 8.0f, float(i / 12) * 1.6f - 6.0f);
+            if (world->is_walkable(p) && world->is_clear(p, 0.4f))
+                spots.push_back({p.x, p.y, int(spots.size() / 3) % n});
+        }
+        field->setup(spots, world);
+        for (int i = 0; i < 10; ++i) tick(s.stage, 0.03);
+        glm::vec3 c(at.x, world->height_at(at), at.y);
+        s.look(c + glm::vec3(0, 9.0f, 13.0f), c + glm::vec3(0, 0, 1.0f));
+        ok &= save(dir, "islands_coins.png", s.shot());
+        std::printf("[actorview] islands: %d coins of %d types in %d sets\n", int(spots.size()), n,
+                    field->set_count());
     }
 
     {  // Pull flights of every beam rarity toward their tips, and a sale flight arcing to the pad.
