@@ -6,6 +6,7 @@
 #include "actors/World.h"
 #include "engine/core/Log.h"
 #include "worlds/IslandsWorld.h"
+#include "worlds/MeadowWorld.h"
 #include "worlds/TutorialWorld.h"
 
 namespace {
@@ -17,10 +18,11 @@ std::unique_ptr<World> make() {
     return std::make_unique<T>();
 }
 
-// The fixed table of world builders by id; the live world adds its row when it exists.
+// The fixed table of world builders by id.
 const std::pair<const char*, Builder> BUILDERS[] = {
     {"islands", &make<IslandsWorld>},
     {"tutorial", &make<TutorialWorld>},
+    {"meadow", &make<MeadowWorld>},
 };
 
 }  // namespace

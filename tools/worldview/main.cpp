@@ -2,11 +2,14 @@
 // figures standing at the spawn (the default look and two others).
 //   quillory-worldview [--colliders] [--no-figures] [--out DIR] [id ...]
 // (default ids: tutorial islands; pictures <DIR>/<id>_top.png and <id>_spawn.png, DIR defaults to ".")
+// The meadow adds a dozen fixed viewpoints, <id>_view_<name>.png: plaza, market, each gate, the coasts, a
+// bridge, the festival and the piggy fields.
 // --colliders draws every collision entry over the scene in magenta and names the picture <id>_*_col.png.
 // The figures need the game service: it runs offline with its files in a scratch folder.
 #include <SDL2/SDL.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -28,6 +31,7 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "services/Services.h"
+#include "worlds/MeadowWorld.h"
 
 namespace {
 
@@ -72,6 +76,44 @@ bool shoot(engine::RenderTarget& rt, const std::string& path) {
     bool ok = engine::save_png(path, img);
     std::printf("[worldview] %s %s\n", ok ? "saved" : "failed", path.c_str());
     return ok;
+}
+
+struct View {
+    std::string name;
+    glm::vec3 eye, at;
+};
+
+glm::vec3 v3(glm::vec2 p, float y) {
+    return {p.x, y, p.y};
+}
+
+// The meadow's fixed viewpoints, from its own landmark members.
+std::vector<View> meadow_views(const MeadowWorld& m) {
+    std::vector<View> v;
+    v.push_back({"plaza", {0, 14, 24}, {0, 0, -2}});
+    v.push_back({"market", {14, 11, 44}, {0, 0, 23.5f}});
+    for (size_t b = 1; b < m.gates.size(); ++b) {
+        const GateRecord& g = m.gates[b];
+        v.push_back(
+            {"gate_" + m.biome_defs[b].id, v3(g.pos - g.dir * 16.0f, 7.0f), v3(g.pos + g.dir * 6.0f, 2.0f)});
+    }
+    v.push_back({"coast_south", {-14, 9, 38}, {6, -2, 62}});
+    v.push_back({"coast_west", {-88, 22, 8}, {-125, -2, 45}});
+    v.push_back({"coast_east", {70, 24, 40}, {105, -2, 80}});
+    if (!m.bridges.empty()) {
+        const glm::vec2 mid = 0.5f * (m.bridges[0].a + m.bridges[0].b);
+        v.push_back({"bridge", v3(mid, 5.0f) + glm::vec3(7, 0, 7), v3(mid, 0.0f)});
+    }
+    if (!m.rivers.empty())
+        v.push_back({"river_cave", v3(m.rivers[1].pts[6], 6.0f), v3(m.rivers[1].pts[0], 1.0f)});
+    if (!MeadowWorld::is_unset(m.fest_pos))
+        v.push_back({"festival", v3(m.fest_pos, 10.0f) + glm::vec3(6, 0, 20), v3(m.fest_pos, 2.0f)});
+    if (!std::isinf(m.piggy_pos.x)) {
+        const glm::vec3 p(m.piggy_pos.x, 1.0f, m.piggy_pos.z);
+        v.push_back({"piggy_fields", p + glm::vec3(20, 12, 16), p});
+    }
+    v.push_back({"cliff_wall", {0, 18, -110}, {0, 4, -150}});
+    return v;
 }
 
 glm::vec2 spawn_of(const std::string& id, World& w) {
@@ -190,6 +232,14 @@ int main(int argc, char** argv) {
         cam->position = glm::vec3(sp.x, 3.2f, sp.y + 6.0f);
         cam->look_at(glm::vec3(sp.x, 1.0f, sp.y - 3.0f));
         if (!shoot(rt, out + "/" + id + "_spawn" + tag + ".png")) ++failed;
+        if (auto* m = dynamic_cast<MeadowWorld*>(w)) {
+            cam->far = 600.0f;
+            for (const View& view : meadow_views(*m)) {
+                cam->position = view.eye;
+                cam->look_at(view.at);
+                if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
+            }
+        }
     }
     services.reset();
     win.reset();

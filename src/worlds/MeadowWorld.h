@@ -1,0 +1,290 @@
+#pragma once
+// The live world: a home meadow with its lobby, frozen rivers and festival, ringed by 45-degree biome
+// sectors behind gates and closed by a cliff wall, generated once from fixed seeds and the packaged economy
+// file. After build it only answers queries and exposes the landmarks the game scene drives.
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <glm/glm.hpp>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "actors/World.h"
+#include "kits/Batcher.h"
+#include "worlds/IslandsWorld.h"
+
+namespace engine {
+class Label3D;
+class MeshInstance3D;
+}  // namespace engine
+
+// One row of the packaged "biomes" list as the world reads it.
+struct MeadowBiome {
+    std::string id;
+    std::string name;
+    float dir = 0.0f;   // degrees, centre of the sector
+    float gate = 0.0f;  // degrees added to dir for the gate and its path
+    double cost = 0.0;
+    uint32_t color = 0xffffff;
+    int coin_common = 0, coin_rare = 0;
+};
+
+struct RiverRecord {
+    std::vector<glm::vec2> pts;
+    float w = 0.0f;
+};
+
+struct PondCircle {
+    float x = 0.0f, z = 0.0f, r = 0.0f;
+    glm::vec2 centre() const { return {x, z}; }
+};
+
+struct GateRecord {
+    int b = 0;
+    glm::vec2 pos{0.0f};
+    glm::vec2 dir{0.0f};
+    engine::MeshInstance3D* barrier = nullptr;
+    engine::Label3D* label = nullptr;
+};
+
+struct SignRecord {
+    int b = 0;
+    glm::vec2 pos{0.0f};
+    engine::Label3D* label = nullptr;
+};
+
+// A moon crater (x, z, radius); planned by the moon sector's builder.
+struct Crater {
+    float x = 0.0f, z = 0.0f, r = 0.0f;
+};
+
+// A segment-grid entry: the two ends of a segment and a half-width.
+struct SegEntry {
+    glm::vec2 a{0.0f}, b{0.0f};
+    float hw = 0.0f;
+};
+
+class MeadowWorld : public World {
+public:
+    using Cell = std::pair<int, int>;
+    using SegGrid = std::map<Cell, std::vector<SegEntry>>;
+
+    static constexpr uint64_t SEED = 20261202;
+    static constexpr float WALK_MARGIN = 1.0f;
+    static constexpr float PLAZA_R = 10.5f;
+    static constexpr float COIN_FREE_R = 13.5f;
+    static constexpr int COIN_COUNT = 540;
+    static constexpr int BIOME_COINS = 450;
+    static constexpr float COIN_SPACING = 2.6f;
+    static constexpr float CHUNK = 28.0f;
+    static constexpr float SEG_CELL = 8.0f;
+    static constexpr float SEG_REACH = 7.0f;
+    static constexpr float R_START = 50.0f;
+    static constexpr float R_OUT = 162.0f;
+    static constexpr float R_WALL = 150.0f;
+    static constexpr float SECTOR_HALF = 22.5f;
+    static constexpr float GATE_HALF = 3.2f;
+    static inline const glm::vec2 MARKET_C{0.0f, 23.5f};
+    static constexpr float MARKET_R = 10.0f;
+    static constexpr bool FESTIVAL = true;
+    static constexpr float EAST_BEND = 64.0f;
+    static constexpr float EAST_TO_DEG = 52.0f;
+    static constexpr float GROUND_STEP = 3.6f;
+    static constexpr float BRIDGE_W = 2.6f;
+    static constexpr float BRIDGE_ARCH = 0.32f;
+    static constexpr float BRIDGE_END_Y = 0.0f;
+    static constexpr int TOWER_COUNT = 6;
+    static constexpr float TOWER_R = 38.0f;
+    static constexpr float TOWER_H_SCALE = 1.3f;
+    static constexpr float TOWER_TOP = 4.16f;
+    static constexpr float TOWER_YAW_DEG = 105.0f;
+    static constexpr float PIGGY_S = 5.0f;
+    static constexpr float RAM_PIT_R = 3.0f;
+    static constexpr float SLOPE_H = 7.6f;
+    static constexpr float SLOPE_W = 4.6f;
+    static constexpr float INF = std::numeric_limits<float>::infinity();
+    // The standing stones of the plaza climb: angle about (0, -2.5) in degrees, height, width, depth.
+    struct ParkourStone {
+        float angle, h, w, d;
+    };
+    static inline const ParkourStone PARKOUR[5] = {{200.0f, 0.55f, 1.3f, 1.1f},
+                                                   {228.0f, 1.05f, 1.2f, 1.0f},
+                                                   {256.0f, 1.55f, 1.15f, 0.95f},
+                                                   {284.0f, 2.05f, 1.1f, 0.95f},
+                                                   {312.0f, 2.55f, 1.05f, 0.9f}};
+
+    MeadowWorld();
+    ~MeadowWorld() override;
+
+    // The data rows (row 0 the home meadow) and the block biome's row (-1 none).
+    std::vector<MeadowBiome> biome_defs;
+    int _cube_b = -1;
+    int _dc_b = -1;
+    glm::vec2 fest_pos{INF, INF};
+    engine::Label3D* fest_label = nullptr;
+    glm::vec2 rebirth_pos{INF, INF};
+    float rebirth_r = 1.8f;
+    float _east_l_wall = 0.0f, _east_l_out = 0.0f;
+
+    std::vector<GiftSpot> gifts;
+    std::vector<glm::mat4> towers;
+    std::vector<BridgeSpan> bridges;
+    std::vector<RiverRecord> rivers;
+    std::vector<PondCircle> ponds;
+    std::vector<std::vector<glm::vec2>> paths;
+    std::vector<std::vector<glm::vec2>> coasts;
+    // Indexed by biome; entry 0 stays empty (the home meadow has no gate).
+    std::vector<GateRecord> gates;
+    std::vector<SignRecord> signs;
+    glm::vec3 piggy_pos{INF, INF, INF};
+    engine::MeshInstance3D* piggy_node = nullptr;
+    engine::Label3D* piggy_label = nullptr;
+    // Torch positions for the light bake (block biome only lights them).
+    std::vector<glm::vec3> torches;
+    // Block columns and the mine: filled by the block biome's builders.
+    std::map<Cell, int> _vox_h;
+    std::set<Cell> _mine_fp;
+    std::set<Cell> _vused;
+    std::vector<Crater> craters;
+    glm::vec2 _ram_pit_center{INF, INF};
+
+    SegGrid _river_grid, _path_grid, _coast_grid;
+    // 28 m cell -> (no-shadow batch, shadow batch), in first-use order.
+    std::vector<std::pair<Cell, std::unique_ptr<Batcher[]>>> _chunks;
+    std::map<Cell, size_t> _chunk_index;
+    std::map<Cell, std::vector<int>> _col_grid;
+
+    // World queries.
+    void build() override;
+    bool is_walkable(glm::vec2 p) const override;
+    float height_at(glm::vec2 p) const override;
+    glm::vec4 map_bounds() const override;
+    bool in_lobby(glm::vec2 p) const override;
+    std::vector<GiftSpot> gift_spots() const override;
+    std::vector<GateSpot> gate_spots() const override;
+    std::vector<CoinSpot> coin_spots() override;
+    glm::vec2 random_spawn_point(glm::vec2 avoid, float avoid_r, bool skip_lobby = false) override;
+    bool in_collider(glm::vec2 p, float pad = 0.45f, float y = 0.5f);
+
+    int biome_at(glm::vec2 p) const;
+    bool _unlocked(int b) const;
+
+    // Sector and coast geometry.
+    static float coast_r(float a);
+    static bool _south(float deg);
+    static float _wrap_deg(float d);
+    static void _side_coast_dirs(bool west, glm::vec2& e, glm::vec2& s);
+    float _side_coast_off(float along, bool west) const;
+    struct EastSeg {
+        glm::vec2 q1, d, dp;
+    };
+    static EastSeg _east_seg2();
+    static glm::vec2 _east_frame(glm::vec2 p);
+    static glm::vec2 _east_point(float along, float off);
+    static float _east_along_at(float r);
+    float gate_deg(int b) const;
+    glm::vec2 gate_dir(int b) const;
+    glm::vec2 biome_dir(int b) const;
+
+    // Segment grids, distances and chunk batches.
+    static void _grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw);
+    static float _grid_dist(const SegGrid& grid, glm::vec2 p);
+    float _coast_dist(glm::vec2 p) const { return _grid_dist(_coast_grid, p); }
+    float _river_dist(glm::vec2 p) const { return _grid_dist(_river_grid, p); }
+    float _path_dist(glm::vec2 p) const { return _grid_dist(_path_grid, p); }
+    float _ice_dist(glm::vec2 p) const;
+    Batcher& _chunk(glm::vec2 p, bool shadows);
+    int _crater_at(glm::vec2 p, float margin = 0.0f) const;
+    float _crater_y(glm::vec2 p) const;
+    int vox_h_at(glm::vec2 p) const;
+
+    // Pipeline steps (each specified with its builder).
+    void _make_rivers();
+    void _make_ponds();
+    void _make_paths();
+    void _make_south_paths();
+    void _reserve_south();
+    void _build_water();
+    void _build_ground();
+    std::vector<glm::vec2> _outline();
+    glm::vec4 _ground_col(glm::vec2 p, engine::Rng& r) const;
+    static float _snow_patch(glm::vec2 p);
+    void _build_plaza();
+    void _build_market();
+    void _build_paths();
+    void _build_ice();
+    void _build_bridges();
+    void _build_ridges();
+    void _build_gates();
+    void _build_signs();
+    void _build_parkour();
+    void _build_towers();
+    void _build_coin_towers();
+    void _build_giant_piggy();
+    void _scatter_props();
+    void _scatter_festival();
+    void _scatter_biomes();
+    void _build_rebirth_board();
+    void _build_festival();
+    void set_gate_open(int b, bool open);
+    static std::string _fmt(double n);
+
+    // Rivers and bridges.
+    static std::vector<glm::vec2> _spline(const std::vector<glm::vec2>& ctrl);
+    static glm::vec2 _normal(const std::vector<glm::vec2>& pts, size_t i);
+    void _ribbon(const std::vector<glm::vec2>& pts, float w, float y, glm::vec4 col, float jitter);
+    void _coast_at(glm::vec2 p, glm::vec2& q, glm::vec2& n, glm::vec2& t) const;
+    static float _deck_y(float t);
+
+    // Mountains and sectors.
+    bool _in_dc_sector(glm::vec2 p, float margin_deg = 0.0f) const;
+    bool _in_bull_sector(glm::vec2 p) const;
+    bool _in_cube_sector(glm::vec2 p, float margin_deg = 2.0f) const;
+    void _mountain(glm::vec2 p, float r, float h, bool solid = true);
+    void _cliff_wall(float a0, float a1);
+
+    // Festival positions.
+    glm::vec2 _snowman_pos() const { return fest_pos + glm::vec2(-6.0f, -2.5f); }
+    glm::vec2 _big_tree_pos() const { return fest_pos + glm::vec2(6.5f, -3.5f); }
+
+    // Placement.
+    glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
+    bool _free(glm::vec2 p, float r, float ice_gap = 0.8f, int b = 0) const;
+    using MakeFn = std::function<void(glm::vec2, const glm::mat4&)>;
+    void _place(int count, float r, const MakeFn& make, float ice_gap = 0.8f, int b = 0);
+    void _build_col_grid();
+
+    // Prop builders of this world.
+    void _standing_stone(Batcher& b, glm::vec2 p, float yaw, float h, float w, float d);
+    void _ornaments(Batcher& b, const glm::mat4& t, float s);
+    void _candy_cane(Batcher& b, const glm::mat4& t, float s);
+    void _presents(Batcher& b, const glm::mat4& t);
+    void _coin_columns(Batcher& b, const glm::mat4& t);
+    void _piggy(Batcher& b, const glm::mat4& t, float s);
+    void _money_tree(Batcher& b, const glm::mat4& t, float s);
+    float _coin_stacks(Batcher& b, const glm::mat4& t);
+    void _gold_bars(Batcher& b, const glm::mat4& t);
+
+    static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
+    int _biome_by_id(const std::string& id, bool last = false) const;
+
+private:
+    void _read_biomes();
+    void _instance_chunks();
+    void _river_details(const RiverRecord& r);
+    void _cracks(const std::vector<glm::vec2>& pts, float w);
+    void _banks(const std::vector<glm::vec2>& pts, float w);
+    void _drift(glm::vec2 p);
+    void _ice_fall(glm::vec2 c, glm::vec2 n, glm::vec2 t, float w);
+    void _cave(glm::vec2 at, glm::vec2 d, float w);
+    void _bridge(glm::vec2 a, glm::vec2 b);
+    void _coast_edge();
+    void _build_gate(int b);
+    void _build_sign(int b);
+    void _penny_scatter(int b);
+};

@@ -1,0 +1,270 @@
+// The lobby: paths to every gate and to the market and festival, the plaza and market squares, the
+// standing-stone climb, the pillar towers and the rebirth board.
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/text/Label3D.h"
+#include "kits/ColorOps.h"
+#include "kits/Low.h"
+#include "kits/Place.h"
+#include "worlds/MeadowWorld.h"
+
+namespace {
+
+constexpr float TAU = glm::two_pi<float>();
+constexpr float PI = glm::pi<float>();
+constexpr float DEG = PI / 180.0f;
+
+glm::vec3 v3(glm::vec2 p, float y) {
+    return {p.x, y, p.y};
+}
+glm::vec2 polar(float a, float r) {
+    return {std::cos(a) * r, std::sin(a) * r};
+}
+glm::vec4 shade(glm::vec4 c, float f) {
+    // Lightened by f (negative darkens by -f).
+    if (f >= 0.0f) return glm::vec4(glm::vec3(c) + (glm::vec3(1.0f) - glm::vec3(c)) * f, 1.0f);
+    return glm::vec4(glm::vec3(c) * (1.0f + f), 1.0f);
+}
+
+}  // namespace
+
+void MeadowWorld::_make_paths() {
+    for (size_t b = 1; b < biome_defs.size(); ++b) {
+        const float a0 = gate_deg(int(b)) * DEG;
+        std::vector<glm::vec2> line;
+        for (int i = 0; i < 32; ++i) {
+            const float r = PLAZA_R - 1.0f + 1.25f * float(i);
+            if (r >= R_START - 0.5f) break;
+            const float wig =
+                0.12f * std::sin(0.11f * r + 3.0f * a0) * std::clamp((44.0f - r) / 20.0f, 0.0f, 1.0f);
+            line.push_back(polar(a0 + wig, r));
+        }
+        for (size_t i = 0; i + 1 < line.size(); ++i) _grid_add(_path_grid, line[i], line[i + 1], 1.2f);
+        paths.push_back(std::move(line));
+    }
+}
+
+void MeadowWorld::_make_south_paths() {
+    auto add_line = [&](glm::vec2 a, glm::vec2 b) {
+        const float len = glm::distance(a, b);
+        const int n = std::max(2, int(len / 1.25f));
+        const glm::vec2 d = (b - a) / len;
+        const glm::vec2 side(d.y, -d.x);
+        std::vector<glm::vec2> line;
+        for (int i = 0; i <= n; ++i) {
+            const float t = float(i) / float(n);
+            line.push_back(a + (b - a) * t + side * (0.6f * std::sin(TAU * t) * std::sin(PI * t)));
+        }
+        for (size_t i = 0; i + 1 < line.size(); ++i) _grid_add(_path_grid, line[i], line[i + 1], 1.2f);
+        paths.push_back(std::move(line));
+    };
+    add_line({0.0f, PLAZA_R - 1.0f}, {0.0f, MARKET_C.y - MARKET_R + 1.0f});
+    if (FESTIVAL && !is_unset(fest_pos))
+        add_line(MARKET_C + glm::vec2(-9.0f, 2.5f), fest_pos + glm::vec2(4.0f, -1.0f));
+}
+
+void MeadowWorld::_reserve_south() {
+    _add_obstacle(MARKET_C, MARKET_R + 1.0f, 0.0f);
+    if (FESTIVAL && !is_unset(fest_pos)) {
+        _add_obstacle(fest_pos, 4.2f, 0.0f);
+        _add_obstacle(_snowman_pos(), 3.6f, 0.0f);
+        _add_obstacle(_big_tree_pos(), 3.0f, 0.0f);
+    }
+}
+
+void MeadowWorld::_build_plaza() {
+    Batcher flat, tall;
+    Place::cyl(flat, 32, {0, 0, 0}, {PLAZA_R + 0.5f, 0.06f, PLAZA_R + 0.5f}, C_STONE_L);
+    Place::cyl(flat, 32, {0, 0.005f, 0}, {PLAZA_R, 0.06f, PLAZA_R}, world_rgb(0xcfd2da), {0, 0.05f, 0});
+    for (int k = 0; k < 48; ++k) {
+        const float a0 = TAU * float(k) / 48.0f, a1 = TAU * float(k + 1) / 48.0f;
+        flat.tri({0, 0.037f, 0}, v3(polar(a0, PLAZA_R), 0.037f), v3(polar(a1, PLAZA_R), 0.037f),
+                 world_rgb(0xcfd2da));
+    }
+    std::vector<glm::vec2> stones;
+    for (int tries = 0; tries < 700 && stones.size() < 110; ++tries) {
+        const float a = _unit() * TAU;
+        const float d = (PLAZA_R - 0.8f) * std::sqrt(_unit());
+        const glm::vec2 p = polar(a, d);
+        bool near = false;
+        for (glm::vec2 q : stones) near = near || glm::distance(p, q) < 1.5f;
+        if (near) continue;
+        stones.push_back(p);
+        const float r = _uniform(0.45f, 0.68f);
+        const float yaw = _unit() * TAU;
+        const glm::vec4 col = _unit() < 0.5f ? world_rgb(0xb9bdc8) : world_rgb(0xdfe2e8);
+        Place::cyl(flat, 6, v3(p, 0.012f), {r, 0.06f, r}, col, {0, yaw, 0});
+    }
+    for (int k = 0; k < 10; ++k) {
+        const float a = TAU * float(k) / 10.0f + 0.2f;
+        const glm::vec2 p = polar(a, PLAZA_R + 0.1f);
+        if (_path_dist(p) < 1.2f || _near_lobby_feature(p, 0.6f)) continue;
+        Place::cyl(tall, 6, v3(p, 0.9f), {0.13f, 1.8f, 0.13f}, C_WOOD_D);
+        Place::box(tall, v3(p, 1.9f), {0.34f, 0.36f, 0.34f}, world_rgb(0x3a3f4d), {0, a, 0});
+        Place::box(tall, v3(p, 1.9f), {0.26f, 0.26f, 0.36f}, world_rgb(0xffe28a), {0, a, 0});
+        Place::cone(tall, 4, v3(p, 2.2f), {0.3f, 0.24f, 0.3f}, world_rgb(0x3a3f4d), {0, a + 0.78f, 0});
+        _add_obstacle(p, 0.22f, 2.3f);
+    }
+    for (int k = 0; k < 14; ++k) {
+        const float a = _unit() * TAU;
+        const glm::vec2 p = polar(a, PLAZA_R + _uniform(1.0f, 2.2f));
+        if (_path_dist(p) < 0.6f || _river_dist(p) < 1.0f) continue;
+        const float yaw = _unit() * TAU;
+        const float s = _uniform(0.8f, 1.1f);
+        _flower(flat, Low::xf(v3(p, 0.0f), {0, yaw, 0}), s);
+    }
+    if (auto* m = flat.instance(this, false)) m->name = "Plaza";
+    if (auto* m = tall.instance(this, true)) m->name = "PlazaLanterns";
+}
+
+void MeadowWorld::_build_market() {
+    Batcher b;
+    const glm::vec3 c = v3(MARKET_C, 0.0f);
+    Place::cyl(b, 32, c, {MARKET_R + 0.5f, 0.06f, MARKET_R + 0.5f}, C_STONE_L);
+    for (int k = 0; k < 48; ++k) {
+        const float a0 = TAU * float(k) / 48.0f, a1 = TAU * float(k + 1) / 48.0f;
+        b.tri(c + glm::vec3(0, 0.037f, 0), v3(MARKET_C + polar(a0, MARKET_R), 0.037f),
+              v3(MARKET_C + polar(a1, MARKET_R), 0.037f), world_rgb(0xd6d0c4));
+    }
+    std::vector<glm::vec2> stones;
+    for (int tries = 0; tries < 600 && stones.size() < 90; ++tries) {
+        const float a = _unit() * TAU;
+        const float d = (MARKET_R - 0.8f) * std::sqrt(_unit());
+        const glm::vec2 p = MARKET_C + polar(a, d);
+        bool near = false;
+        for (glm::vec2 q : stones) near = near || glm::distance(p, q) < 1.5f;
+        if (near) continue;
+        stones.push_back(p);
+        const float r = _uniform(0.45f, 0.68f);
+        const float yaw = _unit() * TAU;
+        const glm::vec4 col = _unit() < 0.5f ? world_rgb(0xc4bcae) : world_rgb(0xe6e0d4);
+        Place::cyl(b, 6, v3(p, 0.012f), {r, 0.06f, r}, col, {0, yaw, 0});
+    }
+    for (int k = 0; k < 10; ++k) {
+        const float a = TAU * float(k) / 10.0f + 0.3f;
+        const glm::vec2 p = MARKET_C + polar(a, MARKET_R + 0.1f);
+        if (_path_dist(p) < 1.2f || _near_lobby_feature(p, 0.6f)) continue;
+        Place::cyl(b, 6, v3(p, 0.9f), {0.1f, 1.8f, 0.1f}, C_WOOD_D);
+        Place::box(b, v3(p, 1.9f), {0.32f, 0.36f, 0.32f}, C_YELLOW);
+        Place::cone(b, 4, v3(p, 2.2f), {0.3f, 0.25f, 0.3f}, C_WOOD_D, {0, PI / 4.0f, 0});
+        col_cyl(p, 0.15f, 1.8f);
+        if (FESTIVAL) torches.push_back(v3(p, 1.9f));
+    }
+    if (auto* m = b.instance(this, true)) m->name = "Market";
+}
+
+void MeadowWorld::_build_paths() {
+    for (const auto& line : paths) {
+        for (size_t i = 0; i < line.size(); ++i) {
+            const glm::vec2 p = line[i];
+            Batcher& b = _chunk(p, false);
+            const float r = _uniform(1.15f, 1.45f);
+            const float yaw = _unit() * TAU;
+            const float across = r * _uniform(0.85f, 1.15f);
+            const glm::vec4 col = _unit() < 0.8f ? C_DIRT : C_DIRT_D;
+            Place::cyl(b, 7, v3(p, float(i % 4) * 0.0025f), {across, 0.02f, r}, col, {0, yaw, 0});
+            if (_unit() < 0.25f) {
+                const glm::vec2 q = p + glm::vec2{_uniform(-1.6f, 1.6f), _uniform(-1.6f, 1.6f)};
+                const float s = _uniform(0.15f, 0.3f);
+                _pebble(b, Low::xf(v3(q, 0.0f)), s);
+            }
+        }
+    }
+}
+
+void MeadowWorld::_standing_stone(Batcher& b, glm::vec2 p, float yaw, float h, float w, float d) {
+    const glm::vec3 rot(0, yaw, 0);
+    Place::box(b, v3(p, h / 2.0f), {w, h, d}, h > 1.2f ? C_STONE : C_STONE_L, rot);
+    Place::box(b, v3(p, 0.12f), {w + 0.2f, 0.24f, d + 0.2f}, C_STONE_D, rot);
+    Place::box(b, v3(p, h + 0.02f), {0.8f * w, 0.05f, 0.8f * d}, C_GRASS_D, rot);
+    col_box(Low::xf(v3(p, h / 2.0f), rot), {w, h, d});
+    _add_obstacle(p, 0.6f * std::max(w, d), 0.0f);
+}
+
+void MeadowWorld::_build_parkour() {
+    Batcher b;
+    const glm::vec2 c(0.0f, -2.5f);
+    for (const ParkourStone& s : PARKOUR) {
+        const glm::vec2 p = c + polar(s.angle * DEG, 6.0f);
+        const glm::vec2 to_c = c - p;
+        _standing_stone(b, p, std::atan2(to_c.x, to_c.y), s.h, s.w, s.d);
+    }
+    const glm::vec2 p = c + polar(342.0f * DEG, 6.0f);
+    const glm::vec2 to_c = c - p;
+    const float yaw = std::atan2(to_c.x, to_c.y) + PI / 2.0f;
+    const glm::vec2 side(std::cos(yaw), -std::sin(yaw));
+    _standing_stone(b, p - 1.6f * side, yaw, 2.9f, 0.9f, 0.9f);
+    _standing_stone(b, p + 1.6f * side, yaw, 2.9f, 0.9f, 0.9f);
+    Place::box(b, v3(p, 3.2f), {4.3f, 0.6f, 1.0f}, C_STONE, {0, yaw, 0});
+    Place::box(b, v3(p, 3.51f), {4.1f, 0.04f, 0.85f}, world_rgb(0xa9b0bd), {0, yaw, 0});
+    col_box(Low::xf(v3(p, 3.2f), {0, yaw, 0}), {4.3f, 0.6f, 1.0f});
+    gifts.push_back({p.x, 3.5f, p.y});
+    if (auto* m = b.instance(this, true)) m->name = "Parkour";
+}
+
+void MeadowWorld::_build_towers() {
+    engine::Rng tr(6060);
+    for (int i = 0; i < TOWER_COUNT; ++i) {
+        const float base = TAU * float(i) / float(TOWER_COUNT) + 0.5f;
+        bool found = false;
+        glm::vec2 spot{0.0f};
+        for (int k = 0; k < 80 && !found; ++k) {
+            const float a = base + float(tr.randf_range(-0.35, 0.35)) * float(std::min(1, k / 20));
+            const float r = k == 0 ? TOWER_R : TOWER_R * float(tr.randf_range(0.8, 1.25));
+            const glm::vec2 p = polar(a, r);
+            if (biome_at(p) != 0 || glm::length(p) > R_START - 9.0f || _coast_dist(p) < 8.0f ||
+                _ice_dist(p) < 4.0f || _path_dist(p) < 3.0f || !is_clear(p, 3.5f))
+                continue;
+            spot = p;
+            found = true;
+        }
+        if (!found) continue;
+        tr.randf();
+        const glm::mat4 t = Low::xf(v3(spot, 0.0f), {0, TOWER_YAW_DEG * DEG, 0});
+        _pillars(_chunk(spot, true), t, false, TOWER_H_SCALE);
+        _add_obstacle(spot, 2.6f, 0.0f);
+        gifts.push_back({spot.x, TOWER_TOP + 0.1f, spot.y});
+        towers.push_back(t);
+    }
+}
+
+void MeadowWorld::_build_rebirth_board() {
+    const engine::Json* rb = engine::jobj(_econ, "rebirth");
+    if (!rb) return;
+    rebirth_pos = {float(engine::jreal(*rb, "x", 0.0)), float(engine::jreal(*rb, "z", 0.0))};
+    rebirth_r = float(engine::jreal(*rb, "r", 1.8));
+    const glm::vec2 bp = rebirth_pos + glm::vec2(0.0f, -2.7f);
+    const glm::vec3 o = v3(bp, 0.0f);
+    Batcher b;
+    const glm::vec4 pil = world_rgb(0x4a4258), gold = world_rgb(0xffd23f), purple = world_rgb(0x8a5ce8);
+    Place::box(b, o + glm::vec3(0, 0.15f, 0), {4.4f, 0.3f, 1.4f}, C_STONE_L);
+    for (float sx : {-1.75f, 1.75f}) {
+        Place::box(b, o + glm::vec3(sx, 1.85f, 0), {0.6f, 3.4f, 0.7f}, pil);
+        Place::box(b, o + glm::vec3(sx, 3.6f, 0), {0.8f, 0.2f, 0.85f}, gold);
+        Place::box(b, o + glm::vec3(sx, 0.45f, 0), {0.8f, 0.3f, 0.85f}, shade(pil, -0.2f));
+    }
+    Place::box(b, o + glm::vec3(0, 3.85f, 0), {4.4f, 0.5f, 0.9f}, shade(pil, 0.1f));
+    Place::box(b, o + glm::vec3(0, 3.85f, 0.47f), {3.6f, 0.16f, 0.04f}, gold);
+    Place::box(b, o + glm::vec3(0, 1.95f, -0.1f), {2.9f, 3.0f, 0.2f}, world_rgb(0x221a33));
+    const float radii[3] = {1.05f, 0.7f, 0.35f};
+    const glm::vec4 discs[3] = {world_rgb(0x3b2a66), shade(purple, 0.2f), world_rgb(0xe8dcff)};
+    for (int k = 0; k < 3; ++k)
+        Place::cyl(b, 24, o + glm::vec3(0, 2.0f, 0.03f + 0.03f * float(k)), {radii[k], 0.06f, radii[k]},
+                   discs[k], {PI / 2.0f, 0, 0});
+    for (int k = 0; k < 16; ++k) {
+        const float a = TAU * float(k) / 16.0f;
+        Place::box(b, o + glm::vec3(1.1f * std::cos(a), 2.0f + 1.1f * std::sin(a), 0.1f),
+                   {0.12f, 0.42f, 0.12f}, k % 2 == 0 ? gold : purple, {0, 0, a});
+    }
+    col_box(Low::xf(o + glm::vec3(0, 2.0f, 0)), {4.4f, 4.0f, 1.0f});
+    _add_obstacle(bp, 2.4f, 0.0f);
+    const glm::vec3 z = v3(rebirth_pos, 0.0f);
+    Place::cyl(b, 20, z + glm::vec3(0, 0.05f, 0), {rebirth_r + 0.15f, 0.08f, rebirth_r + 0.15f}, C_STONE_L);
+    Place::cyl(b, 20, z + glm::vec3(0, 0.08f, 0), {rebirth_r, 0.06f, rebirth_r}, shade(purple, 0.3f));
+    if (auto* m = b.instance(this, true)) m->name = "RebirthBoard";
+    auto* l = _label("REBIRTH", {bp.x, 4.7f, bp.y}, 64, world_rgb(0xffe9a8), world_rgb(0x3b2a66));
+    l->outline_size = 18;
+    l->pixel_size = 0.011f;
+}

@@ -1,0 +1,245 @@
+// Placement on free land, the home flora, spawn points, the collider point test and the coin spots.
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+#include "kits/Low.h"
+#include "worlds/MeadowWorld.h"
+
+namespace {
+
+constexpr float TAU = glm::two_pi<float>();
+constexpr float DEG = glm::pi<float>() / 180.0f;
+
+glm::vec3 v3(glm::vec2 p, float y) {
+    return {p.x, y, p.y};
+}
+glm::vec2 polar(float a, float r) {
+    return {std::cos(a) * r, std::sin(a) * r};
+}
+
+}  // namespace
+
+glm::vec2 MeadowWorld::_rand_land(float margin, int b) {
+    if (b <= 0) {
+        for (int i = 0; i < 30; ++i) {
+            const float a = _uniform(0.0f, TAU);
+            const float deg = _wrap_deg(a / DEG);
+            const float reach = _south(deg) ? std::max(R_START, coast_r(a)) : R_START;
+            const glm::vec2 p = polar(a, (reach - margin) * std::sqrt(_unit()));
+            if (biome_at(p) == 0) return p;
+        }
+        return {0.0f, 1.5f};
+    }
+    const float dir = biome_defs[size_t(b)].dir;
+    float a1 = SECTOR_HALF - 1.0f;
+    if (std::abs(_wrap_deg(dir)) <= 1.0f && _east_l_wall > 0.0f) {
+        const glm::vec2 e = _east_point(_east_l_wall, 0.0f);
+        a1 = _wrap_deg(std::atan2(e.y, e.x) / DEG - dir) - 1.0f;
+    }
+    const float ang = dir + _uniform(-(SECTOR_HALF - 1.0f), a1);
+    const float r0 = R_START + margin, r1 = 149.0f - margin;
+    const float rad = std::sqrt(r0 * r0 + (r1 * r1 - r0 * r0) * _unit());
+    return polar(ang * DEG, rad);
+}
+
+bool MeadowWorld::_free(glm::vec2 p, float r, float ice_gap, int b) const {
+    if (biome_at(p) != b || _coast_dist(p) < 1.8f + r) return false;
+    if (b == 0) {
+        const float d = glm::length(p);
+        if (d < PLAZA_R + 2.0f + r) return false;
+        if (!_south(std::atan2(p.y, p.x) / DEG) && d > R_START - 2.0f - r) return false;
+    }
+    if (_ice_dist(p) < ice_gap + r || _path_dist(p) < 0.3f + r) return false;
+    if (_crater_at(p, r + 0.6f) >= 0) return false;
+    if (b > 0 && glm::distance(p, gate_dir(b) * R_START) < 12.0f + r) return false;
+    if (b > 0 && b == _cube_b) {
+        const Cell c{int(std::floor(p.x)), int(std::floor(p.y))};
+        auto it = _vox_h.find(c);
+        if (it == _vox_h.end() || it->second < 0 || it->second > 4 || _vused.count(c)) return false;
+    }
+    return is_clear(p, r);
+}
+
+void MeadowWorld::_place(int count, float r, const MakeFn& make, float ice_gap, int b) {
+    int placed = 0, tries = 0;
+    while (placed < count && tries < 8 * count) {
+        ++tries;
+        const glm::vec2 p = _rand_land(2.5f, b);
+        if (!_free(p, r, ice_gap, b)) continue;
+        const float yaw = _uniform(0.0f, TAU);
+        make(p, Low::xf(v3(p, 0.0f), {0, yaw, 0}));
+        ++placed;
+    }
+}
+
+void MeadowWorld::_scatter_props() {
+    for (int g = 0; g < 10; ++g) {
+        const glm::vec2 c = _rand_land(10.0f);
+        if (glm::length(c) < PLAZA_R + 8.0f) continue;
+        const int n = _int(7, 13);
+        const float pine_bias = _unit();
+        int trees = 0;
+        for (int t = 0; t < 3 * n && trees < n; ++t) {
+            const float a = _uniform(0.0f, TAU);
+            const glm::vec2 p = c + polar(a, _uniform(0.0f, 8.0f));
+            const float s = _uniform(0.9f, 1.35f);
+            if (!_free(p, 0.9f * s)) continue;
+            ++trees;
+            const glm::mat4 tf = Low::xf(v3(p, 0.0f), {0, _uniform(0.0f, TAU), 0});
+            Batcher& b = _chunk(p, true);
+            if (_unit() < pine_bias) {
+                const bool snowy = _ice_dist(p) < 7.0f || _unit() < 0.25f;
+                _pine(b, tf, s, snowy);
+                _add_obstacle(p, 0.38f * s);
+            } else {
+                _round_tree(b, tf, s);
+                _add_obstacle(p, 0.4f * s);
+            }
+        }
+        for (int k = 0; k < 6; ++k) {
+            const float a = _uniform(0.0f, TAU);
+            const glm::vec2 p = c + polar(a, _uniform(2.0f, 10.0f));
+            if (!_free(p, 0.5f, 0.3f)) continue;
+            const bool bush = _unit() < 0.5f;
+            const glm::mat4 tf = Low::xf(v3(p, 0.0f), {0, _uniform(0.0f, TAU), 0});
+            if (bush)
+                _bush(_chunk(p, false), tf, _uniform(0.8f, 1.2f));
+            else
+                _fern(_chunk(p, false), tf, _uniform(0.9f, 1.3f));
+        }
+    }
+    _place(25, 1.0f, [&](glm::vec2 p, const glm::mat4& t) {
+        const float s = _uniform(0.9f, 1.3f);
+        if (_unit() < 0.5f)
+            _round_tree(_chunk(p, true), t, s);
+        else
+            _pine(_chunk(p, true), t, s, _ice_dist(p) < 7.0f);
+        _add_obstacle(p, 0.4f * s);
+    });
+    _place(40, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
+        const float s = _uniform(0.6f, 1.25f);
+        _rock(_chunk(p, true), t, s, _ice_dist(p) < 6.0f);
+        _add_obstacle(p, 0.5f * s, 0.55f * s);
+    });
+    _place(15, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
+        const float h = _stump(_chunk(p, true), t);
+        _add_obstacle(p, 0.62f, h);
+    });
+    _place(
+        100, 0.0f,
+        [&](glm::vec2 p, const glm::mat4& t) { _bush(_chunk(p, false), t, _uniform(0.7f, 1.15f)); }, 0.3f);
+    _place(
+        90, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _fern(_chunk(p, false), t, _uniform(0.8f, 1.3f)); },
+        0.3f);
+    _place(
+        70, 0.0f,
+        [&](glm::vec2 p, const glm::mat4& t) { _flower(_chunk(p, false), t, _uniform(0.7f, 1.2f)); }, 0.3f);
+    _place(
+        500, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _tuft(_chunk(p, false), t, _uniform(0.8f, 1.3f)); },
+        0.2f);
+    _place(
+        70, 0.0f,
+        [&](glm::vec2 p, const glm::mat4& t) { _pebble(_chunk(p, false), t, _uniform(0.2f, 0.4f)); }, 0.2f);
+}
+
+void MeadowWorld::_scatter_biomes() {
+    for (size_t b = 1; b < biome_defs.size(); ++b) {
+        if (biome_defs[b].id == "penny") _penny_scatter(int(b));
+        // The block, datacenter, district and moon sectors have builders of their own, not yet part of
+        // this world: their sectors stay open ground.
+    }
+}
+
+glm::vec2 MeadowWorld::random_spawn_point(glm::vec2 avoid, float avoid_r, bool skip_lobby) {
+    for (int i = 0; i < 60; ++i) {
+        const glm::vec2 p = _rand_land(4.0f);
+        if (glm::distance(p, avoid) < avoid_r) continue;
+        if (skip_lobby && glm::length(p) < COIN_FREE_R) continue;
+        if (is_walkable(p) && is_clear(p, 0.45f)) return p;
+    }
+    return {0.0f, 1.5f};
+}
+
+void MeadowWorld::_build_col_grid() {
+    _col_grid.clear();
+    for (int i = 0; i < collision->shape_count(); ++i) {
+        const engine::CollisionShape& s = collision->shape(i);
+        float radius;
+        if (s.kind == engine::ShapeKind::Box)
+            radius = 0.5f * glm::length(s.size);
+        else if (s.kind == engine::ShapeKind::Cylinder)
+            radius = s.size.x;
+        else
+            continue;
+        const glm::vec3 o = s.position();
+        for (int x = int(std::floor((o.x - radius) / 8.0f)); x <= int(std::floor((o.x + radius) / 8.0f)); ++x)
+            for (int z = int(std::floor((o.z - radius) / 8.0f)); z <= int(std::floor((o.z + radius) / 8.0f));
+                 ++z)
+                _col_grid[{x, z}].push_back(i);
+    }
+}
+
+bool MeadowWorld::in_collider(glm::vec2 p, float pad, float y) {
+    if (_col_grid.empty()) _build_col_grid();
+    auto it = _col_grid.find({int(std::floor(p.x / 8.0f)), int(std::floor(p.y / 8.0f))});
+    if (it == _col_grid.end()) return false;
+    const glm::vec4 q(p.x, y, p.y, 1.0f);
+    for (int i : it->second) {
+        const engine::CollisionShape& s = collision->shape(i);
+        const glm::vec3 lq = glm::vec3(glm::inverse(s.transform) * q);
+        if (s.kind == engine::ShapeKind::Box) {
+            if (std::abs(lq.x) < 0.5f * s.size.x + pad && std::abs(lq.y) < 0.5f * s.size.y + pad &&
+                std::abs(lq.z) < 0.5f * s.size.z + pad)
+                return true;
+        } else if (std::sqrt(lq.x * lq.x + lq.z * lq.z) < s.size.x + pad &&
+                   std::abs(lq.y) < 0.5f * s.size.y + pad) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<CoinSpot> MeadowWorld::coin_spots() {
+    const uint64_t saved = rng.get_state();
+    rng.seed(4243);
+    std::map<Cell, std::vector<glm::vec2>> spacing;
+    auto cell_of = [](glm::vec2 p) {
+        return Cell{int(std::floor(p.x / COIN_SPACING)), int(std::floor(p.y / COIN_SPACING))};
+    };
+    std::vector<CoinSpot> out;
+    for (size_t b = 0; b < biome_defs.size(); ++b) {
+        const int want = b == 0 ? COIN_COUNT : BIOME_COINS;
+        const MeadowBiome& row = biome_defs[b];
+        int kept = 0;
+        for (int t = 0; t < 40 * want && kept < want; ++t) {
+            const glm::vec2 p = _rand_land(2.5f, int(b));
+            const float d = glm::length(p);
+            if (biome_at(p) != int(b) || (b == 0 && d < COIN_FREE_R) || _coast_dist(p) < 2.0f ||
+                !is_clear(p, 0.6f) || in_collider(p, 0.7f, height_at(p) + 0.5f))
+                continue;
+            if (int(b) == _cube_b && vox_h_at(p) > 1) continue;
+            const Cell c = cell_of(p);
+            bool near = false;
+            for (int dx = -1; dx <= 1 && !near; ++dx) {
+                for (int dz = -1; dz <= 1 && !near; ++dz) {
+                    auto it = spacing.find({c.first + dx, c.second + dz});
+                    if (it == spacing.end()) continue;
+                    for (glm::vec2 q : it->second)
+                        if (glm::distance(p, q) < COIN_SPACING) near = true;
+                }
+            }
+            if (near) continue;
+            spacing[c].push_back(p);
+            ++kept;
+            float share = 0.15f;
+            if (b == 0) {
+                share = glm::mix(0.03f, 0.22f, std::clamp((d - COIN_FREE_R) / 35.0f, 0.0f, 1.0f));
+                if (_ice_dist(p) < 0.0f) share += 0.1f;
+            }
+            out.push_back({p.x, p.y, _unit() < share ? row.coin_rare : row.coin_common});
+        }
+    }
+    rng.set_state(saved);
+    return out;
+}

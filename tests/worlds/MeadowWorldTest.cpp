@@ -1,0 +1,277 @@
+// The live world: its sector and coast geometry, biome map, walkability, lobby and landmark members,
+// coin spots, and a build that is bit for bit the same world every time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/core/Node.h"
+#include "engine/text/Label3D.h"
+#include "services/Game.h"
+#include "worlds/MeadowDigest.h"
+#include "worlds/MeadowWorld.h"
+
+namespace {
+
+// One build shared by the read-only tests of this file (the build is the slow part).
+MeadowWorld& built() {
+    static MeadowWorld* w = [] {
+        auto* m = new MeadowWorld();
+        const auto t0 = std::chrono::steady_clock::now();
+        m->build();
+        const auto t1 = std::chrono::steady_clock::now();
+        std::printf("[test] meadow build %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(t1 - t0).count());
+        return m;
+    }();
+    return *w;
+}
+
+constexpr float DEG = glm::pi<float>() / 180.0f;
+
+glm::vec2 at_deg(float deg, float r) {
+    return {std::cos(deg * DEG) * r, std::sin(deg * DEG) * r};
+}
+
+}  // namespace
+
+TEST(MeadowWorld, EastCoastBendsToTheRimAtTheStatedAlongDistances) {
+    MeadowWorld& w = built();
+    EXPECT_NEAR(w._east_l_wall, 161.4f, 0.1f);
+    EXPECT_NEAR(w._east_l_out, 173.9f, 0.1f);
+    const glm::vec2 pw = MeadowWorld::_east_point(w._east_l_wall, 0.0f);
+    const glm::vec2 po = MeadowWorld::_east_point(w._east_l_out, 0.0f);
+    EXPECT_NEAR(glm::length(pw), 150.0f, 0.01f);
+    EXPECT_NEAR(glm::length(po), 162.0f, 0.01f);
+    EXPECT_NEAR(std::atan2(pw.y, pw.x) / DEG, 49.5f, 0.1f);
+    EXPECT_NEAR(std::atan2(po.y, po.x) / DEG, 50.8f, 0.1f);
+    EXPECT_NEAR(MeadowWorld::coast_r(22.5f * DEG), 44.54f, 0.01f);
+    EXPECT_NEAR(MeadowWorld::coast_r(90.0f * DEG), 60.16f, 0.01f);
+    EXPECT_NEAR(MeadowWorld::coast_r(157.5f * DEG), 47.47f, 0.01f);
+    const glm::vec2 frame = MeadowWorld::_east_frame(MeadowWorld::_east_point(120.0f, -3.0f));
+    EXPECT_NEAR(frame.x, 120.0f, 1e-3f);
+    EXPECT_NEAR(frame.y, -3.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(190.0f), -170.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(-180.0f), -180.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(540.0f), -180.0f);
+}
+
+TEST(MeadowWorld, BiomeMapFollowsCoastSectorsAndRim) {
+    MeadowWorld& w = built();
+    // Rows: 0 meadow, 1 penny 180, 2 cube 225, 3 rig 270, 4 bull 315, 5 moon 0.
+    struct Case {
+        glm::vec2 p;
+        int b;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0}, 0, "origin"},
+        {{0, 60}, 0, "inside the south coast"},
+        {{0, 60.5f}, -1, "just past the south coast"},
+        {{0, -49.9f}, 0, "home disc, north"},
+        {{0, -50.1f}, 3, "sector at 270"},
+        {{0, -161}, 3, "sector at 270, near the rim"},
+        {{0, -163}, -1, "beyond the rim"},
+        {{86.6f, 50}, 5, "land behind the east bend"},
+        {{76.6f, 64.3f}, -1, "sea beyond the bent coast"},
+        {{-120, 40}, 1, "west side band, land side"},
+        {{-130, 60}, -1, "west side band, sea side"},
+        {at_deg(180, 100), 1, "penny sector"},
+        {at_deg(225, 100), 2, "cube sector"},
+        {at_deg(315, 100), 4, "bull sector"},
+        {at_deg(0, 100), 5, "moon sector"},
+        {at_deg(90, 120), -1, "open sea south"},
+        {{200, 0}, -1, "far outside"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(w.biome_at(c.p), c.b) << c.what << " (" << c.p.x << ", " << c.p.y << ")";
+    EXPECT_EQ(w.map_bounds(), glm::vec4(-174, -178, 348, 348));
+}
+
+TEST(MeadowWorld, BiomeMapWithOnlyTheHomeRowIsHomeOrSea) {
+    MeadowWorld w;
+    w.biome_defs = {{"meadow", "Home", 90, 0, 0, 0, 0, 1}};
+    EXPECT_EQ(w.biome_at({0, 0}), 0);
+    EXPECT_EQ(w.biome_at({0, 55}), 0);
+    EXPECT_EQ(w.biome_at({0, -60}), -1);
+    EXPECT_EQ(w.biome_at(at_deg(200, 120)), -1);
+}
+
+TEST(MeadowWorld, MineFootprintBelongsToTheBlockBiome) {
+    MeadowWorld w;
+    w.biome_defs = built().biome_defs;
+    w._cube_b = 2;
+    EXPECT_EQ(w.biome_at({10.5f, 2.5f}), 0);
+    w._mine_fp.insert({10, 2});
+    EXPECT_EQ(w.biome_at({10.5f, 2.5f}), 2);
+    EXPECT_EQ(w.biome_at({11.5f, 2.5f}), 0);
+}
+
+TEST(MeadowWorld, WalkableKeepsOffTheCoastLineAndOutOfLockedSectors) {
+    MeadowWorld& w = built();
+    // Due south the coast lies at 60.16 m: half a metre inside it is the last walkable step.
+    const float c = MeadowWorld::coast_r(90.0f * DEG);
+    EXPECT_TRUE(w.is_walkable({0, c - 0.7f}));
+    EXPECT_FALSE(w.is_walkable({0, c - 0.3f}));
+    EXPECT_FALSE(w.is_walkable({0, c + 0.3f}));
+    EXPECT_TRUE(w.is_walkable(at_deg(270, 100)));  // not in a scene: every biome counts as unlocked
+
+    auto owned = std::make_unique<MeadowWorld>();
+    MeadowWorld* m = owned.get();
+    m->biome_defs = w.biome_defs;
+    Game g;
+    g.unlocked_biomes = {0};
+    m->game = &g;
+    engine::SceneTree tree;
+    tree.root()->add_child(std::move(owned));
+    EXPECT_TRUE(m->is_walkable({0, 0}));
+    EXPECT_FALSE(m->is_walkable(at_deg(270, 100)));
+    g.unlocked_biomes = {0, 3};
+    EXPECT_TRUE(m->is_walkable(at_deg(270, 100)));
+    EXPECT_FALSE(m->is_walkable({0, -200}));
+}
+
+TEST(MeadowWorld, SegmentGridAnswersNinetyNineWhereNoSegmentReaches) {
+    MeadowWorld::SegGrid g;
+    MeadowWorld::_grid_add(g, {0, 0}, {10, 0}, 1.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 3}), 2.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 0.5f}), -0.5f);
+    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {100, 100}), 99.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 30}), 99.0f);
+}
+
+TEST(MeadowWorld, RiversPondsAndBridgesArePlannedAsStated) {
+    MeadowWorld& w = built();
+    ASSERT_EQ(w.rivers.size(), 2u);
+    EXPECT_EQ(w.rivers[0].pts.size(), 36u);
+    EXPECT_EQ(w.rivers[1].pts.size(), 32u);
+    EXPECT_NEAR(w.rivers[0].pts.back().x, -35.5f, 0.3f);
+    EXPECT_NEAR(w.rivers[0].pts.back().y, 37.0f, 0.3f);
+    EXPECT_EQ(w.ponds.size(), 3u);
+    EXPECT_LT(w._ice_dist(w.rivers[0].pts[10]), 0.0f);
+    EXPECT_LT(w._ice_dist({12, -30}), 0.0f);
+    ASSERT_FALSE(w.bridges.empty());
+    for (const BridgeSpan& s : w.bridges) {
+        const glm::vec2 mid = 0.5f * (s.a + s.b);
+        EXPECT_NEAR(w.height_at(s.a), 0.0f, 1e-5f);
+        EXPECT_NEAR(w.height_at(s.b), 0.0f, 1e-5f);
+        EXPECT_NEAR(w.height_at(mid), 0.32f, 1e-4f);
+        const glm::vec2 perp = glm::normalize(glm::vec2(-(s.b - s.a).y, (s.b - s.a).x));
+        EXPECT_FLOAT_EQ(w.height_at(mid + perp * 1.35f), 0.0f);
+    }
+}
+
+TEST(MeadowWorld, LobbyPathsAndLandmarks) {
+    MeadowWorld& w = built();
+    // One gate path per biome row, then plaza to market, then market to festival.
+    ASSERT_EQ(w.paths.size(), w.biome_defs.size() - 1 + 2);
+    for (size_t b = 1; b < w.biome_defs.size(); ++b) {
+        const auto& p = w.paths[b - 1];
+        ASSERT_EQ(p.size(), 32u);
+        EXPECT_NEAR(glm::length(p.front()), 9.5f, 1e-4f);
+        EXPECT_NEAR(glm::length(p.back()), 48.25f, 1e-3f);
+        const glm::vec2 d = w.gate_dir(int(b));
+        EXPECT_NEAR(glm::dot(glm::normalize(p.back()), d), 1.0f, 1e-6f);
+    }
+    EXPECT_EQ(w.paths[w.biome_defs.size() - 1].size(), 5u);
+    EXPECT_TRUE(w.in_lobby({0, 0}));
+    EXPECT_TRUE(w.in_lobby({10.7f, 0}));
+    EXPECT_FALSE(w.in_lobby({-10.9f, 0}));
+    EXPECT_TRUE(w.in_lobby(MeadowWorld::MARKET_C + glm::vec2(10.2f, 0)));
+    // Gifts: the arch, the pillar towers, the coin towers.
+    ASSERT_FALSE(w.gifts.empty());
+    EXPECT_FLOAT_EQ(w.gifts[0].y, 3.5f);
+    for (size_t i = 1; i < w.gifts.size(); ++i) EXPECT_FLOAT_EQ(w.gifts[i].y, 4.26f);
+    EXPECT_GE(w.towers.size(), 6u);
+    EXPECT_EQ(w.rebirth_pos, glm::vec2(16, 10));
+    EXPECT_FLOAT_EQ(w.rebirth_r, 2.2f);
+    EXPECT_EQ(w.fest_pos, glm::vec2(-15, 38));
+    ASSERT_NE(w.fest_label, nullptr);
+    EXPECT_EQ(w.fest_label->text, "FESTIVAL CHEST");
+    ASSERT_NE(w.piggy_node, nullptr);
+    EXPECT_FLOAT_EQ(w.piggy_pos.y, 5.6f);
+    EXPECT_EQ(w.biome_at({w.piggy_pos.x, w.piggy_pos.z}), 1);
+    ASSERT_NE(w.piggy_label, nullptr);
+    EXPECT_EQ(w.piggy_label->text, "GIANT PIGGY BANK");
+}
+
+TEST(MeadowWorld, GatesStandInTheirSectorsAndShowTheirLock) {
+    MeadowWorld& w = built();
+    ASSERT_EQ(w.gates.size(), w.biome_defs.size());
+    EXPECT_EQ(w.gates[0].barrier, nullptr);
+    ASSERT_EQ(w.signs.size(), w.biome_defs.size() - 1);
+    for (size_t b = 1; b < w.gates.size(); ++b) {
+        const GateRecord& g = w.gates[b];
+        EXPECT_NEAR(glm::length(g.pos), 50.0f, 1e-4f);
+        EXPECT_EQ(w.biome_at(g.pos * 1.05f), int(b));
+        ASSERT_NE(g.label, nullptr);
+        EXPECT_TRUE(g.barrier->visible);
+        EXPECT_FALSE(w.signs[b - 1].label->visible);
+    }
+    EXPECT_EQ(w.gates[1].label->text, "PIGGY FIELDS\nLOCKED  -  $3K");
+    w.set_gate_open(1, true);
+    EXPECT_EQ(w.gates[1].label->text, "PIGGY FIELDS");
+    EXPECT_FALSE(w.gates[1].barrier->visible);
+    w.set_gate_open(1, false);
+    EXPECT_TRUE(w.gates[1].barrier->visible);
+    w.set_gate_open(0, true);
+    w.set_gate_open(99, true);
+    w.set_gate_open(-1, true);
+    const auto spots = w.gate_spots();
+    ASSERT_EQ(spots.size(), w.biome_defs.size() - 1);
+    for (const GateSpot& s : spots) EXPECT_FALSE(s.locked);  // outside a scene every biome is open
+    struct Fmt {
+        double n;
+        const char* s;
+    };
+    for (const Fmt& f : {Fmt{250, "250"}, Fmt{1000, "1K"}, Fmt{2500, "2.5K"}, Fmt{3e9, "3B"},
+                         Fmt{2.5e6, "2.5M"}, Fmt{1.5e15, "1500T"}})
+        EXPECT_EQ(MeadowWorld::_fmt(f.n), f.s) << f.n;
+}
+
+TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
+    MeadowWorld& w = built();
+    const uint64_t before = w.rng.get_state();
+    const auto spots = w.coin_spots();
+    EXPECT_EQ(w.rng.get_state(), before);
+    int per[16] = {};
+    for (const CoinSpot& s : spots) {
+        const int b = w.biome_at({s.x, s.z});
+        ASSERT_GE(b, 0);
+        ++per[b];
+        if (b == 0) {
+            EXPECT_GE(glm::length(glm::vec2(s.x, s.z)), MeadowWorld::COIN_FREE_R);
+            EXPECT_TRUE(s.type == 0 || s.type == 1);
+        }
+    }
+    EXPECT_EQ(per[0], MeadowWorld::COIN_COUNT);
+    for (size_t b = 1; b < w.biome_defs.size(); ++b) EXPECT_EQ(per[b], MeadowWorld::BIOME_COINS) << b;
+    for (size_t i = 0; i < spots.size(); ++i)
+        for (size_t j = i + 1; j < spots.size(); ++j)
+            ASSERT_GE(glm::distance(glm::vec2(spots[i].x, spots[i].z), glm::vec2(spots[j].x, spots[j].z)),
+                      MeadowWorld::COIN_SPACING)
+                << i << " " << j;
+    const auto again = w.coin_spots();
+    ASSERT_EQ(again.size(), spots.size());
+    for (size_t i = 0; i < spots.size(); ++i)
+        EXPECT_TRUE(again[i].x == spots[i].x && again[i].z == spots[i].z);
+}
+
+TEST(MeadowWorld, GroundHasNoTriangleInTheSea) {
+    MeadowWorld& w = built();
+    ASSERT_GT(w._ground_tris.size(), 3000u);
+    for (size_t i = 0; i + 2 < w._ground_tris.size(); i += 3) {
+        const glm::vec3 m = (w._ground_tris[i] + w._ground_tris[i + 1] + w._ground_tris[i + 2]) / 3.0f;
+        ASSERT_GE(w.biome_at({m.x, m.z}), 0) << m.x << "," << m.z;
+    }
+}
+
+TEST(MeadowWorld, BuildsTheSameWorldEveryTime) {
+    MeadowWorld other;
+    other.build();
+    const uint64_t a = MeadowDigest::of(built()), b = MeadowDigest::of(other);
+    EXPECT_EQ(a, b);
+    std::printf("[test] meadow digest %016llx\n", (unsigned long long)a);
+}
