@@ -71,16 +71,17 @@ TEST_F(MainFixture, OnlinePlayerStaysHiddenAndFrozenUntilTheWelcome) {
     EXPECT_FALSE(main->_spawned);
     EXPECT_FALSE(main->player->visible);
     EXPECT_FALSE(main->player->input_enabled);
-    welcome({{"pos", {4.0, -6.0}}, {"level", "main"}});
+    // A clear spot of the live world's plaza (its standing stones stand around (0, -2.5)).
+    welcome({{"pos", {-4.0, 4.0}}, {"level", "main"}});
     EXPECT_TRUE(main->_spawned);
     EXPECT_TRUE(main->player->visible);
-    EXPECT_NEAR(main->player->position.x, 4.0f, 1e-4f);
-    EXPECT_NEAR(main->player->position.z, -6.0f, 1e-4f);
+    EXPECT_NEAR(main->player->position.x, -4.0f, 1e-4f);
+    EXPECT_NEAR(main->player->position.z, 4.0f, 1e-4f);
     frame();
     EXPECT_TRUE(main->player->input_enabled);
     // a reconnection's welcome keeps the player where it is
     welcome({{"pos", {40.0, 40.0}}});
-    EXPECT_NEAR(main->player->position.x, 4.0f, 0.5f);
+    EXPECT_NEAR(main->player->position.x, -4.0f, 0.5f);
 }
 
 TEST_F(MainFixture, InputGateTable) {

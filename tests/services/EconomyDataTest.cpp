@@ -297,10 +297,12 @@ TEST(EconomyDataPackaged, CoinPointsFileIsValid) {
     const Json* gifts = engine::jarr(*j, "gifts");
     ASSERT_TRUE(pts && gifts);
     EXPECT_GT(pts->size(), 100u);
+    auto e = EconomyData::parse(packaged(), true);
+    ASSERT_TRUE(e);
     for (auto& p : *pts) {
         ASSERT_TRUE(p.is_array() && p.size() >= 2 && p.size() <= 3);
         if (p.size() == 3) {
-            EXPECT_LE(p[2].get<int>(), 1);  // home biome coins only
+            EXPECT_LT(p[2].get<int>(), int(e->COIN_TYPES.size()));  // every biome's coins, types in the table
         }
     }
     for (auto& g : *gifts) EXPECT_EQ(g.size(), 3u);

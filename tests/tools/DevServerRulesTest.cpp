@@ -244,7 +244,7 @@ TEST_F(DevServerRulesTest, GiftsAreOpenedNearTheBoxWhenReady) {
     ConnId c = join(a, "main");
     send(c, Json{{"t", "g"}, {"id", 0}});
     EXPECT_EQ(last(c, "gr"), (Json{{"t", "gr"}, {"id", 0}, {"ok", false}, {"amount", 0.0}, {"cd", 0.0}}));
-    pose(c, 3, -24);
+    pose(c, 5, -4);  // beside gift 0, on the plaza arch
     send(c, Json{{"t", "g"}, {"id", 0}});
     Json r = last(c, "gr");
     EXPECT_EQ(r["ok"], true);
@@ -256,7 +256,7 @@ TEST_F(DevServerRulesTest, GiftsAreOpenedNearTheBoxWhenReady) {
     EXPECT_EQ(money(c), paid);
     // unknown boxes get no reply at all
     size_t before = count(c, "gr");
-    for (Json id : {Json(-1), Json(7), Json("0"), Json(nullptr)}) send(c, Json{{"t", "g"}, {"id", id}});
+    for (Json id : {Json(-1), Json(9), Json("0"), Json(nullptr)}) send(c, Json{{"t", "g"}, {"id", id}});
     EXPECT_EQ(count(c, "gr"), before);
 }
 

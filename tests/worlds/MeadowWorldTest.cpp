@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/Files.h"
+#include "engine/core/Json.h"
 #include "engine/core/Node.h"
 #include "engine/text/Label3D.h"
 #include "services/Game.h"
+#include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
 #include "worlds/MeadowWorld.h"
 
@@ -30,6 +33,8 @@ MeadowWorld& built() {
 }
 
 constexpr float DEG = glm::pi<float>() / 180.0f;
+// The digest of the current generation (see DigestOfTheBuildIsFixed).
+constexpr uint64_t MEADOW_DIGEST = 0x344b4e6d1a462d3full;
 
 glm::vec2 at_deg(float deg, float r) {
     return {std::cos(deg * DEG) * r, std::sin(deg * DEG) * r};
@@ -274,4 +279,25 @@ TEST(MeadowWorld, BuildsTheSameWorldEveryTime) {
     const uint64_t a = MeadowDigest::of(built()), b = MeadowDigest::of(other);
     EXPECT_EQ(a, b);
     std::printf("[test] meadow digest %016llx\n", (unsigned long long)a);
+}
+
+TEST(MeadowWorld, CommittedCoinPointsFileIsTheCurrentGeneration) {
+    // The game and the stand-in server number the spots by row: a layout change must come with a new
+    // file (tools/coinpoints), or the two would disagree with the world about where coin i lies.
+    auto text = engine::read_file(engine::data_path("data/coin_points.json"));
+    ASSERT_TRUE(text);
+    auto file = engine::json_parse(*text);
+    ASSERT_TRUE(file);
+    const engine::Json now = MeadowCoinPoints::make(built(), 0);
+    EXPECT_TRUE(MeadowCoinPoints::same_rows(*file, now))
+        << "data/coin_points.json is stale: run build/tools/coinpoints/quillory-coinpoints";
+    EXPECT_GE(engine::jint(engine::jget(*file, "ver"), 0), 2);
+    // The file's own text round-trips through its writer.
+    EXPECT_TRUE(MeadowCoinPoints::same_rows(*engine::json_parse(MeadowCoinPoints::text(now)), now));
+}
+
+TEST(MeadowWorld, DigestOfTheBuildIsFixed) {
+    // Every client must build this exact world; a deliberate layout change updates the number (and the
+    // coin-point file).
+    EXPECT_EQ(MeadowDigest::of(built()), MEADOW_DIGEST);
 }

@@ -1,0 +1,71 @@
+// The meadow's build: the time of one synchronous MeadowWorld build (median of five, one core) with its
+// triangles, vertices, vertex bytes and colliders, against the target for the whole meadow: 1.5 s and
+// 80 MB of vertex memory.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/Node3D.h"
+#include "worlds/MeadowWorld.h"
+
+namespace {
+
+struct Counts {
+    size_t vertices = 0, bytes = 0;
+    int colliders = 0;
+};
+
+void count(const engine::Node& n, Counts& c) {
+    if (const auto* m = dynamic_cast<const engine::MeshInstance3D*>(&n); m && m->mesh) {
+        for (size_t s = 0; s < m->mesh->surface_count(); ++s) {
+            const auto& d = m->mesh->surface_data(s);
+            c.vertices += d.vertex_count();
+            c.bytes += d.positions.size() * sizeof(glm::vec3) + d.normals.size() * sizeof(glm::vec3) +
+                       d.colors.size() * sizeof(glm::vec4) + d.uv.size() * sizeof(glm::vec2) +
+                       d.uv2.size() * sizeof(glm::vec2);
+        }
+    }
+    for (const auto& ch : n.children()) count(*ch, c);
+}
+
+void BM_MeadowBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        MeadowWorld w;
+        w.build();
+        benchmark::DoNotOptimize(&w);
+    }
+}
+BENCHMARK(BM_MeadowBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::vector<double> ms;
+    Counts c;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        MeadowWorld w;
+        w.build();
+        const auto t1 = std::chrono::steady_clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        c = Counts{};
+        count(w, c);
+        c.colliders = w.collision->shape_count();
+    }
+    std::sort(ms.begin(), ms.end());
+    const double med = ms[ms.size() / 2], mb = double(c.bytes) / (1024.0 * 1024.0);
+    const bool ok = med <= 1500.0 && mb <= 80.0;
+    std::printf(
+        "[bench] meadow build %.1f ms: %zu triangles, %zu vertices, %.1f MB vertex data, %d colliders "
+        "(target "
+        "<= 1500 ms and <= 80 MB for the whole meadow) %s\n",
+        med, c.vertices / 3, c.vertices, mb, c.colliders, ok ? "PASS" : "FAIL");
+    benchmark::Shutdown();
+    return 0;
+}
