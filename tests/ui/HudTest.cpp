@@ -2,6 +2,7 @@
 // the touch hit test and the window test.
 #include <gtest/gtest.h>
 
+#include "actors/JumpButton.h"
 #include "engine/core/Env.h"
 #include "kits/ColorOps.h"
 #include "tests/ui/HudFixture.h"
@@ -248,4 +249,45 @@ TEST_F(HudFixture, InventoryAndEmoteButtonsStandUnderTheMinimap) {
     frame();
     EXPECT_FALSE(hud->inv_btn->visible);
     EXPECT_FALSE(hud->emote_wheel->visible);
+}
+
+TEST_F(HudFixture, TutorialCardRisesAboveAnOpenShop) {
+    make();
+    hud->set_tutorial("Buy a magnet!", "");
+    frame();
+    EXPECT_EQ(hud->tut_panel->offset_bottom, Hud::BOTTOM_ROW_BOTTOM);
+    hud->open_shop("magnet");
+    frame();
+    frame();
+    float panel_top = hud->panel->rect().pos.y;
+    EXPECT_FLOAT_EQ(hud->tut_panel->offset_bottom, panel_top - hud->overlay->size().y - 12.0f);
+    EXPECT_FLOAT_EQ(hud->tut_panel->offset_top, hud->tut_panel->offset_bottom - 150.0f);
+    EXPECT_LE(hud->tut_panel->rect().end().y, panel_top - 12.0f + 0.5f);
+}
+
+TEST_F(HudFixture, WithoutATouchScreenTheJumpButtonNeverShows) {
+    make();
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_FALSE(hud->_jump_enabled);
+    EXPECT_FALSE(hud->jump_btn->visible);
+    EXPECT_EQ(hud->_overlap, 0.0f);
+}
+
+TEST_F(HudFixture, PendingTimersTweensAndNotificationsOutliveNothing) {
+    make();
+    hud->open_shop("magnet");  // the scroll to the next tier waits a frame
+    hud->open_menu();
+    hud->_reset_btn->pressed.emit();  // a 3 s timer
+    hud->_coin_btn->pressed.emit();   // a 0.35 s echo
+    hud->set_teleport_visible(true);  // tweens on cards
+    hud->celebrate("WELL DONE!", "");
+    scene->hud = nullptr;
+    scene->remove_child(hud);  // the scene goes away with everything pending
+    hud = nullptr;
+    for (int i = 0; i < 240; ++i) frame();
+    game().money += 5;
+    game().wallet_changed.emit();
+    game().stats_changed.emit();
+    game().biomes_changed.emit();
+    SUCCEED();
 }
