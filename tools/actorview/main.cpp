@@ -15,8 +15,10 @@
 #include "actors/Crowd.h"
 #include "actors/EmoteBubbles.h"
 #include "actors/Gift.h"
+#include "actors/JumpButton.h"
 #include "actors/Pet.h"
 #include "actors/Player.h"
+#include "actors/TouchStick.h"
 #include "actors/World.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
@@ -337,6 +339,41 @@ int main(int argc, char** argv) {
             std::printf("[actorview] pet slot %d type %d (%s) at (%.2f %.2f %.2f)\n", p->index, p->pet_id,
                         g.PETS[size_t(p->pet_id)].kind.c_str(), p->position.x, p->position.y, p->position.z);
         }
+    }
+
+    {  // The touch controls over the flights picture: a stick dragged up-right, a resting and a held button.
+        Stage s;
+        s.look({0.0f, 3.0f, 8.5f}, {0.0f, 1.0f, 0.5f});
+        Image scene = s.shot();
+        Ui ui{glm::vec2(kSize)};
+        Node root;
+        ui.set_root(&root);
+        auto* stick = root.add<TouchStick>();
+        auto* up = root.add<JumpButton>();
+        up->set_offsets(640, 440, 760, 560);
+        auto* held = root.add<JumpButton>();
+        held->set_offsets(800, 440, 920, 560);
+        ui.layout();
+        InputEvent ev;
+        ev.type = InputType::TOUCH;
+        ev.pressed = true;
+        ev.finger = 0;
+        ev.position = {220, 420};
+        stick->handle(ev);
+        ev.type = InputType::DRAG;
+        ev.position = {290, 360};
+        stick->handle(ev);
+        ev.type = InputType::TOUCH;
+        ev.finger = 1;
+        ev.position = {860, 500};
+        held->handle(ev);
+        Canvas canvas;
+        canvas.begin(glm::vec2(kSize), 1.0f);
+        ui.draw(canvas);
+        composite(scene, render_canvas_to_image(canvas, glm::vec2(kSize), kSize));
+        ok &= save(dir, "touch.png", scene);
+        std::printf("[actorview] stick output (%.2f, %.2f), held=%d\n", stick->output.x, stick->output.y,
+                    int(held->is_held()));
     }
 
     set_clock(nullptr);
