@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "actors/PartMeshes.h"
 #include "actors/RarityFX.h"

@@ -128,6 +128,20 @@ TEST_F(PlayerMove, JumpPeaksNearOnePointSixAndHeldJumpRepeats) {
     EXPECT_GE(takeoffs, 2);
 }
 
+TEST_F(PlayerMove, NoJumpStartsWhileRisingFasterThanHalfAMetreASecond) {
+    Player* p = local();
+    seconds(p, 0.2, 1.0 / 60);
+    ASSERT_TRUE(p->grounded);
+    p->velocity.y = 3.0f;  // carried up by something
+    p->request_jump();
+    frames(p, 1, 1.0 / 60);
+    EXPECT_NEAR(p->velocity.y, 3.0f - 28.0f / 60.0f, 1e-4);
+    p->velocity.y = 0.4f;
+    p->request_jump();
+    frames(p, 1, 1.0 / 60);
+    EXPECT_NEAR(p->velocity.y, 9.5f - 28.0f / 60.0f, 1e-4);
+}
+
 TEST_F(PlayerMove, JumpBufferWaitsPointOneFiveSecondsForTheFloor) {
     struct Case {
         double before_landing;
