@@ -255,3 +255,67 @@ TEST_F(MenuFixture, TurningTheDeviceRunsTheLayoutAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuFixture, TenTripsThroughTheMenuLeaveNothingOfItBehind) {
+    engine::set_env("QUILLORY_OFFLINE", "1");
+    engine::set_env("QUILLORY_MENU_AUTOSTART", "100");
+    start(false);
+    // One trip first: the class-wide caches (part meshes, coin meshes, fonts) are made and stay.
+    host->change_scene(MainMenu::SCENE);
+    frame();
+    host->change_scene(MainMenu::GAME_SCENE);
+    frame();
+    struct Count {
+        int64_t nodes;
+        size_t timers, tweens, links;
+        bool operator==(const Count&) const = default;
+    };
+    auto count = [this] {
+        size_t links = net().account_changed.connection_count() + net().status_changed.connection_count() +
+                       game().stats_changed.connection_count() + game().economy_changed.connection_count() +
+                       ui->viewport_resized.connection_count();
+        return Count{engine::Node::live_count(), engine::live_timer_count(), engine::live_tween_count(),
+                     links};
+    };
+    Count base = count();
+    for (int i = 0; i < 10; ++i) {
+        host->change_scene(MainMenu::SCENE);
+        frame();
+        MainMenu* m = menu();
+        ASSERT_NE(m, nullptr);
+        m->_open("profile");  // a pop tween, the autostart timer and every connection are live now
+        Count busy = count();
+        EXPECT_GT(busy.nodes, base.nodes + 50);
+        EXPECT_GT(busy.links, base.links);
+        EXPECT_GT(busy.timers, base.timers);
+        EXPECT_GT(busy.tweens, base.tweens);
+        host->change_scene(MainMenu::GAME_SCENE);
+        frame();
+        EXPECT_EQ(count(), base) << "trip " << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuFixture, DevMagnetSetsTheOfflineMagnetClampedBeforeTheAvatarIsBuilt) {
+    engine::set_env("QUILLORY_OFFLINE", "1");
+    engine::set_env("QUILLORY_DEV_MAGNET", "999");
+    start();
+    EXPECT_EQ(game().magnet, int(game().MAGNETS.size()) - 1);
+    engine::set_env("QUILLORY_DEV_MAGNET", "-7");
+    host->reload_scene();
+    frame();
+    EXPECT_EQ(game().magnet, -1);
+}
+
+TEST_F(MenuFixture, DevMagnetIsIgnoredOnline) {
+    engine::set_env("QUILLORY_DEV_MAGNET", "2");
+    start();
+    EXPECT_EQ(game().magnet, -1);
+}
+
+}  // namespace
