@@ -12,6 +12,7 @@
 
 #include "actors/Player.h"
 #include "actors/World.h"
+#include "bench/Judge.h"
 #include "engine/core/Env.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Node.h"
@@ -70,10 +71,8 @@ Services* services() {
     return s.get();
 }
 
-void verdict(const char* what, double figure, double target) {
-    std::printf("[bench] %s: %.3f of a 60 Hz frame (target <= %.2f) -> %s\n", what, figure, target,
-                figure <= target ? "ok" : "MISSED");
-}
+// The figures of the last run of each benchmark, judged once after all have run.
+double g_picture_share = -1, g_inventory_share = -1;
 
 void BM_MinimapPicture(benchmark::State& state) {
     if (!window() || !services()) {
@@ -104,7 +103,7 @@ void BM_MinimapPicture(benchmark::State& state) {
     }
     const double share = state.iterations() ? total / double(state.iterations()) / FRAME : 0;
     state.counters["frame_share_60hz"] = share;
-    verdict("minimap one-time picture", share, 3.0);
+    g_picture_share = share;
 }
 BENCHMARK(BM_MinimapPicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -147,10 +146,21 @@ void BM_InventoryOpenFrame(benchmark::State& state) {
     const double share = state.iterations() ? total / double(state.iterations()) / FRAME : 0;
     state.counters["frame_share_60hz"] = share;
     state.counters["draw_calls"] = ui.last_draw_calls();
-    verdict("open inventory with live preview", share, 0.5);
+    g_inventory_share = share;
 }
 BENCHMARK(BM_InventoryOpenFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The picture replaces three rendered frames of the play view with one off-screen render; an open
+    // inventory must leave half of every frame to the play view behind it.
+    if (g_picture_share >= 0)
+        bench::at_most("minimap one-time picture", g_picture_share, 3.0, "frames at 60 Hz");
+    if (g_inventory_share >= 0)
+        bench::at_most("open inventory with live preview", g_inventory_share, 0.5, "of a 60 Hz frame");
+    return bench::exit_code();
+}
