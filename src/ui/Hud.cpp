@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "actors/EmoteBubbles.h"
 #include "actors/JumpButton.h"
 #include "actors/Player.h"
 #include "actors/TouchStick.h"
@@ -138,7 +139,11 @@ void Hud::_build() {
     layer = 10;
     _font = ui_font();
 
-    // The emote speech bubbles join under the touch stick once they exist.
+    // The speech bubbles under everything else; players reach them through a weak handle, which reads
+    // empty once this scene's HUD is gone.
+    auto* bubbles = add<EmoteBubbles>();
+    bubbles->set_anchors_and_offsets_preset(Preset::FULL_RECT);
+    Player::bubbles = engine::Weak<EmoteBubbles>(bubbles);
     joystick = add<TouchStick>();
     joystick->hud = this;
     joystick->set_anchors_and_offsets_preset(Preset::FULL_RECT);

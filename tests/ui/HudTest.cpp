@@ -2,7 +2,9 @@
 // the touch hit test and the window test.
 #include <gtest/gtest.h>
 
+#include "actors/EmoteBubbles.h"
 #include "actors/JumpButton.h"
+#include "actors/Player.h"
 #include "engine/core/Env.h"
 #include "kits/ColorOps.h"
 #include "tests/ui/HudFixture.h"
@@ -290,4 +292,14 @@ TEST_F(HudFixture, PendingTimersTweensAndNotificationsOutliveNothing) {
     game().stats_changed.emit();
     game().biomes_changed.emit();
     SUCCEED();
+}
+
+TEST_F(HudFixture, PlayersReachTheBubblesOnlyWhileTheHudLives) {
+    make();
+    ASSERT_NE(Player::bubbles.get(), nullptr);
+    EXPECT_TRUE(hud->is_ancestor_of(Player::bubbles.get()));
+    scene->hud = nullptr;
+    scene->remove_child(hud);
+    hud = nullptr;
+    EXPECT_EQ(Player::bubbles.get(), nullptr);
 }
