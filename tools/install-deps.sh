@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libglm-dev libbullet-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   nlohmann-json3-dev libtomlplusplus-dev libboost-dev libssl-dev libpolyclipping-dev libstb-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev openssl)
 missing=()

@@ -69,6 +69,35 @@ TEST_F(DevServerCaptureTest, KeepsEachWellFormedBatchAsOneFile) {
     EXPECT_EQ(batch_files(), 3u);
 }
 
+TEST_F(DevServerCaptureTest, KeepsABoundedAmountOldestDroppedFirst) {
+    const std::string body = R"({"api_key": "phc_x", "batch": [{"event": "app_open"}]})";
+    struct Case {
+        size_t files, bytes, kept;
+    };
+    for (auto [files, bytes, kept] : std::vector<Case>{{3, 1 << 20, 3}, {100, 2 * body.size(), 2}}) {
+        fs::remove_all(dir / DevServer::ANALYTICS_DIR);
+        DevServer::Options o;
+        o.data_dir = dir.string();
+        o.analytics_max_files = files;
+        o.analytics_max_bytes = bytes;
+        server = std::make_unique<DevServer>(o);
+        ASSERT_TRUE(server->load());
+        for (int i = 0; i < 6; ++i) ASSERT_EQ(post("/batch/", body).status, 200);
+        ASSERT_EQ(batch_files(), kept) << files << " files, " << bytes << " bytes";
+        // the newest are the ones kept
+        EXPECT_TRUE(fs::exists(dir / DevServer::ANALYTICS_DIR / "batch-000006.json"));
+        EXPECT_FALSE(fs::exists(dir / DevServer::ANALYTICS_DIR / "batch-000001.json"));
+    }
+    // a restart counts what the folder already holds
+    DevServer::Options o;
+    o.data_dir = dir.string();
+    o.analytics_max_files = 3;
+    server = std::make_unique<DevServer>(o);
+    ASSERT_TRUE(server->load());
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(post("/batch/", body).status, 200);
+    EXPECT_EQ(batch_files(), 3u);
+}
+
 TEST_F(DevServerCaptureTest, RefusesMalformedBatchesWithoutKeepingThem) {
     const char* bad[] = {
         "not json",

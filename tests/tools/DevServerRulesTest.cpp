@@ -63,7 +63,22 @@ protected:
     ConnId join(const Account& a, const std::string& zone = "tut") {
         ConnId id = next++;
         server->ws_open(id, "/v1/play?token=" + a.token + "&zone=" + zone + "&v=1-1");
+        Json w = last(id, "w");
+        if (!w.is_null())
+            at[id] = {engine::jreal(engine::jat(&w["pos"], 0), 0),
+                      engine::jreal(engine::jat(&w["pos"], 1), 0)};
         return id;
+    }
+    // Walks there at a little under the fresh player's running speed (7 m/s), a pose every 0.1 s.
+    void walk(ConnId id, double x, double z) {
+        auto& [px, pz] = at[id];
+        double d = std::hypot(x - px, z - pz);
+        int steps = std::max(1, int(std::ceil(d / (6.5 * 0.1))));
+        double x0 = px, z0 = pz;
+        for (int i = 1; i <= steps; ++i) {
+            clock.advance(0.1);
+            pose(id, x0 + (x - x0) * i / steps, z0 + (z - z0) * i / steps);
+        }
     }
     void send(ConnId id, const Json& m) { server->ws_message(id, m.dump()); }
     // The newest frame of type t to id (null when none), and how many arrived.
@@ -88,6 +103,7 @@ protected:
     }
     void pose(ConnId id, double x, double z) {
         send(id, Json{{"t", "u"}, {"x", x}, {"z", z}, {"y", 0.0}, {"h", 0.0}, {"ct", ++ct}});
+        at[id] = {x, z};
     }
     double money(ConnId id) {
         Json st = last(id, "st");
@@ -102,6 +118,7 @@ protected:
     std::unique_ptr<DevServer> server;
     std::map<ConnId, std::vector<Json>> inbox;
     std::map<ConnId, int> closed;
+    std::map<ConnId, std::pair<double, double>> at;  // where each connection last said it was
     ConnId next = 1;
     int64_t ct = 0;
 };
@@ -128,7 +145,7 @@ TEST_F(DevServerRulesTest, WelcomeComesFirstWithTheWholeStateRecord) {
 TEST_F(DevServerRulesTest, ClaimsAreJudgedBySpotRangeLifeRateAndCapacity) {
     Account a = sign_in(SECRET_A);
     ConnId c = join(a);
-    pose(c, 0, 0);
+    walk(c, 0, 0);  // from the spawn: the walk also fills the pull budget to its burst of three
     // bare hands: 2 m of range plus the server's slack
     struct Case {
         int64_t spot;
@@ -140,14 +157,14 @@ TEST_F(DevServerRulesTest, ClaimsAreJudgedBySpotRangeLifeRateAndCapacity) {
         send(c, Json{{"t", "u"}, {"p", {{k.spot, ++seq}}}});
         EXPECT_EQ(snapshot(c), (Json{{seq, 0}})) << k.why;
     }
-    // one pull a second with a small burst: three at once are too many
-    send(c, Json{{"t", "u"}, {"p", {{1, seq + 1}, {2, seq + 2}, {3, seq + 3}}}});
-    EXPECT_EQ(snapshot(c), (Json{{seq + 1, 1}, {seq + 2, 1}, {seq + 3, 0}}));
-    seq += 3;
-    EXPECT_EQ(last(c, "s")["b"], (Json{2, 2.0}));
+    // one pull a second with a small burst: four at once are too many
+    send(c, Json{{"t", "u"}, {"p", {{1, seq + 1}, {2, seq + 2}, {3, seq + 3}, {4, seq + 4}}}});
+    EXPECT_EQ(snapshot(c), (Json{{seq + 1, 1}, {seq + 2, 1}, {seq + 3, 1}, {seq + 4, 0}}));
+    seq += 4;
+    EXPECT_EQ(last(c, "s")["b"], (Json{3, 3.0}));
     // a pulled coin rests for the tutorial's 6 s
     clock.advance(3.0);
-    send(c, Json{{"t", "u"}, {"p", {{1, seq + 1}, {3, seq + 2}}}});
+    send(c, Json{{"t", "u"}, {"p", {{1, seq + 1}, {5, seq + 2}}}});
     EXPECT_EQ(snapshot(c), (Json{{seq + 1, 0}, {seq + 2, 1}}));
     seq += 2;
     // back after its rest; a silver coin counts its own value
@@ -155,14 +172,14 @@ TEST_F(DevServerRulesTest, ClaimsAreJudgedBySpotRangeLifeRateAndCapacity) {
     send(c, Json{{"t", "u"}, {"p", {{0, seq + 1}, {1, seq + 2}}}});
     EXPECT_EQ(snapshot(c), (Json{{seq + 1, 1}, {seq + 2, 1}}));
     seq += 2;
-    EXPECT_EQ(last(c, "s")["b"], (Json{7, 7.0}));
+    EXPECT_EQ(last(c, "s")["b"], (Json{8, 8.0}));
 
     // a full backpack takes no coin
     make_admin(a);
     ConnId c2 = join(a);  // roles are read when a connection opens
     EXPECT_EQ(closed[c], 4002);
     server->ws_closed(c);
-    pose(c2, 0, 0);
+    walk(c2, 0, 0);
     send(c2, Json{{"t", "adm"}, {"op", "fill"}});
     clock.advance(10.0);
     send(c2, Json{{"t", "u"}, {"p", {{4, ++seq}}}});
@@ -193,7 +210,7 @@ TEST_F(DevServerRulesTest, TeleportOnlyWithAFullBackpack) {
     Account a = sign_in(SECRET_A), b = sign_in(SECRET_B);
     make_admin(a);
     ConnId ca = join(a), cb = join(b);
-    pose(ca, 1, 2);
+    walk(ca, 1, 2);
     send(ca, Json{{"t", "tp"}});
     EXPECT_EQ(last(ca, "tpr"), (Json{{"t", "tpr"}, {"ok", false}, {"x", 1.0}, {"z", 2.0}}));
     EXPECT_TRUE(last(cb, "tp").is_null());
@@ -233,7 +250,7 @@ TEST_F(DevServerRulesTest, RewardsFollowTheirCooldowns) {
     // the festival chest stands far from the spawn: opened only near it
     send(c, Json{{"t", "fc"}});
     EXPECT_EQ(last(c, "fr")["ok"], false);
-    pose(c, -15, 38);
+    walk(c, -15, 38);
     send(c, Json{{"t", "fc"}});
     EXPECT_EQ(last(c, "fr")["ok"], true);
     EXPECT_GT(engine::jreal(last(c, "fr"), "cd", 0), 0);
@@ -244,7 +261,13 @@ TEST_F(DevServerRulesTest, GiftsAreOpenedNearTheBoxWhenReady) {
     ConnId c = join(a, "main");
     send(c, Json{{"t", "g"}, {"id", 0}});
     EXPECT_EQ(last(c, "gr"), (Json{{"t", "gr"}, {"id", 0}, {"ok", false}, {"amount", 0.0}, {"cd", 0.0}}));
+    // one pose that claims the box from the spawn, 8 m away, is cut to the player's reach
     pose(c, 5, -4);  // beside gift 0, on the plaza arch
+    send(c, Json{{"t", "g"}, {"id", 0}});
+    EXPECT_EQ(last(c, "gr")["ok"], false);
+    // walking there at running speed opens it
+    at[c] = {0.0, 1.5};
+    walk(c, 5, -4);
     send(c, Json{{"t", "g"}, {"id", 0}});
     Json r = last(c, "gr");
     EXPECT_EQ(r["ok"], true);
@@ -337,9 +360,13 @@ TEST_F(DevServerRulesTest, ReportsAreLimitedAndKept) {
     server->ws_closed(ca);
     send(ca2, Json{{"t", "rp"}, {"sid", sid_b}, {"reason", "name"}});
     EXPECT_EQ(last(ca2, "rp")["err"], "too_many_reports");
-    auto text = engine::read_file((dir / "data" / DevServer::REPORTS_FILE).string());
-    ASSERT_TRUE(text);
-    EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), DevServer::MAX_REPORTS);
+    // kept in the database, across a restart
+    make_server();
+    auto kept = server->accounts().reports();
+    ASSERT_EQ(kept.size(), size_t(DevServer::MAX_REPORTS));
+    EXPECT_EQ(kept[0].from, a.id);
+    EXPECT_EQ(kept[0].about, b.id);
+    EXPECT_EQ(kept[0].reason, "cheating");
 }
 
 TEST_F(DevServerRulesTest, BlocksPersistAndFollowTheBlockedPlayer) {

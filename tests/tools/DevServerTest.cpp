@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ServerProcess.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
 #include "engine/core/Files.h"
@@ -21,71 +22,6 @@ using engine::Json;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string server_exe() {
-    return engine::exe_dir() + "../tools/devserver/quillory-devserver";
-}
-std::string fixture(const char* name) {
-    return std::string(QUILLORY_SOURCE_DIR) + "/tests/tools/fixtures/" + name;
-}
-
-// Runs pump() until done() or a generous wall-clock limit; the limit only guards against a hang.
-template <class Pump, class Done>
-bool pump_until(Pump pump, Done done, double limit_s = 15.0) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
-    while (std::chrono::steady_clock::now() < end) {
-        pump();
-        if (done()) return true;
-        std::this_thread::yield();
-    }
-    return false;
-}
-
-class ServerProcess {
-public:
-    ~ServerProcess() { kill_now(); }
-
-    // port 0 = a free one; the chosen port is read from the port file.
-    bool start(const std::string& data, uint16_t port = 0, std::vector<std::string> extra = {}) {
-        std::string port_file = data + "/port";
-        engine::make_dirs(data);
-        engine::remove_file(port_file);
-        std::vector<std::string> args = {server_exe(),  "--port",     std::to_string(port),
-                                         "--port-file", port_file,    "--data",
-                                         data,          "--admin-all"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        _pid = fork();
-        if (_pid == 0) {
-            int fd = open((data + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        bool ok =
-            pump_until([] {}, [&] { return engine::read_file(port_file).value_or("").size() > 0; }, 20.0);
-        if (!ok) return false;
-        this->port = uint16_t(std::stoi(*engine::read_file(port_file)));
-        return true;
-    }
-
-    void kill_now() {
-        if (_pid <= 0) return;
-        ::kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
-    }
-
-    uint16_t port = 0;
-
-private:
-    pid_t _pid = -1;
-};
 
 class DevServerTest : public ::testing::Test {
 protected:
@@ -154,6 +90,25 @@ protected:
         return until([&] { return c.net->is_online(); });
     }
 
+    // Walks from a to b at 6 m/s (the server judges poses against the running speed), a pose every 0.1 s
+    // of real time, since the server keeps its own clock; ct counts on from ct0.
+    void walk(Client& c, std::pair<double, double> a, std::pair<double, double> b, int64_t ct0) {
+        double d = std::hypot(b.first - a.first, b.second - a.second);
+        int steps = std::max(1, int(std::ceil(d / 0.6)));
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= steps; ++i) {
+            auto due = start + std::chrono::milliseconds(100 * i);
+            pump_until([this] { pump(); }, [&] { return std::chrono::steady_clock::now() >= due; });
+            double f = double(i) / steps;
+            c.net->send(Json{{"t", "u"},
+                             {"x", a.first + (b.first - a.first) * f},
+                             {"z", a.second + (b.second - a.second) * f},
+                             {"y", 0.0},
+                             {"h", 0.0},
+                             {"ct", ct0 + i}});
+        }
+    }
+
     double money(const Client& c) {
         Json st = c.last("st");
         if (st.is_null() && !c.welcomes.empty()) return engine::jreal(c.welcomes.back()["st"], "money", -1);
@@ -178,23 +133,23 @@ TEST_F(DevServerTest, SignInWelcomeClaimSellBuyAndOpenChest) {
     EXPECT_FALSE(a.net->display_name().empty());
     ASSERT_TRUE(until([&] { return a.count("bl") == 1; }));  // the block list follows the welcome
 
-    // two copper coins of the tutorial island claimed with bare hands: both accepted, the server's backpack
-    // holds them
+    // two copper coins of the tutorial island near its spawn claimed with bare hands: both accepted, the
+    // server's backpack holds them
     a.net->send(Json{
-        {"t", "u"}, {"x", 0.0}, {"z", 0.0}, {"y", 0.0}, {"h", 0.0}, {"ct", 10}, {"p", {{1, 1}, {2, 2}}}});
+        {"t", "u"}, {"x", 0.0}, {"z", 10.0}, {"y", 0.0}, {"h", 0.0}, {"ct", 10}, {"p", {{4, 1}, {6, 2}}}});
     ASSERT_TRUE(until([&] { return !a.last("s").is_null() && a.last("s").contains("a"); }));
     Json s = a.last("s");
     EXPECT_EQ(s["a"], (Json{{1, 1}, {2, 1}}));
     EXPECT_EQ(s["b"][0], 2);
     // the same spot again is not alive any more, an unknown spot is refused
     a.msgs.clear();
-    a.net->send(Json{{"t", "u"}, {"p", {{1, 3}, {99999, 4}}}});
+    a.net->send(Json{{"t", "u"}, {"p", {{4, 3}, {99999, 4}}}});
     ASSERT_TRUE(until([&] { return !a.last("s").is_null() && a.last("s").contains("a"); }));
     EXPECT_EQ(a.last("s")["a"], (Json{{3, 0}, {4, 0}}));
 
     // selling away from the pad does nothing; on the pad the money comes in a state record
     a.net->send(Json{{"t", "d"}});
-    a.net->send(Json{{"t", "u"}, {"x", 0.0}, {"z", -5.0}, {"y", 0.0}, {"h", 0.0}, {"ct", 20}});
+    walk(a, {0.0, 10.0}, {0.0, -5.0}, 20);
     a.net->send(Json{{"t", "d"}});
     ASSERT_TRUE(until([&] { return money(a) == 2.0; }));
 

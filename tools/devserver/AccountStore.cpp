@@ -1,6 +1,10 @@
 #include "AccountStore.h"
 
+#include <fcntl.h>
 #include <openssl/sha.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
@@ -11,64 +15,302 @@
 
 using engine::Json;
 
+namespace {
+
+// One prepared statement, finalized when it goes out of scope.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &_s, nullptr) != SQLITE_OK) _s = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(_s); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    bool ok() const { return _s != nullptr; }
+    Stmt& text(int i, const std::string& v) {
+        sqlite3_bind_text(_s, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& num(int i, int64_t v) {
+        sqlite3_bind_int64(_s, i, v);
+        return *this;
+    }
+    // Runs a statement that returns no rows, ready to be bound again.
+    bool run() {
+        int rc = sqlite3_step(_s);
+        sqlite3_reset(_s);
+        sqlite3_clear_bindings(_s);
+        return rc == SQLITE_DONE;
+    }
+    bool row() { return sqlite3_step(_s) == SQLITE_ROW; }
+    std::string col_text(int i) const {
+        const unsigned char* t = sqlite3_column_text(_s, i);
+        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(_s, i))) : "";
+    }
+    int64_t col_num(int i) const { return sqlite3_column_int64(_s, i); }
+
+private:
+    sqlite3_stmt* _s = nullptr;
+};
+
+Json parsed_or(const std::string& text, Json fallback) {
+    auto j = engine::json_parse(text);
+    return j ? *j : fallback;
+}
+
+std::string blocks_text(const std::set<std::string>& blocks) {
+    Json b = Json::array();
+    for (auto& x : blocks) b.push_back(x);
+    return engine::json_dump(b);
+}
+
+// The account fields of a legacy file entry or a database row's JSON columns.
+void read_blocks(const Json* b, std::set<std::string>& out) {
+    for (size_t i = 0; i < engine::jlen(b); ++i)
+        if (const Json* x = engine::jat(b, i); x && x->is_string()) out.insert(x->get<std::string>());
+}
+
+}  // namespace
+
+AccountStore::~AccountStore() {
+    flush();
+    _close();
+}
+
+void AccountStore::_close() {
+    if (_db) sqlite3_close(_db);
+    _db = nullptr;
+}
+
+bool AccountStore::_exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
+    engine::log("devserver", "database: %s", err ? err : "error");
+    sqlite3_free(err);
+    return false;
+}
+
+bool AccountStore::_open_db(const std::string& path) {
+    _close();
+    // The file is made owner-only before SQLite opens it; its journal files take the same mode.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        _close();
+        return false;
+    }
+    sqlite3_busy_timeout(_db, 1000);
+    // WAL with NORMAL sync: a committed change survives the process being killed at any point.
+    return _exec("PRAGMA journal_mode=WAL") && _exec("PRAGMA synchronous=NORMAL") &&
+           _exec("PRAGMA cache_size=-16384") && _create_schema();
+}
+
+bool AccountStore::_create_schema() {
+    return _exec(
+        "CREATE TABLE IF NOT EXISTS accounts(id TEXT PRIMARY KEY, secret_hash TEXT NOT NULL, name TEXT NOT "
+        "NULL,"
+        " name_source TEXT NOT NULL, custom_name TEXT NOT NULL, avatar INTEGER NOT NULL, joined INTEGER NOT "
+        "NULL,"
+        " identities TEXT NOT NULL, progress TEXT NOT NULL, blocks TEXT NOT NULL, country TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS accounts_secret ON accounts(secret_hash);"
+        "CREATE TABLE IF NOT EXISTS tokens(hash TEXT PRIMARY KEY, account TEXT NOT NULL, serial INTEGER NOT "
+        "NULL);"
+        "CREATE INDEX IF NOT EXISTS tokens_account ON tokens(account);"
+        "CREATE TABLE IF NOT EXISTS reports(at INTEGER NOT NULL, from_account TEXT NOT NULL,"
+        " about TEXT NOT NULL, reason TEXT NOT NULL);");
+}
+
 bool AccountStore::open(const std::string& dir) {
     engine::make_dirs(dir);
-    _path = dir + "/accounts.json";
+    _path = dir + "/" + DB_FILE;
     _accounts.clear();
+    _by_secret.clear();
     _tokens.clear();
-    auto text = engine::read_file(_path);
-    if (!text) return true;
-    auto root = engine::json_parse(*text);
-    if (!root || !root->is_object()) {
+    _account_tokens.clear();
+    _dirty.clear();
+    _removed.clear();
+    _new_tokens.clear();
+    _retired_tokens.clear();
+    _new_reports.clear();
+    if (!_open_db(_path) || !_load()) {
+        _close();
         std::string aside = engine::keep_aside(_path);
-        engine::log("devserver", "accounts file unreadable; kept aside as %s", aside.c_str());
-        return true;
-    }
-    if (const Json* accs = engine::jobj(*root, "accounts")) {
-        for (auto it = accs->begin(); it != accs->end(); ++it) {
-            const Json& a = it.value();
-            if (!a.is_object()) continue;
-            DevAccount acc;
-            acc.id = it.key();
-            acc.secret_hash = engine::jstr(a, "secret_hash", "");
-            acc.name = engine::jstr(a, "name", "Player");
-            acc.name_source = engine::jstr(a, "name_source", "skr");
-            acc.custom_name = engine::jstr(a, "custom_name", "");
-            acc.avatar = engine::jint(a, "avatar", 0);
-            acc.joined = engine::jint(a, "joined", 0);
-            if (const Json* ids = engine::jarr(a, "identities")) acc.identities = *ids;
-            if (const Json* p = engine::jobj(a, "progress")) acc.progress = *p;
-            if (const Json* b = engine::jarr(a, "blocks"))
-                for (const Json& x : *b)
-                    if (x.is_string()) acc.blocks.insert(x.get<std::string>());
-            _accounts[acc.id] = std::move(acc);
+        engine::remove_file(_path + "-wal");
+        engine::remove_file(_path + "-shm");
+        engine::log("devserver", "accounts database unreadable; kept aside as %s", aside.c_str());
+        _accounts.clear();
+        _by_secret.clear();
+        _tokens.clear();
+        _account_tokens.clear();
+        if (!_open_db(_path)) {
+            engine::log("devserver", "cannot create the accounts database");
+            return false;
         }
     }
-    if (const Json* toks = engine::jobj(*root, "tokens"))
-        for (auto it = toks->begin(); it != toks->end(); ++it)
-            if (it.value().is_string() && _accounts.count(it.value().get<std::string>()))
-                _tokens[it.key()] = it.value().get<std::string>();
+    _import_legacy(dir);
     return true;
 }
 
-bool AccountStore::flush() {
-    if (!_dirty) return true;
-    Json accs = Json::object();
-    for (auto& [id, a] : _accounts) {
-        Json blocks = Json::array();
-        for (auto& b : a.blocks) blocks.push_back(b);
-        accs[id] = {{"secret_hash", a.secret_hash}, {"name", a.name},         {"name_source", a.name_source},
-                    {"custom_name", a.custom_name}, {"avatar", a.avatar},     {"joined", a.joined},
-                    {"identities", a.identities},   {"progress", a.progress}, {"blocks", blocks}};
+bool AccountStore::_load() {
+    Stmt acc(_db,
+             "SELECT id, secret_hash, name, name_source, custom_name, avatar, joined, identities, progress,"
+             " blocks, country FROM accounts");
+    if (!acc.ok()) return false;
+    while (acc.row()) {
+        DevAccount a;
+        a.id = acc.col_text(0);
+        a.secret_hash = acc.col_text(1);
+        a.name = acc.col_text(2);
+        a.name_source = acc.col_text(3);
+        a.custom_name = acc.col_text(4);
+        a.avatar = acc.col_num(5);
+        a.joined = acc.col_num(6);
+        a.identities = parsed_or(acc.col_text(7), Json::array());
+        a.progress = parsed_or(acc.col_text(8), Json::object());
+        Json blocks = parsed_or(acc.col_text(9), Json::array());
+        read_blocks(&blocks, a.blocks);
+        a.country = acc.col_text(10);
+        if (!a.secret_hash.empty()) _by_secret[a.secret_hash] = a.id;
+        std::string id = a.id;
+        _accounts[id] = std::move(a);
     }
-    Json toks = Json::object();
-    for (auto& [t, id] : _tokens) toks[t] = id;
-    Json root = {{"accounts", accs}, {"tokens", toks}};
-    if (!engine::write_atomic(_path, engine::json_dump(root), true)) {
-        engine::log("devserver", "could not write the accounts file");
+    Stmt tok(_db, "SELECT hash, account, serial FROM tokens ORDER BY serial");
+    if (!tok.ok()) return false;
+    while (tok.row()) {
+        std::string h = tok.col_text(0), id = tok.col_text(1);
+        _token_serial = std::max(_token_serial, tok.col_num(2));
+        if (!_accounts.count(id)) continue;
+        _tokens[h] = id;
+        _account_tokens[id].push_back(h);
+    }
+    return true;
+}
+
+// Accounts of the JSON file earlier versions kept: brought in once (accounts the database already has are
+// left as they are), then the file is kept aside.
+void AccountStore::_import_legacy(const std::string& dir) {
+    std::string legacy = dir + "/" + LEGACY_FILE;
+    auto text = engine::read_file(legacy);
+    if (!text) return;
+    auto root = engine::json_parse(*text);
+    size_t imported = 0;
+    if (root && root->is_object()) {
+        if (const Json* accs = engine::jobj(*root, "accounts")) {
+            for (auto it = accs->begin(); it != accs->end(); ++it) {
+                const Json& j = it.value();
+                if (!j.is_object() || it.key().empty() || _accounts.count(it.key())) continue;
+                DevAccount a;
+                a.id = it.key();
+                a.secret_hash = engine::jstr(j, "secret_hash", "");
+                a.name = engine::jstr(j, "name", "Player");
+                a.name_source = engine::jstr(j, "name_source", "skr");
+                a.custom_name = engine::jstr(j, "custom_name", "");
+                a.avatar = engine::jint(j, "avatar", 0);
+                a.joined = engine::jint(j, "joined", 0);
+                if (const Json* ids = engine::jarr(j, "identities")) a.identities = *ids;
+                if (const Json* p = engine::jobj(j, "progress")) a.progress = *p;
+                read_blocks(engine::jarr(j, "blocks"), a.blocks);
+                if (!a.secret_hash.empty()) _by_secret[a.secret_hash] = a.id;
+                _dirty.insert(a.id);
+                std::string id = a.id;
+                _accounts[id] = std::move(a);
+                ++imported;
+            }
+        }
+        // The old file kept tokens in the clear; the database keeps only their hashes.
+        if (const Json* toks = engine::jobj(*root, "tokens"))
+            for (auto it = toks->begin(); it != toks->end(); ++it)
+                if (it.value().is_string() && _accounts.count(it.value().get<std::string>())) {
+                    std::string id = it.value().get<std::string>();
+                    std::string h = sha256_hex(it.key());
+                    if (_tokens.count(h)) continue;
+                    _tokens[h] = id;
+                    _account_tokens[id].push_back(h);
+                    _new_tokens.emplace_back(h, id);
+                    while (_account_tokens[id].size() > MAX_TOKENS) {
+                        _retired_tokens.insert(_account_tokens[id].front());
+                        _tokens.erase(_account_tokens[id].front());
+                        _account_tokens[id].pop_front();
+                    }
+                }
+    }
+    if (!flush()) {
+        engine::log("devserver", "could not import %s; it stays for the next start", LEGACY_FILE);
+        return;
+    }
+    std::string aside = engine::keep_aside(legacy);
+    engine::log("devserver", "imported %zu accounts from %s (kept aside as %s)", imported, LEGACY_FILE,
+                aside.c_str());
+}
+
+bool AccountStore::flush() {
+    if (!_db) return false;
+    if (_dirty.empty() && _removed.empty() && _new_tokens.empty() && _retired_tokens.empty() &&
+        _new_reports.empty())
+        return true;
+    if (!_exec("BEGIN IMMEDIATE")) return false;
+    bool ok = true;
+    {
+        Stmt put(
+            _db,
+            "INSERT OR REPLACE INTO accounts(id, secret_hash, name, name_source, custom_name, avatar, joined,"
+            " identities, progress, blocks, country) VALUES(?,?,?,?,?,?,?,?,?,?,?)");
+        Stmt del(_db, "DELETE FROM accounts WHERE id=?");
+        Stmt del_toks(_db, "DELETE FROM tokens WHERE account=?");
+        Stmt put_tok(_db, "INSERT OR REPLACE INTO tokens(hash, account, serial) VALUES(?,?,?)");
+        Stmt del_tok(_db, "DELETE FROM tokens WHERE hash=?");
+        Stmt put_rep(_db, "INSERT INTO reports(at, from_account, about, reason) VALUES(?,?,?,?)");
+        ok = put.ok() && del.ok() && del_toks.ok() && put_tok.ok() && del_tok.ok() && put_rep.ok();
+        for (auto& id : _dirty) {
+            if (!ok) break;
+            auto it = _accounts.find(id);
+            if (it == _accounts.end()) continue;
+            const DevAccount& a = it->second;
+            ok = put.text(1, a.id)
+                     .text(2, a.secret_hash)
+                     .text(3, a.name)
+                     .text(4, a.name_source)
+                     .text(5, a.custom_name)
+                     .num(6, a.avatar)
+                     .num(7, a.joined)
+                     .text(8, engine::json_dump(a.identities))
+                     .text(9, engine::json_dump(a.progress))
+                     .text(10, blocks_text(a.blocks))
+                     .text(11, a.country)
+                     .run();
+        }
+        for (auto& id : _removed) {
+            if (!ok) break;
+            ok = del.text(1, id).run() && del_toks.text(1, id).run();
+        }
+        for (auto& h : _retired_tokens) {
+            if (!ok) break;
+            ok = del_tok.text(1, h).run();
+        }
+        for (auto& [h, id] : _new_tokens) {
+            if (!ok) break;
+            if (_retired_tokens.count(h) || !_tokens.count(h)) continue;
+            ok = put_tok.text(1, h).text(2, id).num(3, ++_token_serial).run();
+        }
+        for (auto& r : _new_reports) {
+            if (!ok) break;
+            ok = put_rep.num(1, r.at).text(2, r.from).text(3, r.about).text(4, r.reason).run();
+        }
+    }
+    if (!ok || !_exec("COMMIT")) {
+        engine::log("devserver", "could not write the accounts database: %s", sqlite3_errmsg(_db));
+        _exec("ROLLBACK");
         return false;
     }
-    _dirty = false;
+    _dirty.clear();
+    _removed.clear();
+    _new_tokens.clear();
+    _retired_tokens.clear();
+    _new_reports.clear();
     return true;
 }
 
@@ -79,15 +321,13 @@ DevAccount* AccountStore::by_id(const std::string& id) {
 
 DevAccount* AccountStore::by_token(const std::string& token) {
     if (token.empty()) return nullptr;
-    auto it = _tokens.find(token);
+    auto it = _tokens.find(sha256_hex(token));
     return it == _tokens.end() ? nullptr : by_id(it->second);
 }
 
 DevAccount* AccountStore::by_secret(const std::string& secret) {
-    std::string h = sha256_hex(secret);
-    for (auto& [id, a] : _accounts)
-        if (a.secret_hash == h) return &a;
-    return nullptr;
+    auto it = _by_secret.find(sha256_hex(secret));
+    return it == _by_secret.end() ? nullptr : by_id(it->second);
 }
 
 DevAccount& AccountStore::create(const std::string& secret) {
@@ -100,30 +340,59 @@ DevAccount& AccountStore::create(const std::string& secret) {
     a.name = generated_name(s);
     a.avatar = int64_t(s % 1000000);
     a.joined = int64_t(engine::clock().unix_time());
-    _dirty = true;
-    return _accounts[a.id] = std::move(a);
+    if (!a.secret_hash.empty()) _by_secret[a.secret_hash] = a.id;
+    _dirty.insert(a.id);
+    _removed.erase(a.id);
+    std::string id = a.id;
+    return _accounts[id] = std::move(a);
 }
 
 std::string AccountStore::issue_token(const std::string& account_id) {
     std::string t = random_token();
-    _tokens[t] = account_id;
-    _dirty = true;
+    std::string h = sha256_hex(t);
+    _tokens[h] = account_id;
+    auto& list = _account_tokens[account_id];
+    list.push_back(h);
+    _new_tokens.emplace_back(h, account_id);
+    while (list.size() > MAX_TOKENS) {
+        _tokens.erase(list.front());
+        _retired_tokens.insert(list.front());
+        list.pop_front();
+    }
     return t;
 }
 
 void AccountStore::remove(const std::string& id) {
-    _accounts.erase(id);
-    for (auto it = _tokens.begin(); it != _tokens.end();)
-        it = it->second == id ? _tokens.erase(it) : std::next(it);
-    for (auto& [other, a] : _accounts) a.blocks.erase(id);
-    _dirty = true;
+    auto it = _accounts.find(id);
+    if (it == _accounts.end()) return;
+    if (!it->second.secret_hash.empty()) _by_secret.erase(it->second.secret_hash);
+    _accounts.erase(it);
+    for (auto& h : _account_tokens[id]) _tokens.erase(h);
+    _account_tokens.erase(id);
+    for (auto& [other, a] : _accounts)
+        if (a.blocks.erase(id)) _dirty.insert(other);
+    _dirty.erase(id);
+    _removed.insert(id);
+}
+
+std::vector<DevReport> AccountStore::reports() {
+    std::vector<DevReport> out;
+    if (!_db) return out;
+    Stmt q(_db, "SELECT at, from_account, about, reason FROM reports ORDER BY rowid");
+    if (!q.ok()) return out;
+    while (q.row()) out.push_back({q.col_num(0), q.col_text(1), q.col_text(2), q.col_text(3)});
+    return out;
 }
 
 std::string AccountStore::sha256_hex(const std::string& data) {
     unsigned char md[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), md);
-    std::string out;
-    for (unsigned char c : md) out += engine::strf("%02x", c);
+    static const char* HEX = "0123456789abcdef";
+    std::string out(SHA256_DIGEST_LENGTH * 2, '0');
+    for (size_t i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
+        out[2 * i] = HEX[md[i] >> 4];
+        out[2 * i + 1] = HEX[md[i] & 15];
+    }
     return out;
 }
 

@@ -1,12 +1,17 @@
 #pragma once
-// The stand-in server's accounts, sign-in tokens, progress and block lists, kept in one JSON file in its data
-// folder and rewritten atomically after every change.
+// The stand-in server's accounts, sign-in tokens, progress, block lists and reports, kept in an SQLite
+// database in its data folder. Everything is held in memory for lookups; changes are marked and written
+// by flush() in one transaction, which the server runs before it replies.
+#include <deque>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/Json.h"
+
+struct sqlite3;
 
 struct DevAccount {
     std::string id;
@@ -22,13 +27,31 @@ struct DevAccount {
     std::string country = "XX";
 };
 
+struct DevReport {
+    int64_t at = 0;
+    std::string from, about, reason;
+};
+
 class AccountStore {
 public:
-    // Reads dir/accounts.json; a corrupt file is kept aside and the store starts empty.
+    static constexpr const char* DB_FILE = "accounts.db";
+    // The file of earlier versions, imported once into the database and then kept aside.
+    static constexpr const char* LEGACY_FILE = "accounts.json";
+    // Sign-in tokens alive per account; issuing one more retires the oldest.
+    static constexpr size_t MAX_TOKENS = 4;
+
+    AccountStore() = default;
+    ~AccountStore();
+    AccountStore(const AccountStore&) = delete;
+    AccountStore& operator=(const AccountStore&) = delete;
+
+    // Opens (or creates, owner-only) dir/accounts.db and reads it. A database that cannot be opened or
+    // read is kept aside and a new one started. False only when no database can be had at all.
     bool open(const std::string& dir);
-    // Writes the whole store when anything changed; false when the write failed.
+    // Writes every marked change in one transaction; false (changes kept for the next try) on failure.
     bool flush();
-    void mark_dirty() { _dirty = true; }
+    // The account's row changed (name, avatar, progress, blocks ...).
+    void mark_dirty(const DevAccount& a) { _dirty.insert(a.id); }
 
     DevAccount* by_id(const std::string& id);
     DevAccount* by_token(const std::string& token);
@@ -37,15 +60,38 @@ public:
     std::string issue_token(const std::string& account_id);
     void remove(const std::string& id);
 
+    void add_report(DevReport r) { _new_reports.push_back(std::move(r)); }
+    // Every report kept, oldest first (read from the database).
+    std::vector<DevReport> reports();
+
     static std::string sha256_hex(const std::string& data);
     static std::string random_token();
     static std::string generated_name(uint64_t seed);
 
     size_t size() const { return _accounts.size(); }
+    size_t token_count() const { return _tokens.size(); }
 
 private:
+    bool _open_db(const std::string& path);
+    bool _create_schema();
+    bool _load();
+    void _import_legacy(const std::string& dir);
+    bool _exec(const char* sql);
+    void _close();
+
+    sqlite3* _db = nullptr;
     std::string _path;
     std::map<std::string, DevAccount> _accounts;
-    std::map<std::string, std::string> _tokens;  // token -> account id
-    bool _dirty = false;
+    std::unordered_map<std::string, std::string> _by_secret;  // secret hash -> account id
+    std::unordered_map<std::string, std::string> _tokens;     // token hash -> account id
+    std::map<std::string, std::deque<std::string>>
+        _account_tokens;  // account id -> token hashes, oldest first
+    int64_t _token_serial = 0;
+
+    // Changes waiting for flush().
+    std::set<std::string> _dirty;                                  // account rows to write
+    std::set<std::string> _removed;                                // accounts to delete (with their tokens)
+    std::vector<std::pair<std::string, std::string>> _new_tokens;  // [token hash, account id]
+    std::set<std::string> _retired_tokens;                         // token hashes to delete
+    std::vector<DevReport> _new_reports;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "engine/core/Clock.h"
@@ -15,6 +16,7 @@
 #include "services/Game.h"
 
 using engine::Json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,6 +47,45 @@ std::map<std::string, std::string> query_of(const std::string& target) {
         out[std::string(piece.substr(0, eq))] = engine::uri_decode(piece.substr(eq + 1)).value_or("");
     }
     return out;
+}
+
+// The methods each known path answers ("A, B" as an Allow header lists them); null for unknown paths.
+const char* allowed_methods(const std::string& path) {
+    static const std::pair<const char*, const char*> ROUTES[] = {
+        {"/auth/guest", "POST"},
+        {"/economy", "GET"},
+        {"/batch", "POST"},
+        {"/batch/", "POST"},
+        {"/auth/solana/challenge", "POST"},
+        {"/auth/solana/verify", "POST"},
+        {"/me", "GET, DELETE"},
+        {"/me/name", "POST"},
+        {"/me/name/reroll", "POST"},
+        {"/me/avatar/reroll", "POST"},
+    };
+    for (auto& [p, m] : ROUTES)
+        if (path == p) return m;
+    return nullptr;
+}
+
+bool method_allowed(std::string_view allowed, std::string_view method) {
+    while (!allowed.empty()) {
+        size_t comma = allowed.find(", ");
+        if (allowed.substr(0, comma) == method) return true;
+        allowed = comma == std::string_view::npos ? std::string_view{} : allowed.substr(comma + 2);
+    }
+    return false;
+}
+
+// The credential of an "Authorization: Bearer <token>" header; the scheme's name is case-insensitive.
+std::optional<std::string> bearer_token(const std::string& header) {
+    static constexpr std::string_view SCHEME = "bearer ";
+    if (header.size() <= SCHEME.size()) return std::nullopt;
+    for (size_t i = 0; i < SCHEME.size(); ++i)
+        if (std::tolower((unsigned char)header[i]) != SCHEME[i]) return std::nullopt;
+    size_t start = header.find_first_not_of(' ', SCHEME.size());
+    if (start == std::string::npos) return std::nullopt;
+    return header.substr(start);
 }
 
 bool valid_name(const std::string& name, const char** err) {
@@ -109,7 +150,8 @@ bool DevServer::load() {
     for (auto& [name, lv] : _econ.LEVELS)
         if (name == "tutorial")
             for (const LevelPoint& pt : lv.points) _tut_spots.push_back(Spot{pt.x, pt.z, pt.type, true, 0});
-    _store.open(_opt.data_dir);
+    if (!_store.open(_opt.data_dir)) return false;
+    _scan_analytics();
     engine::log("devserver", "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu accounts", _proto,
                 _data_ver.c_str(), _main_spots.size(), _gifts.size(), _store.size());
     return true;
@@ -120,6 +162,11 @@ bool DevServer::load() {
 HttpResponseOut DevServer::http(const HttpRequestIn& req) {
     std::string path = req.target.substr(0, req.target.find('?'));
     if (path.starts_with("/v1/")) path = path.substr(3);
+    if (const char* allowed = allowed_methods(path); allowed && !method_allowed(allowed, req.method)) {
+        HttpResponseOut out = error(405, "method_not_allowed");
+        out.allow = allowed;
+        return out;
+    }
     Json body = nullptr;
     if (!req.body.empty()) {
         auto j = engine::json_parse(req.body);
@@ -127,7 +174,7 @@ HttpResponseOut DevServer::http(const HttpRequestIn& req) {
         body = *j;
     }
     DevAccount* acc = nullptr;
-    if (req.authorization.starts_with("Bearer ")) acc = _store.by_token(req.authorization.substr(7));
+    if (auto token = bearer_token(req.authorization)) acc = _store.by_token(*token);
     HttpResponseOut out = _rest(req.method, path, acc, body);
     _store.flush();
     return out;
@@ -192,19 +239,19 @@ HttpResponseOut DevServer::_rest(const std::string& method, const std::string& p
         acc->name = name;
         acc->name_source = "custom";
         acc->custom_name = name;
-        _store.mark_dirty();
+        _store.mark_dirty(*acc);
         return reply(200, Json{{"name", name}, {"name_source", "custom"}, {"custom_name", name}});
     }
     if (method == "POST" && path == "/me/name/reroll") {
         std::string seed = engine::uuid_v4();
         acc->name = AccountStore::generated_name(engine::hash32(seed));
         acc->name_source = "skr";
-        _store.mark_dirty();
+        _store.mark_dirty(*acc);
         return reply(200, Json{{"name", acc->name}, {"name_source", "skr"}});
     }
     if (method == "POST" && path == "/me/avatar/reroll") {
         acc->avatar = int64_t(engine::hash32(engine::uuid_v4()) % 1000000);
-        _store.mark_dirty();
+        _store.mark_dirty(*acc);
         return reply(200, Json{{"avatar", acc->avatar}});
     }
     return error(404, "not_found");
@@ -227,11 +274,38 @@ HttpResponseOut DevServer::_capture(const Json& body) {
     do {
         file = engine::strf("%s/batch-%06d.json", dir.c_str(), ++_analytics_serial);
     } while (engine::file_exists(file));
-    if (!engine::write_atomic(file, engine::json_dump(body))) return error(500, "storage");
+    std::string text = engine::json_dump(body);
+    if (!engine::write_atomic(file, text)) return error(500, "storage");
+    _analytics_files.emplace_back(file, text.size());
+    _analytics_bytes += text.size();
+    // Anyone on the loopback can post here: the oldest batches go first once the folder is over its limits.
+    while (!_analytics_files.empty() && (_analytics_files.size() > _opt.analytics_max_files ||
+                                         _analytics_bytes > _opt.analytics_max_bytes)) {
+        engine::remove_file(_analytics_files.front().first);
+        _analytics_bytes -= _analytics_files.front().second;
+        _analytics_files.pop_front();
+    }
     ++_analytics_batches;
     _analytics_events += int(engine::jlen(batch));
     engine::log("devserver", "analytics batch of %zu events", engine::jlen(batch));
     return reply(200, Json{{"status", 1}});
+}
+
+void DevServer::_scan_analytics() {
+    _analytics_files.clear();
+    _analytics_bytes = 0;
+    std::error_code ec;
+    std::vector<std::pair<std::string, size_t>> found;
+    for (auto& e : fs::directory_iterator(_opt.data_dir + "/" + ANALYTICS_DIR, ec)) {
+        std::string name = e.path().filename().string();
+        if (!e.is_regular_file(ec) || !name.starts_with("batch-")) continue;
+        found.emplace_back(e.path().string(), size_t(e.file_size(ec)));
+    }
+    std::sort(found.begin(), found.end());
+    for (auto& f : found) {
+        _analytics_bytes += f.second;
+        _analytics_files.push_back(std::move(f));
+    }
 }
 
 // ----------------------------------------------------------------------------------------------- rooms
@@ -378,6 +452,7 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
     p.x = spawn.x;
     p.z = spawn.y;
     p.pull_at = now();
+    p.judged_at = now();
 
     ConnId conn = id;
     g.level_switch.connect([this, conn](std::string level, bool) {
@@ -457,7 +532,7 @@ void DevServer::_save_progress(Player& p) {
     DevAccount* a = _store.by_id(p.account);
     if (!a || !p.game) return;
     a->progress = p.game->save_cfg().data();
-    _store.mark_dirty();
+    _store.mark_dirty(*a);
 }
 
 void DevServer::_send_blocks(Player& p) {
@@ -470,6 +545,30 @@ void DevServer::_send_blocks(Player& p) {
             if (c != p.conn && a->blocks.count(o.account)) sids.push_back(o.sid);
         }
     _send(p.conn, Json{{"t", "bl"}, {"sids", sids}});
+}
+
+// A pose farther from the last accepted one than the player's running speed allows since then is cut
+// to the reachable point: claims and rewards are judged from where the player can really be. Stepping
+// back onto the level's spawn (a fall respawns there) is always accepted.
+void DevServer::_judge_pose(Player& p, double x, double z) {
+    const Game& g = *p.game;
+    double t = now();
+    double reach = g.move_speed() * POSE_SPEED_SLACK * std::max(0.0, t - p.judged_at) + POSE_SLACK;
+    double dx = x - p.x, dz = z - p.z;
+    double d = std::sqrt(dx * dx + dz * dz);
+    glm::dvec2 spawn = g.level_spawn();
+    bool respawn = std::hypot(x - spawn.x, z - spawn.y) <= RESPAWN_RADIUS;
+    if (d > reach && !respawn) {
+        x = p.x + dx * (reach / d);
+        z = p.z + dz * (reach / d);
+        if (!p.pose_cut) engine::log("devserver", "pose of sid=%lld cut to its reach", (long long)p.sid);
+        p.pose_cut = true;
+    } else {
+        p.pose_cut = false;
+    }
+    p.x = x;
+    p.z = z;
+    p.judged_at = t;
 }
 
 bool DevServer::_near(const Player& p, double x, double z, double r) const {
@@ -535,8 +634,7 @@ void DevServer::_handle(Player& p, const Json& m) {
         auto u = ClientMessages::read_pose_update(m);
         if (!u) return;
         if (u->has_pose && u->ct >= p.ct) {
-            p.x = std::clamp(u->x, -1e4, 1e4);
-            p.z = std::clamp(u->z, -1e4, 1e4);
+            _judge_pose(p, std::clamp(u->x, -1e4, 1e4), std::clamp(u->z, -1e4, 1e4));
             p.yaw = u->y;
             p.h = std::clamp(u->h, -100.0, 1000.0);
             p.ct = u->ct;
@@ -602,12 +700,14 @@ void DevServer::_handle(Player& p, const Json& m) {
         if (ok) {
             p.x = spawn.x;
             p.z = spawn.y;
+            p.judged_at = now();
         }
         _send(p.conn, Json{{"t", "rbr"}, {"ok", ok}, {"x", spawn.x}, {"z", spawn.y}});
     } else if (t == "tp") {
         if (g.bag_full()) {
             p.x = pad.x;
             p.z = pad.z;
+            p.judged_at = now();
             _send(p.conn, Json{{"t", "tpr"}, {"ok", true}, {"x", p.x}, {"z", p.z}});
             _to_room(room, Json{{"t", "tp"}, {"sid", p.sid}, {"x", p.x}, {"z", p.z}}, p.conn);
         } else {
@@ -671,7 +771,7 @@ void DevServer::_handle(Player& p, const Json& m) {
                 a->blocks.insert(o->account);
             else
                 a->blocks.erase(o->account);
-            _store.mark_dirty();
+            _store.mark_dirty(*a);
         }
         _send_blocks(p);
     } else if (t == "rp") {
@@ -687,14 +787,7 @@ void DevServer::_handle(Player& p, const Json& m) {
             err = "too_many_reports";
         if (err.empty()) {
             ++_reports_by[p.account];
-            Json line = {{"at", int64_t(engine::clock().unix_time())},
-                         {"from", p.account},
-                         {"about", o->account},
-                         {"reason", reason}};
-            std::string path = _opt.data_dir + "/" + REPORTS_FILE;
-            std::string text = engine::read_file(path).value_or("") + engine::json_dump(line) + "\n";
-            if (!engine::write_atomic(path, text, true))
-                engine::log("devserver", "could not write the reports");
+            _store.add_report({int64_t(engine::clock().unix_time()), p.account, o->account, reason});
         }
         _send(p.conn, Json{{"t", "rp"}, {"sid", sid.value_or(-1)}, {"ok", err.empty()}, {"err", err}});
     }

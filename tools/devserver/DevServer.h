@@ -3,6 +3,7 @@
 // by the client's own offline rule core (one headless Game per player). Transport-free: the socket layer
 // hands requests and frames in and takes frames and closes out.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,9 @@ public:
         std::string admins_file;  // account ids with the admin role, one a line (read at every connection)
         bool admin_all = false;   // every account is an administrator (local play)
         int room_capacity = 20;
+        // What the analytics capture keeps on disk at most; the oldest batches are dropped first.
+        size_t analytics_max_files = 2000;
+        size_t analytics_max_bytes = size_t(64) << 20;
     };
 
     static constexpr double SNAPSHOT_EVERY = 0.1;
@@ -36,6 +40,10 @@ public:
     static constexpr double TOUCH_RANGE = 6.0;  // metres to a gift, pad or small game
     static constexpr int MAX_REPORTS = 5;
     static constexpr double BELL_GRACE = 5.0;  // seconds after a bull run's time for its score to arrive
+    // Pose judging: the running speed times this, plus a few metres for frames that arrive bunched.
+    static constexpr double POSE_SPEED_SLACK = 1.25;
+    static constexpr double POSE_SLACK = 1.5;
+    static constexpr double RESPAWN_RADIUS = 3.0;
 
     explicit DevServer(Options opt);
     ~DevServer();
@@ -62,8 +70,6 @@ public:
     int analytics_batches() const { return _analytics_batches; }
     int analytics_events() const { return _analytics_events; }
     static constexpr const char* ANALYTICS_DIR = "analytics";
-    // One JSON line per accepted report.
-    static constexpr const char* REPORTS_FILE = "reports.jsonl";
     size_t player_count() const { return _players.size(); }
     AccountStore& accounts() { return _store; }
 
@@ -87,6 +93,8 @@ private:
         std::string room;
         std::unique_ptr<Game> game;
         double x = 0, z = 0, yaw = 0, h = 0;
+        double judged_at = 0;  // server time of the last accepted position
+        bool pose_cut = false;
         int64_t ct = 0;
         bool moved = false;
         bool welcomed = false;
@@ -117,6 +125,8 @@ private:
     engine::Json _profile(const Player& p) const;
     Player* _by_sid(const Room& room, int64_t sid);
     bool _near(const Player& p, double x, double z, double r) const;
+    void _judge_pose(Player& p, double x, double z);
+    void _scan_analytics();
     std::unique_ptr<Game> _make_game(const DevAccount& acc);
 
     Options _opt;
@@ -127,6 +137,8 @@ private:
     int _analytics_batches = 0;
     int _analytics_events = 0;
     int _analytics_serial = 0;
+    std::deque<std::pair<std::string, size_t>> _analytics_files;  // kept batches, oldest first, with sizes
+    size_t _analytics_bytes = 0;
     int _proto = 0;
     std::string _data_ver;
     std::vector<Spot> _main_spots, _tut_spots;

@@ -1,8 +1,10 @@
 // All Beast server code of the stand-in server lives in this one translation unit.
 #include "ServerTransport.h"
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -26,6 +28,10 @@ namespace {
 
 constexpr size_t MAX_REQUEST_BODY = 256 * 1024;
 constexpr size_t MAX_WS_MESSAGE = 64 * 1024;
+// Replies waiting for a peer that does not read; past this the connection is dropped.
+constexpr size_t MAX_WS_QUEUED = 4 << 20;
+// Out of descriptors, accepting waits this long before it tries again instead of spinning.
+constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
 
 struct WsBase {
     virtual ~WsBase() = default;
@@ -36,11 +42,14 @@ struct WsBase {
 }  // namespace
 
 struct ServerTransport::Impl {
-    explicit Impl(Handlers h) : handlers(std::move(h)), acceptor(io), tls_ctx(ssl::context::tls_server) {}
+    explicit Impl(Handlers h)
+        : handlers(std::move(h)), acceptor(io), accept_retry(io), tls_ctx(ssl::context::tls_server) {}
 
     Handlers handlers;
     asio::io_context io;
     tcp::acceptor acceptor;
+    asio::steady_timer accept_retry;
+    bool accept_paused = false;
     ssl::context tls_ctx;
     bool tls = false;
     ConnId next_id = 0;
@@ -80,8 +89,10 @@ public:
     }
 
     void send(std::string text) override {
-        if (!_open || _closing) return;
+        if (!_open || _closing || _dropped) return;
+        _queued += text.size();
         _out.push_back(std::move(text));
+        if (_queued > MAX_WS_QUEUED) return drop();
         pump();
     }
 
@@ -94,6 +105,27 @@ public:
     }
 
 private:
+    // A peer that lets its replies pile up can't take a close frame either: the queue is freed and the
+    // socket closed, which ends the pending read and write (code 1008 in the log, none on the wire).
+    void drop() {
+        engine::log("devserver", "connection %llu dropped: %zu bytes of replies unread (1008)",
+                    (unsigned long long)_id, _queued);
+        _dropped = true;
+        _closing = true;
+        if (_writing) {
+            std::string front = std::move(_out.front());  // the buffer of the write in flight stays alive
+            _out.clear();
+            _out.push_back(std::move(front));
+        } else {
+            _out.clear();
+        }
+        _out.shrink_to_fit();
+        _queued = 0;
+        beast::error_code ec;
+        lowest(_ws.next_layer()).socket().shutdown(tcp::socket::shutdown_both, ec);
+        lowest(_ws.next_layer()).socket().close(ec);
+    }
+
     void read() {
         auto self = this->shared_from_this();
         _ws.async_read(_in, [self](beast::error_code ec, size_t) {
@@ -116,7 +148,12 @@ private:
         _ws.text(true);
         _ws.async_write(asio::buffer(_out.front()), [self](beast::error_code ec, size_t) {
             self->_writing = false;
-            if (ec) return;
+            if (ec || self->_dropped) {
+                self->_out.clear();
+                self->_queued = 0;
+                return;
+            }
+            self->_queued -= std::min(self->_queued, self->_out.front().size());
             self->_out.pop_front();
             self->pump();
         });
@@ -145,7 +182,9 @@ private:
     std::string _target;
     beast::flat_buffer _in;
     std::deque<std::string> _out;
+    size_t _queued = 0;  // bytes in _out
     bool _open = false, _writing = false, _closing = false, _close_sent = false, _finished = false;
+    bool _dropped = false;
     int _close_code = 1000;
     std::string _close_reason;
 };
@@ -167,6 +206,7 @@ public:
 
 private:
     void on_read(beast::error_code ec) {
+        if (ec == http::error::body_limit) return respond(HttpResponseOut(413, R"({"error":"too_large"})"));
         if (ec) return;
         auto req = _parser->release();
         if (websocket::is_upgrade(req)) {
@@ -181,11 +221,15 @@ private:
         in.body = std::move(req.body());
         HttpResponseOut out;
         try {
-            out = _owner.handlers.http ? _owner.handlers.http(in) : HttpResponseOut{404, "{}"};
+            out = _owner.handlers.http ? _owner.handlers.http(in) : HttpResponseOut(404, "{}");
         } catch (const std::exception& e) {
             engine::log("devserver", "handler error: %s", e.what());
-            out = HttpResponseOut{500, R"({"error":"internal"})"};
+            out = HttpResponseOut(500, R"({"error":"internal"})");
         }
+        respond(std::move(out));
+    }
+
+    void respond(HttpResponseOut out) {
         _res.emplace();
         _res->version(11);
         _res->result(unsigned(out.status));
@@ -194,6 +238,7 @@ private:
             _res->set(http::field::content_type, out.content_type);
             _res->body() = std::move(out.body);
         }
+        if (!out.allow.empty()) _res->set(http::field::allow, out.allow);
         _res->keep_alive(false);
         _res->prepare_payload();
         auto self = this->shared_from_this();
@@ -215,9 +260,19 @@ private:
 void ServerTransport::Impl::accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket sock) {
         if (ec) {
-            if (ec != asio::error::operation_aborted && acceptor.is_open()) accept();
+            if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+            // Out of descriptors (or another passing failure): the pending connection stays in the
+            // backlog; try again shortly rather than at once, which would spin a core.
+            if (!accept_paused)
+                engine::log("devserver", "accept failed (%s); retrying", ec.message().c_str());
+            accept_paused = true;
+            accept_retry.expires_after(ACCEPT_RETRY);
+            accept_retry.async_wait([this](beast::error_code e) {
+                if (!e) accept();
+            });
             return;
         }
+        accept_paused = false;
         sock.set_option(tcp::no_delay(true), ec);
         if (tls) {
             auto s = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(std::move(sock), tls_ctx);
@@ -242,6 +297,7 @@ ServerTransport::ServerTransport(Handlers handlers) : _impl(std::make_unique<Imp
 
 ServerTransport::~ServerTransport() {
     beast::error_code ec;
+    _impl->accept_retry.cancel();
     _impl->acceptor.close(ec);
     _impl->conns.clear();
 }

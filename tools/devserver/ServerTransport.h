@@ -11,9 +11,14 @@ struct HttpRequestIn {
 };
 
 struct HttpResponseOut {
+    HttpResponseOut() = default;
+    HttpResponseOut(int s, std::string b, std::string type = "application/json")
+        : status(s), body(std::move(b)), content_type(std::move(type)) {}
+
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
+    std::string allow;  // the Allow header of a 405
 };
 
 class ServerTransport {

@@ -1,0 +1,145 @@
+// The stand-in server's account database: bounded tokens, owner-only storage without tokens in the clear,
+// the one-time import of the old accounts file, and a damaged database kept aside.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "AccountStore.h"
+#include "DevServer.h"
+#include "engine/core/Files.h"
+#include "engine/core/Json.h"
+
+namespace fs = std::filesystem;
+using engine::Json;
+
+namespace {
+
+class AccountStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("accountstore_" + std::to_string(getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    // Every file of the folder whose name starts with prefix.
+    std::vector<std::string> files(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path().filename().string());
+        return out;
+    }
+    fs::path dir;
+};
+
+TEST_F(AccountStoreTest, RepeatedSignInsKeepAFewTokensAndRetireTheOldest) {
+    DevServer::Options o;
+    o.data_dir = dir.string();
+    DevServer server(o);
+    ASSERT_TRUE(server.load());
+    const std::string body = Json{{"device_secret", "one-device-secret-0123456789"}}.dump();
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 50; ++i) {
+        auto r = server.http({"POST", "/v1/auth/guest", "", body});
+        ASSERT_EQ(r.status, 200);
+        tokens.push_back(engine::jstr(*engine::json_parse(r.body), "token", ""));
+    }
+    EXPECT_EQ(server.accounts().size(), 1u);
+    EXPECT_EQ(server.accounts().token_count(), AccountStore::MAX_TOKENS);
+    auto me = [&](const std::string& t) { return server.http({"GET", "/v1/me", "Bearer " + t, ""}).status; };
+    EXPECT_EQ(me(tokens.front()), 401);
+    EXPECT_EQ(me(tokens[tokens.size() - AccountStore::MAX_TOKENS - 1]), 401);
+    EXPECT_EQ(me(tokens[tokens.size() - AccountStore::MAX_TOKENS]), 200);
+    EXPECT_EQ(me(tokens.back()), 200);
+}
+
+TEST_F(AccountStoreTest, KeptOwnerOnlyAcrossRestartsWithoutTokensInTheClear) {
+    std::string token, id;
+    {
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        DevAccount& a = s.create("a-device-secret-abcdefghijkl");
+        a.progress = Json{{"player", {{"money", 12.5}}}};
+        s.mark_dirty(a);
+        id = a.id;
+        token = s.issue_token(id);
+        s.add_report({7, id, "someone", "name"});
+        ASSERT_TRUE(s.flush());
+    }
+    struct stat st {};
+    ASSERT_EQ(stat((dir / AccountStore::DB_FILE).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    for (auto& f : files(AccountStore::DB_FILE)) {
+        std::string bytes = engine::read_file((dir / f).string(), 64 << 20).value_or("");
+        EXPECT_EQ(bytes.find(token), std::string::npos) << f;
+    }
+    AccountStore s;
+    ASSERT_TRUE(s.open(dir.string()));
+    DevAccount* a = s.by_token(token);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->id, id);
+    EXPECT_EQ(a->progress["player"]["money"], 12.5);
+    EXPECT_EQ(s.by_secret("a-device-secret-abcdefghijkl"), a);
+    ASSERT_EQ(s.reports().size(), 1u);
+    EXPECT_EQ(s.reports()[0].about, "someone");
+    s.remove(id);
+    ASSERT_TRUE(s.flush());
+    AccountStore again;
+    ASSERT_TRUE(again.open(dir.string()));
+    EXPECT_EQ(again.size(), 0u);
+    EXPECT_EQ(again.by_token(token), nullptr);
+}
+
+TEST_F(AccountStoreTest, TheOldAccountsFileIsImportedOnceAndKeptAside) {
+    Json legacy = {{"accounts",
+                    {{"acc-1",
+                      {{"secret_hash", AccountStore::sha256_hex("legacy-secret-0000000000")},
+                       {"name", "OldTimer"},
+                       {"avatar", 42},
+                       {"progress", {{"player", {{"money", 99.0}}}}},
+                       {"blocks", {"acc-2"}}}},
+                     {"acc-2", {{"secret_hash", ""}, {"name", "Other"}}}}},
+                   {"tokens", {{"old-token-1", "acc-1"}, {"stray", "nobody"}}}};
+    ASSERT_TRUE(engine::write_atomic((dir / AccountStore::LEGACY_FILE).string(), legacy.dump()));
+    {
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        EXPECT_EQ(s.size(), 2u);
+        DevAccount* a = s.by_token("old-token-1");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->name, "OldTimer");
+        EXPECT_EQ(a->avatar, 42);
+        EXPECT_EQ(a->progress["player"]["money"], 99.0);
+        EXPECT_EQ(a->blocks, std::set<std::string>{"acc-2"});
+        EXPECT_EQ(s.by_secret("legacy-secret-0000000000"), a);
+        EXPECT_EQ(s.by_token("stray"), nullptr);
+        a->name = "Renamed";
+        s.mark_dirty(*a);
+        ASSERT_TRUE(s.flush());
+    }
+    EXPECT_FALSE(fs::exists(dir / AccountStore::LEGACY_FILE));
+    EXPECT_EQ(files(AccountStore::LEGACY_FILE).size(), 1u);  // the copy kept aside
+    AccountStore s;
+    ASSERT_TRUE(s.open(dir.string()));
+    EXPECT_EQ(s.size(), 2u);
+    EXPECT_EQ(s.by_id("acc-1")->name, "Renamed");
+}
+
+TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideAndANewOneStarted) {
+    ASSERT_TRUE(engine::write_atomic((dir / AccountStore::DB_FILE).string(), std::string(8192, 'x')));
+    AccountStore s;
+    ASSERT_TRUE(s.open(dir.string()));
+    EXPECT_EQ(s.size(), 0u);
+    DevAccount& a = s.create("fresh-device-secret-000000");
+    std::string t = s.issue_token(a.id);
+    ASSERT_TRUE(s.flush());
+    EXPECT_GE(files(AccountStore::DB_FILE).size(), 2u);  // the new database and the damaged one aside
+    AccountStore again;
+    ASSERT_TRUE(again.open(dir.string()));
+    EXPECT_TRUE(again.by_token(t));
+}
+
+}  // namespace
