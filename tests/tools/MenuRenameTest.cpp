@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../ui/MainMenuFixture.h"
+#include "AccountStore.h"
 #include "ChildProcess.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
@@ -84,11 +85,10 @@ protected:
 
     // The stand-in's record of the account with this id.
     Json stored(const std::string& id) {
-        auto j =
-            engine::json_parse(engine::read_file((dir / "server" / "accounts.json").string()).value_or(""));
-        if (!j) return Json();
-        const Json* a = engine::jobj(engine::jget(engine::jget(*j, "accounts"), id));
-        return a ? *a : Json();
+        AccountStore store;  // a second reader of the server's database
+        if (!store.open((dir / "server").string())) return Json();
+        const DevAccount* a = store.by_id(id);
+        return a ? Json{{"name", a->name}, {"custom_name", a->custom_name}} : Json();
     }
 
     ChildProcess server;
@@ -122,7 +122,9 @@ TEST_F(MenuRenameTest, TheMenuSignsInAsAGuestAndTheTypedNameIsWhatTheServerStore
     type("  Zed ");
     type("Quill  ");
     key(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(m->name_status->text, "Saving...");
+    // the loopback server may answer within the key's frames
+    EXPECT_TRUE(m->name_status->text == "Saving..." || m->name_status->text == "Saved!")
+        << m->name_status->text;
     ASSERT_TRUE(pump_until([&] { return m->name_status->text != "Saving..."; })) << server.err;
     EXPECT_EQ(m->name_status->text, "Saved!");
     frames(2);
