@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/platform/Image.h"
 #include "engine/platform/Input.h"
@@ -62,6 +63,17 @@ public:
     // The shader's centre in picture fractions and the span as a fraction of the map's width.
     glm::vec2 center_uv() const;
     float span_uv() const { return map_rect.z > 0 ? _span_m / map_rect.z : 0.0f; }
+
+    // One marker over the picture, where it is drawn this frame.
+    struct Mark {
+        enum Kind { PAD, GATE, REMOTE, SELF } kind;
+        glm::vec2 pos;
+        bool locked = false;  // gates
+        float yaw = 0.0f;     // the own arrow
+    };
+    // The markers in drawing order: the sell pad (on the rim when outside), the gates and other players
+    // inside the circle, the own arrow (on the rim when panned away).
+    std::vector<Mark> _marks() const;
 
     // Renders the top-down picture now (the world's nodes in minimap_hide_nodes() left out); false
     // without a GL context.

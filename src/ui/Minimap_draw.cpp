@@ -80,6 +80,40 @@ void Minimap::_draw_magnifier(Canvas& c) const {
     if (!expanded) c.draw_line(lc - vec2(0, 0.5f * r), lc + vec2(0, 0.5f * r), grey, 4);
 }
 
+std::vector<Minimap::Mark> Minimap::_marks() const {
+    std::vector<Mark> out;
+    const vec2 cen = centre();
+    const float R = diameter() / 2;
+    auto on_rim = [&](vec2 p, float in) {
+        const vec2 d = p - cen;
+        const float len = glm::length(d);
+        return cen + (len > 1e-4f ? d / len : vec2(0, -1)) * (R - in);
+    };
+    bool inside = false;
+    if (world) {
+        const vec2 p = world_to_map(world->deposit_pos, &inside);
+        out.push_back({Mark::PAD, inside ? p : on_rim(p, 16.0f)});
+        for (const GateSpot& g : world->gate_spots()) {
+            const vec2 gp = world_to_map(g.pos, &inside);
+            if (inside) out.push_back({Mark::GATE, gp, g.locked});
+        }
+    }
+    if (!main) return out;
+    for (const auto& [sid, p] : main->remotes) {
+        if (!p) continue;
+        const glm::vec3 wp = p->global_position();
+        const vec2 mp = world_to_map(vec2(wp.x, wp.z), &inside);
+        if (inside) out.push_back({Mark::REMOTE, mp});
+    }
+    if (main->player) {
+        const glm::vec3 wp = main->player->global_position();
+        const vec2 mp = world_to_map(vec2(wp.x, wp.z), &inside);
+        const float yaw = main->player->model ? main->player->model->rotation.y : main->player->rotation.y;
+        out.push_back({Mark::SELF, inside ? mp : on_rim(mp, 14.0f), false, yaw});
+    }
+    return out;
+}
+
 void Minimap::draw(Canvas& c) {
     if (!picture) return;
     const engine::Rect2 view = circle_rect();
@@ -100,42 +134,21 @@ void Minimap::draw(Canvas& c) {
     c.draw_arc(cen, R + 2, 0, TAU, 96, Color(0.1f, 0.06f, 0.02f, 0.55f), 7);
     c.draw_arc(cen, R - 1, 0, TAU, 96, Color(1, 1, 1, 0.9f), 3);
     const float s = 1.0f + 0.35f * _k;
-    if (world) {
-        bool inside = false;
-        vec2 p = world_to_map(world->deposit_pos, &inside);
-        if (!inside) {
-            const vec2 d = p - cen;
-            const float len = glm::length(d);
-            p = cen + (len > 1e-4f ? d / len : vec2(0, -1)) * (R - 16.0f);
-        }
-        _draw_badge(c, p, 14 * s, "$", ColorOps::hex("3fbf6a"));
-        for (const GateSpot& g : world->gate_spots()) {
-            vec2 gp = world_to_map(g.pos, &inside);
-            if (inside) _draw_gate(c, gp, 16 * s, g.locked);
-        }
-    }
-    if (main) {
-        for (const auto& [sid, p] : main->remotes) {
-            if (!p) continue;
-            bool inside = false;
-            const glm::vec3 wp = p->global_position();
-            const vec2 mp = world_to_map(vec2(wp.x, wp.z), &inside);
-            if (!inside) continue;
-            c.draw_circle(mp, 6.5f * s, Color(0.1f, 0.1f, 0.15f, 0.8f));
-            c.draw_circle(mp, 4.5f * s, ColorOps::hex("7fd8ff"));
-        }
-        if (main->player) {
-            const glm::vec3 wp = main->player->global_position();
-            bool inside = false;
-            vec2 mp = world_to_map(vec2(wp.x, wp.z), &inside);
-            if (!inside) {
-                const vec2 d = mp - cen;
-                const float len = glm::length(d);
-                mp = cen + (len > 1e-4f ? d / len : vec2(0, -1)) * (R - 14.0f);
-            }
-            const float yaw =
-                main->player->model ? main->player->model->rotation.y : main->player->rotation.y;
-            _draw_arrow(c, mp, yaw, 12 * s);
+    for (const Mark& m : _marks()) {
+        switch (m.kind) {
+            case Mark::PAD:
+                _draw_badge(c, m.pos, 14 * s, "$", ColorOps::hex("3fbf6a"));
+                break;
+            case Mark::GATE:
+                _draw_gate(c, m.pos, 16 * s, m.locked);
+                break;
+            case Mark::REMOTE:
+                c.draw_circle(m.pos, 6.5f * s, Color(0.1f, 0.1f, 0.15f, 0.8f));
+                c.draw_circle(m.pos, 4.5f * s, ColorOps::hex("7fd8ff"));
+                break;
+            case Mark::SELF:
+                _draw_arrow(c, m.pos, m.yaw, 12 * s);
+                break;
         }
     }
     _draw_magnifier(c);

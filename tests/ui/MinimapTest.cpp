@@ -232,3 +232,48 @@ TEST_F(MinimapTest, OpeningAWindowWhileLargeClosesTheMapAndTheMenuStopsTouches) 
 }
 
 }  // namespace
+
+namespace {
+
+class GatedWorld : public World {
+public:
+    std::vector<GateSpot> spots;
+    std::vector<GateSpot> gate_spots() const override { return spots; }
+};
+
+TEST_F(MinimapTest, MarkersOutsideTheCircleStayOnTheRimOrAreLeftOut) {
+    auto* gw = scene->add<GatedWorld>();
+    map->world = gw;
+    map->map_rect = glm::vec4(-90, -90, 180, 180);
+    gw->deposit_pos = vec2(0, 100);  // far south
+    gw->spots = {{vec2(5, 0), 1, true}, {vec2(-80, 0), 2, false}};
+    auto* near_p = scene->add<Player>();
+    near_p->position = vec3(-6, 0, 0);
+    auto* far_p = scene->add<Player>();
+    far_p->position = vec3(0, 0, -70);
+    scene->remotes = {{1, near_p}, {2, far_p}};
+    map->_update(0);
+    const vec2 c = map->centre();
+    std::map<Minimap::Mark::Kind, std::vector<Minimap::Mark>> by;
+    for (auto& m : map->_marks()) by[m.kind].push_back(m);
+    ASSERT_EQ(by[Minimap::Mark::PAD].size(), 1u);
+    // The sell pad is drawn on the rim, 16 px in, in its direction (south = down).
+    EXPECT_NEAR(by[Minimap::Mark::PAD][0].pos.x, c.x, 1e-3f);
+    EXPECT_NEAR(by[Minimap::Mark::PAD][0].pos.y, c.y + 95 - 16, 1e-3f);
+    ASSERT_EQ(by[Minimap::Mark::GATE].size(), 1u);
+    EXPECT_TRUE(by[Minimap::Mark::GATE][0].locked);
+    ASSERT_EQ(by[Minimap::Mark::REMOTE].size(), 1u);
+    EXPECT_NEAR(by[Minimap::Mark::REMOTE][0].pos.x, c.x - 6.0f / 60.0f * 190.0f, 1e-3f);
+    // Panned away on the large map, the own arrow sits on the rim 14 px in.
+    map->toggle();
+    for (int i = 0; i < 30; ++i) frame();
+    map->_pan = vec2(80, 0);
+    map->_update(0);
+    auto marks = map->_marks();
+    const Minimap::Mark& self = marks.back();
+    ASSERT_EQ(self.kind, Minimap::Mark::SELF);
+    EXPECT_NEAR(self.pos.x, map->centre().x - (320 - 14), 1e-2f);
+    EXPECT_NEAR(self.pos.y, map->centre().y, 1e-2f);
+}
+
+}  // namespace
