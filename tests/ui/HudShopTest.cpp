@@ -290,3 +290,25 @@ TEST_F(HudFixture, PetRowsOpenHeldChestsOrBuyOne) {
     EXPECT_TRUE(hud->case_open->visible);
     EXPECT_EQ(g.money, 1000 - 50);
 }
+
+TEST_F(HudFixture, WheelOverTheListScrollsNinetyPixelsAndIsConsumed) {
+    make();
+    use_economy(shop_economy());
+    hud->open_shop("magnet");
+    frame();
+    frame();
+    hud->shop_scroll->set_scroll(0);
+    hud->_sc_vel = 300;
+    engine::InputEvent w;
+    w.type = engine::InputType::MOUSE_WHEEL;
+    w.wheel = glm::vec2(0, -1);  // toward the user: down the list
+    w.position = hud->shop_scroll->global_rect().center();
+    EXPECT_TRUE(ui->route_event(w));
+    EXPECT_EQ(hud->shop_scroll->scroll(), 90.0f);
+    EXPECT_EQ(hud->_sc_vel, 0.0f);
+    w.wheel = glm::vec2(0, 1);
+    ui->route_event(w);
+    EXPECT_EQ(hud->shop_scroll->scroll(), 0.0f);
+    w.position = glm::vec2(10, 10);  // outside the list: left alone
+    EXPECT_FALSE(hud->_shop_input(w));
+}
