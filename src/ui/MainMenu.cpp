@@ -116,6 +116,7 @@ void MainMenu::_start_game() {
     veil->set_anchors_and_offsets_preset(engine::Preset::FULL_RECT);
     auto* text = veil->add<engine::Label>("LOADING...");
     text->set_anchors_and_offsets_preset(engine::Preset::FULL_RECT);
+    text->theme.font = Hud::ui_font();
     text->theme.font_size = 56;
     text->color = glm::vec4(1.0f);
     text->outline_size = 14;

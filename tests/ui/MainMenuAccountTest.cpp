@@ -391,3 +391,16 @@ TEST_F(MenuAccount, RepliesAfterTheMenuWasRebuiltTouchNothingOfTheOldOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuAccount, WhateverNameTheServerSendsIsShownAsItsOwnText) {
+    const std::string odd = "[b]<i>%s%n\xe2\x80\xae";
+    signed_in_menu(Json{{"name", odd}, {"avatar", -5}});
+    EXPECT_EQ(menu()->chip_name->text, odd);
+    EXPECT_EQ(menu()->profile_name->text, odd);
+    menu()->_fit_chip();
+    EXPECT_LE(menu()->chip->size().x, 82 + menu()->_chip_max + 26 + 0.5f);
+}
+
+}  // namespace
