@@ -3,7 +3,8 @@
 //   quillory-worldview [--colliders] [--no-figures] [--out DIR] [id ...]
 // (default ids: tutorial islands; pictures <DIR>/<id>_top.png and <id>_spawn.png, DIR defaults to ".")
 // The meadow adds a dozen fixed viewpoints, <id>_view_<name>.png: plaza, market, each gate, the coasts, a
-// bridge, the festival and the piggy fields.
+// bridge, the festival and the piggy fields. The id "atlas" saves the block atlas, four times enlarged, as
+// <DIR>/voxel_atlas.png.
 // --colliders draws every collision entry over the scene in magenta and names the picture <id>_*_col.png.
 // The figures need the game service: it runs offline with its files in a scratch folder.
 #include <SDL2/SDL.h>
@@ -32,6 +33,7 @@
 #include "kits/Place.h"
 #include "services/Services.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/VoxelKit.h"
 
 namespace {
 
@@ -190,6 +192,17 @@ int main(int argc, char** argv) {
     }
     int failed = 0;
     for (const std::string& id : ids) {
+        if (id == "atlas") {
+            const engine::Image a = VoxelKit::_atlas();
+            engine::Image big(a.width * 4, a.height * 4);
+            for (int y = 0; y < big.height; ++y)
+                for (int x = 0; x < big.width; ++x) big.set(x, y, a.at(x / 4, y / 4));
+            const std::string path = out + "/voxel_atlas.png";
+            const bool ok = engine::save_png(path, big);
+            std::printf("[worldview] %s %s\n", ok ? "saved" : "failed", path.c_str());
+            if (!ok) ++failed;
+            continue;
+        }
         engine::SceneTree tree;
         engine::RenderTarget& rt = *tree.root()->add<engine::RenderTarget>(glm::ivec2(1024, 1024));
         rt.msaa = 4;
