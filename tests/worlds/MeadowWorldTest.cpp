@@ -301,3 +301,45 @@ TEST(MeadowWorld, DigestOfTheBuildIsFixed) {
     // coin-point file).
     EXPECT_EQ(MeadowDigest::of(built()), MEADOW_DIGEST);
 }
+
+TEST(MeadowWorld, InColliderPadsBoxesAndCylindersAndSeesOnlyItsCell) {
+    MeadowWorld w;
+    w.col_box(glm::mat4(1.0f), {2, 2, 2});  // x, y and z from -1 to 1
+    w.col_cyl({20, 20}, 1.0f, 3.0f);
+    struct Case {
+        glm::vec2 p;
+        float y;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{1.4f, 0}, 0.5f, true}, {{1.5f, 0}, 0.5f, false},  {{0, 0}, 1.4f, true},
+        {{0, 0}, 1.5f, false},   {{21.4f, 20}, 1.0f, true}, {{21.5f, 20}, 1.0f, false},
+        {{20, 20}, 3.4f, true},  {{20, 20}, -0.5f, false},  {{60, 60}, 0.5f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(w.in_collider(c.p, 0.45f, c.y), c.inside) << c.p.x << "," << c.p.y << "," << c.y;
+    // The grid is made at the first call: a later collider is not seen.
+    w.col_cyl({40, 40}, 1.0f, 3.0f);
+    EXPECT_FALSE(w.in_collider({40, 40}));
+}
+
+TEST(MeadowWorld, ClimbStonesRiseByHalfAMetreToTheArchLintel) {
+    MeadowWorld& w = built();
+    // Each standing stone's box collider top is its row's height; the lintel's top carries gift 0.
+    std::vector<float> tops;
+    for (int i = 0; i < w.collision->shape_count(); ++i) {
+        const engine::CollisionShape& s = w.collision->shape(i);
+        if (s.kind != engine::ShapeKind::Box) continue;
+        const glm::vec3 c = s.position();
+        if (glm::distance(glm::vec2(c.x, c.z), glm::vec2(0, -2.5f)) > 6.5f) continue;
+        tops.push_back(c.y + 0.5f * s.size.y);
+    }
+    for (const MeadowWorld::ParkourStone& st : MeadowWorld::PARKOUR) {
+        bool found = false;
+        for (float t : tops) found = found || std::abs(t - st.h) < 1e-4f;
+        EXPECT_TRUE(found) << st.h;
+    }
+    bool lintel = false;
+    for (float t : tops) lintel = lintel || std::abs(t - 3.5f) < 1e-4f;
+    EXPECT_TRUE(lintel);
+}
