@@ -343,3 +343,12 @@ TEST(MeadowWorld, ClimbStonesRiseByHalfAMetreToTheArchLintel) {
     for (float t : tops) lintel = lintel || std::abs(t - 3.5f) < 1e-4f;
     EXPECT_TRUE(lintel);
 }
+
+TEST(MeadowWorld, TheWorldTableMakesItForTheHomeMeadowsId) {
+    auto w = World::create("meadow");
+    auto* m = dynamic_cast<MeadowWorld*>(w.get());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->child_count(), 1u);  // unbuilt: the collision body alone
+    EXPECT_TRUE(MeadowWorld::is_unset(m->fest_pos));
+    EXPECT_TRUE(std::isinf(m->piggy_pos.x));
+}
