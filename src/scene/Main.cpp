@@ -28,14 +28,8 @@
 #include "services/Services.h"
 #include "ui/EmoteWheel.h"
 #include "ui/Hud.h"
-#if __has_include("ui/Minimap.h")
 #include "ui/Minimap.h"
-#define QUILLORY_HAS_MINIMAP 1
-#endif
-#if __has_include("ui/NameTags.h")
 #include "ui/NameTags.h"
-#define QUILLORY_HAS_NAMETAGS 1
-#endif
 
 using engine::Json;
 
@@ -188,14 +182,12 @@ void Main::_build() {
     }
     // 10-11.
     crowd = add<Crowd>();
-#ifdef QUILLORY_HAS_NAMETAGS
     NameTags* tags = hud->add<NameTags>();
     hud->move_child(tags, 0);
     tags->set_anchors_and_offsets_preset(engine::Preset::FULL_RECT);
     tags->mouse_filter = engine::MouseFilter::IGNORE;
     tags->main = this;
     tags->font = hud->_font;
-#endif
     // 12. Pets follow every change of equipment.
     PetLink::sync(player, g.pet_pos_types(), this);
     g.stats_changed.connect(this, [this] { PetLink::sync(player, game().pet_pos_types(), this); });
@@ -203,12 +195,10 @@ void Main::_build() {
     _arrow = _make_arrow();
     _arrow->visible = false;
     // 14.
-#ifdef QUILLORY_HAS_MINIMAP
     minimap = hud->overlay->add<Minimap>();
     minimap->set_anchors_and_offsets_preset(engine::Preset::FULL_RECT);
     minimap->setup(this, world, hud->_font);
     hud->minimap = minimap;
-#endif
     // 16. (The performance overlay and the developer switches come with their own issue.)
     popups = std::make_unique<PopupPool>(this, hud->_font);
     // 17.

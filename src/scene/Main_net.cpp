@@ -13,10 +13,7 @@
 #include "scene/PetLink.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
-#if __has_include("ui/ProfileCard.h")
 #include "ui/ProfileCard.h"
-#define QUILLORY_HAS_PROFILE 1
-#endif
 
 using engine::Json;
 
@@ -201,7 +198,6 @@ void Main::_on_net_message(const Json& m) {
         blocked_sids.clear();
         for (int64_t sid : ServerMessages::blocks(m)) blocked_sids[int(sid)] = true;
         for (auto& [sid, r] : remotes) r->blocked = blocked_sids.count(sid) > 0;
-#ifdef QUILLORY_HAS_PROFILE
         if (hud->profile) {
             hud->profile->blocked_sids = blocked_sids;
             hud->profile->on_blocks();
@@ -210,7 +206,6 @@ void Main::_on_net_message(const Json& m) {
         if (hud->profile) hud->profile->on_profile(m);
     } else if (t == "rp") {
         if (hud->profile) hud->profile->on_report(m);
-#endif
     } else if (t == "st") {
         if (const Json* st = engine::jobj(m, "st")) g.apply_server_state(*st);
         pad.answered();

@@ -17,6 +17,7 @@
 #include "engine/core/Node.h"
 #include "engine/net/FakeHttp.h"
 #include "engine/platform/MainLoop.h"
+#include "engine/platform/SceneHost.h"
 #include "engine/ui/Ui.h"
 #include "scene/Main.h"
 #include "services/Services.h"

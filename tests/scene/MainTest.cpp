@@ -325,3 +325,41 @@ TEST_F(MainFixture, OfflinePullsLandInTheBackpack) {
     EXPECT_GT(g.bag_n, bag);
     EXPECT_FALSE(main->field->is_alive(0));
 }
+
+TEST_F(MainFixture, ALevelSwitchRebuildsTheSceneThroughTheHostAndNothingCallsTheOldOne) {
+    Main::change_scene = nullptr;  // the real host this time
+    engine::set_env("QUILLORY_OFFLINE", "1");
+    engine::set_env("QUILLORY_LEVEL", "tutorial");
+    engine::set_env("QUILLORY_DEV_FRESH", "1");
+    engine::set_env("QUILLORY_SKIP_MENU", "1");
+    loop = std::make_unique<engine::MainLoop>(nullptr);
+    Services::Options o;
+    o.loop = loop.get();
+    o.net_transport.http = &http;
+    o.analytics_http = std::make_unique<engine::FakeHttpClient>();
+    o.audio_device = false;
+    services = std::make_unique<Services>(std::move(o));
+    auto host = std::make_unique<engine::SceneHost>(*loop);
+    host->register_scene(Main::SCENE_PATH, [] { return std::make_unique<Main>(); });
+    int made = 0;
+    host->scene_changed.connect([&](engine::Node* root) {
+        ui.set_root(root);
+        ++made;
+    });
+    host->change_scene(Main::SCENE_PATH);
+    frames(3);
+    auto* first = dynamic_cast<Main*>(host->scene());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->tutorial);
+    first->_teleport_fx(first->player->position);  // a light column still shrinking at the switch
+    first->_coin_burst(first->player->position, 5, 2.0f);
+    first->_switch_level("main", true);
+    frames(200);
+    EXPECT_EQ(made, 2);
+    auto* second = dynamic_cast<Main*>(host->scene());
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->tutorial);
+    EXPECT_FALSE(second->_switching());
+    frames(10);
+    host.reset();
+}
