@@ -12,6 +12,7 @@
 #include <set>
 
 #include "../tools/ChildProcess.h"
+#include "AccountStore.h"
 #include "actors/CoinField.h"
 #include "actors/Player.h"
 #include "actors/World.h"
@@ -395,18 +396,16 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
     EXPECT_TRUE(saw_pose);
     EXPECT_TRUE(saw_ghost);
 
-    // The server's record holds the money the client shows.
+    // The server's record holds the money the client shows (read once the server has shut down).
     std::string id = engine::jstr(net().account, "id", "");
-    double stored = -1;
-    run_until(
-        [&] {
-            auto acc = engine::json_parse(
-                engine::read_file((dir / "server" / "accounts.json").string()).value_or(""));
-            const Json* a = acc ? engine::jobj(engine::jobj(*acc, "accounts"), id) : nullptr;
-            stored = engine::jreal(engine::jobj(engine::jobj(a, "progress"), "p"), "money", -1);
-            return stored == game().money;
-        },
-        10.0);
-    EXPECT_DOUBLE_EQ(stored, game().money);
+    double shown = game().money;
     other.leave();
+    server.signal(SIGTERM);
+    server.wait(LIMIT);
+    AccountStore store;
+    ASSERT_TRUE(store.open((dir / "server").string()));
+    DevAccount* acc = store.by_id(id);
+    ASSERT_NE(acc, nullptr);
+    double stored = engine::jreal(engine::jobj(acc->progress, "p"), "money", -1);
+    EXPECT_DOUBLE_EQ(stored, shown);
 }
