@@ -1,4 +1,6 @@
 // Start-up: the window, the global services, the first scene, then the frame loop.
+#include "scene/Main.h"
+
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
@@ -18,7 +20,6 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
-#include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/MainMenu.h"
 
@@ -95,7 +96,9 @@ int run() {
         loop.on_render(nullptr, [&] {
             if (shot.empty()) return;
             double t = engine::clock().now() - start;
-            bool ready = !services.net().enabled() || services.net().is_online() ||
+            // Online, the picture waits for the welcome and for what it asked of the server (the economy).
+            Net& net = services.net();
+            bool ready = !net.enabled() || (net.is_online() && net.requests_in_flight() == 0) ||
                          t >= shot_delay + SHOT_WELCOME_WAIT;
             if (t < shot_delay || !ready) return;
             bool ok = engine::save_screenshot(shot);

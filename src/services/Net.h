@@ -89,6 +89,8 @@ public:
     // cb(code, data): code 0 when the transfer failed; data null when the body is empty or not JSON.
     void api(const std::string& method, const std::string& path, const engine::Json& body,
              std::function<void(int, const engine::Json&)> cb);
+    // REST calls started and not yet answered.
+    size_t requests_in_flight() const { return _transport.http ? _transport.http->in_flight() : 0; }
 
     // --- account ---
     std::string display_name() const;
