@@ -600,17 +600,22 @@ void Hud::_fit_safe_area() {
     glm::ivec2 ws = win ? win->size() : glm::ivec2(0);
     engine::IRect safe = win ? win->safe_area() : engine::IRect{0, 0, ws.x, ws.y};
     if (MOBILE_BUILD && ws.x > 0 && ws.y > 0 && root && overlay) {
-        glm::vec2 k = vp / glm::vec2(ws);
-        float l = float(safe.x) * k.x, t = float(safe.y) * k.y;
-        float r = float(ws.x - (safe.x + safe.w)) * k.x, b = float(ws.y - (safe.y + safe.h)) * k.y;
-        root->set_offsets(l, t, -r, -b);
-        overlay->set_offsets(0, t, 0, -b);
+        glm::vec4 in = safe_insets(vp, ws, safe);
+        root->set_offsets(in.x, in.y, -in.z, -in.w);
+        overlay->set_offsets(0, in.y, 0, -in.w);
     }
     engine::IRect screen = win ? win->display_rect() : engine::IRect{};
     float scale = win ? win->content_scale() : 1.0f;
     int orient = ws.y > ws.x ? 1 : 0;
     engine::log("display", "window=%dx%d viewport=%.0fx%.0f screen=%s safe=%s scale=%.2f orient=%d", ws.x,
                 ws.y, vp.x, vp.y, rect_text(screen).c_str(), rect_text(safe).c_str(), scale, orient);
+}
+
+glm::vec4 Hud::safe_insets(glm::vec2 viewport, glm::ivec2 window, const engine::IRect& safe) {
+    if (window.x <= 0 || window.y <= 0) return glm::vec4(0.0f);
+    glm::vec2 k = viewport / glm::vec2(window);
+    return glm::vec4(float(safe.x) * k.x, float(safe.y) * k.y, float(window.x - (safe.x + safe.w)) * k.x,
+                     float(window.y - (safe.y + safe.h)) * k.y);
 }
 
 void Hud::_place_side_buttons() {

@@ -12,6 +12,7 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Signal.h"
 #include "engine/core/Tween.h"
+#include "engine/platform/Window.h"
 #include "engine/ui/Containers.h"
 #include "engine/ui/Control.h"
 #include "engine/ui/Widgets.h"
@@ -201,6 +202,8 @@ public:
     float _card_w = 0.0f, _overlap = 0.0f;
     void _layout_bottom_row();
     void _fit_safe_area();
+    // Left, top, right and bottom insets in interface units of a window's safe area (window points).
+    static glm::vec4 safe_insets(glm::vec2 viewport, glm::ivec2 window, const engine::IRect& safe);
     void _refresh_top();
 
     void _refresh_shop_rows();

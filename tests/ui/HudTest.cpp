@@ -303,3 +303,30 @@ TEST_F(HudFixture, PlayersReachTheBubblesOnlyWhileTheHudLives) {
     hud = nullptr;
     EXPECT_EQ(Player::bubbles.get(), nullptr);
 }
+
+TEST_F(HudFixture, SafeAreaInsetsScaleFromWindowPointsToTheViewport) {
+    struct Case {
+        glm::vec2 viewport;
+        glm::ivec2 window;
+        engine::IRect safe;
+        glm::vec4 want;
+    };
+    const Case cases[] = {
+        {{720, 1280}, {360, 640}, {0, 0, 360, 640}, {0, 0, 0, 0}},
+        {{720, 1280}, {360, 640}, {0, 22, 360, 600}, {0, 44, 0, 36}},  // notch and home bar
+        {{2276, 1280}, {1280, 720}, {44, 0, 1192, 700}, {78.2f, 0, 78.2f, 35.6f}},
+        {{720, 1280}, {0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        glm::vec4 got = Hud::safe_insets(c.viewport, c.window, c.safe);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 0.1f) << i;
+    }
+}
+
+TEST_F(HudFixture, RailSwitchMovesTheSettingsButtonLeft) {
+    engine::set_env("QUILLORY_DEV_RAIL", "1");
+    make();
+    EXPECT_TRUE(Hud::duo_outer());
+    EXPECT_FLOAT_EQ(hud->menu_btn->global_rect().end().x, 720.0f - 34.0f - Hud::CAMERA_SHIFT);
+    engine::set_env("QUILLORY_DEV_RAIL", std::nullopt);
+}
