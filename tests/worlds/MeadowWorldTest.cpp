@@ -352,3 +352,22 @@ TEST(MeadowWorld, TheWorldTableMakesItForTheHomeMeadowsId) {
     EXPECT_TRUE(MeadowWorld::is_unset(m->fest_pos));
     EXPECT_TRUE(std::isinf(m->piggy_pos.x));
 }
+
+TEST(MeadowWorld, PlacementGivesUpAfterItsTriesWhenNoLandIsFree) {
+    // A mine footprint over the whole home disc makes every point block biome: no home land at all.
+    MeadowWorld w;
+    w.biome_defs = built().biome_defs;
+    w._cube_b = 2;
+    for (int x = -70; x <= 70; ++x)
+        for (int z = -70; z <= 70; ++z) w._mine_fp.insert({x, z});
+    w.rng.seed(5);
+    EXPECT_EQ(w._rand_land(3.0f), glm::vec2(0.0f, 1.5f));  // 30 misses, two draws each
+    engine::Rng ref(5);
+    for (int i = 0; i < 60; ++i) ref.randi();
+    EXPECT_EQ(w.rng.get_state(), ref.get_state());
+    int made = 0;
+    w._place(5, 0.0f, [&](glm::vec2, const glm::mat4&) { ++made; });
+    EXPECT_EQ(made, 0);
+    for (int i = 0; i < 8 * 5 * 60; ++i) ref.randi();  // 40 tries of 30 misses each, then it stops
+    EXPECT_EQ(w.rng.get_state(), ref.get_state());
+}
