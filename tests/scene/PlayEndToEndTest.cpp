@@ -20,9 +20,13 @@
 #include "engine/core/Env.h"
 #include "engine/core/Files.h"
 #include "engine/core/Loop.h"
+#include "engine/platform/Image.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/SceneHost.h"
+#include "engine/platform/Screenshot.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "scene/Main.h"
 #include "services/Services.h"
@@ -137,9 +141,34 @@ protected:
             last = now;
             loop->step(dt);
             ui.layout();
+            maybe_shoot();
             usleep(4000);
         }
         return true;
+    }
+
+    // With QUILLORY_TEST_SHOTS naming a folder: a picture of the scene and its interface every 2.5 s.
+    void maybe_shoot() {
+        static const std::string folder = engine::env("QUILLORY_TEST_SHOTS").value_or("");
+        if (folder.empty() || !host->scene()) return;
+        double now = engine::clock().now();
+        if (now - last_shot < 2.5) return;
+        last_shot = now;
+        if (!win) {
+            engine::WindowConfig cfg;
+            cfg.width = 720;
+            cfg.height = 1280;
+            cfg.hidden = true;
+            win = engine::Window::open(cfg);
+            if (!win) return;
+            ui.set_window_size({720, 1280}, {720, 1280});
+        }
+        win->make_current();
+        engine::Renderer::get().render_frame(host->scene(), {720, 1280}, glm::vec4(0, 0, 0, 1));
+        ui.render();
+        char name[64];
+        std::snprintf(name, sizeof name, "/e2e_%02d.png", shots++);
+        engine::write_atomic(folder + name, engine::encode_png(engine::read_framebuffer()));
     }
 
     // Taps the centre of a control with the first finger (down this frame, up the next).
@@ -289,6 +318,9 @@ protected:
     Steer steer;
     const engine::Control* pending_tap = nullptr;
     int scenes_made = 0;
+    std::unique_ptr<engine::Window> win;
+    double last_shot = -100.0;
+    int shots = 0;
     int target = -1;
     float target_best = 0.0f;
     double target_since = 0.0;
