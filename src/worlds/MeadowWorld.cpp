@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "services/Game.h"
 #include "services/Services.h"
+#include "worlds/VoxelKit.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void MeadowWorld::build() {
     _build_ice();
     _build_bridges();
     _build_ridges();
-    // Block terrain and the mine plan: the block biome's builder (not yet part of this world).
+    _build_voxel_terrain();
     _build_gates();
     _build_signs();
     _build_parkour();
@@ -81,6 +82,7 @@ void MeadowWorld::build() {
     _scatter_biomes();
     // The light bake comes here once the lamps and torches it lights exist.
     _instance_chunks();
+    _instance_vchunks();
     _build_lobby();
     _build_rebirth_board();
     _build_festival();
@@ -338,7 +340,7 @@ float MeadowWorld::_crater_y(glm::vec2) const {
 
 int MeadowWorld::vox_h_at(glm::vec2 p) const {
     auto it = _vox_h.find({int(std::floor(p.x)), int(std::floor(p.y))});
-    return it == _vox_h.end() ? 0 : it->second;
+    return it == _vox_h.end() ? -1 : it->second;
 }
 
 float MeadowWorld::height_at(glm::vec2 p) const {

@@ -16,12 +16,14 @@
 
 #include "actors/World.h"
 #include "kits/Batcher.h"
+#include "engine/core/Noise.h"
 #include "worlds/IslandsWorld.h"
 
 namespace engine {
 class Label3D;
 class MeshInstance3D;
 }  // namespace engine
+class VoxMesh;
 
 // One row of the packaged "biomes" list as the world reads it.
 struct MeadowBiome {
@@ -269,6 +271,51 @@ public:
     void _money_tree(Batcher& b, const glm::mat4& t, float s);
     float _coin_stacks(Batcher& b, const glm::mat4& t);
     void _gold_bars(Batcher& b, const glm::mat4& t);
+
+    // ---- block biome: terrain and the mine plan (MeadowWorld_blocks.cpp) ----
+    static constexpr float VOX = 1.0f;
+    static constexpr int MINE_HALF_W = 11;
+    static constexpr int MINE_D = 46;
+    static constexpr int MINE_OLD_D = 24;
+    static inline const Cell NO_CELL{999999, 0};
+    struct MineRect {
+        int dx0, dx1, dz0, dz1;
+    };
+    struct MineFloor {
+        int dx0, dx1, dz0, dz1, h, top, side;
+    };
+    static const MineRect MINE_LAYOUT[10];
+    static const MineFloor MINE_FLOORS[5];
+    std::set<Cell> _vpath;
+    engine::SimplexNoise _vnoise{33, 0.045};
+    // Chunk key -> [plain, shadow-casting, plants] block meshes, in first-use order.
+    std::vector<std::pair<Cell, std::unique_ptr<VoxMesh[]>>> _vchunks;
+    std::map<Cell, size_t> _vchunk_index;
+    Cell _forge_o = NO_CELL, _cottage_o = NO_CELL, _farm_o = NO_CELL, _watch_o = NO_CELL;
+    std::vector<Cell> _tower_os;
+    Cell _mine_mouth = NO_CELL;
+    std::set<Cell> _mine_cells;
+    std::vector<Cell> _mine_new;
+    std::map<Cell, std::pair<int, int>> _mine_tile;
+    std::vector<glm::vec2> _lamp_spots;
+    // While set, _blk writes into this roof capture mesh instead of the chunk meshes.
+    VoxMesh* _roof_vm = nullptr;
+
+    void _build_voxel_terrain();
+    static glm::vec2 _snap(glm::vec2 p) { return {std::floor(p.x) + 0.5f, std::floor(p.y) + 0.5f}; }
+    VoxMesh& _vc(glm::vec2 p, bool shadows = false, bool plants = false);
+    void _blk(int x, int y, int z, int top, int side = -1, bool shadows = true);
+    float _dc_side_dist(glm::vec2 p) const;
+    int _calc_vox_h(Cell c) const;
+    void _vflatten(Cell o, int w, int d, int margin = 1);
+    void _plan_voxel_features();
+    void _plan_voxel_paths();
+    void _build_voxel_plants(const std::vector<Cell>& cells);
+    void _voxel_faces(const std::vector<Cell>& cells);
+    void _instance_vchunks();
+    float _cube_off(glm::vec2 p) const;
+    Cell _mine_origin() const;
+    static bool _mine_carved(int dx, int dz);
 
     static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
     int _biome_by_id(const std::string& id, bool last = false) const;

@@ -115,6 +115,15 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"piggy_fields", p + glm::vec3(20, 12, 16), p});
     }
     v.push_back({"cliff_wall", {0, 18, -110}, {0, 4, -150}});
+    if (m._cube_b > 0) {
+        const glm::vec2 d = m.biome_dir(m._cube_b);
+        v.push_back({"blocks_above", v3(d * 70.0f, 85.0f) - v3(d, 0.0f) * 40.0f, v3(d * 100.0f, 0.0f)});
+        v.push_back({"blocks_eye", v3(d * 56.0f, 1.7f), v3(d * 80.0f, 1.5f)});
+        if (m._mine_mouth != MeadowWorld::NO_CELL) {
+            const glm::vec2 mm(float(m._mine_mouth.first) + 0.5f, float(m._mine_mouth.second) + 0.5f);
+            v.push_back({"mine_mouth", v3(mm + glm::vec2(6.0f, 16.0f), 9.0f), v3(mm, 2.0f)});
+        }
+    }
     return v;
 }
 
