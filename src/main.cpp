@@ -62,6 +62,9 @@ int run() {
             loop.set_uncapped(true);
         }
         engine::Ui ui;
+        // Every screen is laid out for a 720 x 1280 portrait phone and stretched to the window, keeping at
+        // least that size along both axes.
+        ui.set_base_size({720, 1280});
 
         Services::Options opt;
         opt.window = win.get();
