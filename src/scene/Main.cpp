@@ -30,6 +30,7 @@
 #include "ui/Hud.h"
 #include "ui/Minimap.h"
 #include "ui/NameTags.h"
+#include "worlds/MeadowWorld.h"
 
 using engine::Json;
 
@@ -243,7 +244,9 @@ void Main::_wire() {
     hud->jump_pressed.connect(this, [this] { player->request_jump(); });
     hud->gate_closed.connect(this, [this] { _gate_dismissed = hud->gate_b; });
     hud->fest_closed.connect(this, [this] { _fest_dismissed = true; });
+    hud->fest_open_pressed.connect(this, [this] { _open_fest(); });
     hud->rebirth_closed.connect(this, [this] { _rebirth_dismissed = true; });
+    hud->rebirth_confirmed.connect(this, [this] { _do_rebirth(); });
     if (hud->emote_wheel)
         hud->emote_wheel->emote_chosen.connect(this, [this](int i) {
             Game& g = game();
@@ -256,6 +259,9 @@ void Main::_wire() {
         });
     g.fest_reset.connect(this, [this] {
         _fest_dismissed = false;
+        _fest_label_t = 0.0;
+        if (MeadowWorld* mw = _meadow(); mw && std::isfinite(mw->fest_pos.x) && std::isfinite(mw->fest_pos.y))
+            _popup(glm::vec3(mw->fest_pos.x, 4.5f, mw->fest_pos.y), "CHEST RESET!", ColorOps::hex("ffd23f"));
         engine::log("fest", "admin reset");
     });
     g.biomes_changed.connect(this, [this] { _on_biomes_changed(); });
@@ -273,10 +279,6 @@ void Main::_wire() {
     n.status_changed.connect(this, [this](int s) { _on_net_status(s); });
     hud->main_menu_pressed.connect(this, [this] { _to_main_menu(); });
     g.level_switch.connect(this, [this](std::string lv, bool celebrate) { _switch_level(lv, celebrate); });
-}
-
-void Main::_on_biomes_changed() {
-    if (field) field->refresh_open();
 }
 
 void Main::_update_shops() {
@@ -321,6 +323,7 @@ glm::vec2 Main::_viewport() const {
 void Main::process(double dt) {
     if (!_built) return;
     int64_t t0 = usec_now();
+    _frame_delta = dt;
     engine::set_shader_global("occl_player", player->position);
     bool input_on = !hud->menu_open && _spawned && !camera.intro_running();
     player->input_enabled = input_on;

@@ -14,9 +14,11 @@
 
 #include "engine/core/Json.h"
 #include "engine/platform/Input.h"
+#include "scene/BiomeLight.h"
 #include "scene/FlyerPool.h"
 #include "scene/FollowCamera.h"
 #include "scene/LevelSwitch.h"
+#include "scene/PiggyBank.h"
 #include "scene/PlayZone.h"
 #include "scene/PopupPool.h"
 #include "scene/PullLimiter.h"
@@ -31,6 +33,7 @@ class Label3D;
 struct Environment;
 }  // namespace engine
 class World;
+class MeadowWorld;
 class Coin;
 class CoinField;
 class Gift;
@@ -89,7 +92,7 @@ public:
 
     // The pet-shop view, gate, festival and rebirth dismissals other Parts keep (read by the HUD wiring).
     std::string _shop_dismissed;
-    int _gate_dismissed = -1;
+    int _gate_dismissed = 0;
     bool _fest_dismissed = false, _rebirth_dismissed = false;
 
     // --- SceneRoot ---
@@ -157,19 +160,44 @@ public:
     void _update_tutorial(double t);
     void _switch_level(const std::string& lv, bool celebrate);
 
-    // Stubs of the live world's rules, kept in the frame order; they guard themselves.
+    // The live world's rules, in the frame order; each guards itself and does nothing in a world without
+    // its member.
     void _update_shops();
-    void _update_gifts() {}
-    void _update_fest() {}
-    void _update_piggy(double) {}
+    void _update_gifts();
+    void _update_fest();
+    void _update_piggy(double delta);
     void _update_ram(double) {}
     void _update_ore(double) {}
     void _update_bell(double) {}
-    void _update_rebirth() {}
-    void _update_gates() {}
-    void _update_biome_light(double) {}
-    void _update_rooms() {}
+    void _update_rebirth();
+    void _update_gates();
+    void _update_biome_light(double delta);
+    void _update_rooms();
     void _on_biomes_changed();
+
+    // --- light moods, gates ---
+    BiomeLight light;
+    bool _in_dc = false;
+
+    // --- gifts, festival chest, rebirth, piggy bank ---
+    double _fest_label_t = 0.0;
+    PiggyBank piggy;
+    int _ram_count = 0;
+    void _on_gift_result(const engine::Json& m);
+    void _gift_opened(Gift* g, double amount);
+    void _open_fest();
+    void _on_fest_result(const engine::Json& m);
+    void _fest_opened(double amount);
+    static std::string fest_label_text(double wait);
+    void _do_rebirth();
+    void _on_rebirth_result(const engine::Json& m);
+    void _rebirthed(glm::vec3 start);
+    void _piggy_stomp();
+    void _piggy_paid(double amount);
+    // The payout feedback: a light column, the green "+amount" popup, "cash", pulses, the money bump.
+    void _payout_fx(glm::vec3 column, glm::vec3 popup_at, double amount, int pulses);
+    MeadowWorld* _meadow() const;
+    glm::vec2 _me() const;
 
 private:
     void _build();
@@ -181,4 +209,5 @@ private:
 
     bool _built = false;
     uint64_t _gesture = 0;
+    double _frame_delta = 0.0;
 };

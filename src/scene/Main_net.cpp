@@ -224,7 +224,12 @@ void Main::_on_net_message(const Json& m) {
         if (t == "rfr") g.ram_ready_at = at;
         if (t == "ber") g.bell_ready_at = at;
         if (t == "omr") g.ore_ready_at = at;
-        if (t == "fr") g.fest_ready_at = at;
+        if (t == "fr") _on_fest_result(m);
+        if (t == "pbr" && r.ok) _piggy_paid(r.amount);
+    } else if (t == "gr") {
+        _on_gift_result(m);
+    } else if (t == "rbr") {
+        _on_rebirth_result(m);
     } else if (t == "bsr") {
         g.bell_ready_at = now + ServerMessages::reward(m).cd;
     } else if (t == "ocr") {

@@ -447,3 +447,48 @@ TEST_F(DevServerRulesTest, RestCallsAnswerAsTheClientExpects) {
 }
 
 }  // namespace
+
+TEST_F(DevServerRulesTest, ARebirthFreesTheCoinsThatPlayerTookInTheRoom) {
+    Account a = sign_in(SECRET_A);
+    make_admin(a);
+    ConnId c = join(a);
+    pose(c, 0, 0);
+    send(c, Json{{"t", "u"}, {"p", {{1, 1}}}});
+    EXPECT_EQ(snapshot(c), (Json{{1, 1}}));
+    clock.advance(1.5);
+    send(c, Json{{"t", "u"}, {"p", {{1, 2}}}});
+    EXPECT_EQ(snapshot(c), (Json{{2, 0}}));  // still resting
+    // too poor: refused, and the coin stays taken
+    send(c, Json{{"t", "rb"}});
+    EXPECT_EQ(last(c, "rbr")["ok"], false);
+    send(c, Json{{"t", "adm"}, {"op", "money"}, {"amount", 1e12}});
+    send(c, Json{{"t", "rb"}});
+    EXPECT_EQ(last(c, "rbr")["ok"], true);
+    pose(c, 0, 0);
+    clock.advance(1.5);
+    send(c, Json{{"t", "u"}, {"p", {{1, 3}}}});
+    EXPECT_EQ(snapshot(c), (Json{{3, 1}}));  // back at once for the reborn player
+}
+
+TEST_F(DevServerRulesTest, RewardRequestsTwiceOrFromAfarGainNothing) {
+    Account a = sign_in(SECRET_A);
+    ConnId c = join(a, "main");
+    pose(c, 100, 100);
+    send(c, Json{{"t", "g"}, {"id", 0}});
+    send(c, Json{{"t", "fc"}});
+    send(c, Json{{"t", "be"}, {"n", 40}});  // an end without a start
+    EXPECT_EQ(last(c, "gr")["ok"], false);
+    EXPECT_EQ(last(c, "fr")["ok"], false);
+    EXPECT_EQ(last(c, "ber")["ok"], false);
+    for (const char* ask : {"pb", "rf", "om"}) send(c, Json{{"t", ask}});
+    double once = money(c);
+    for (const char* ask : {"pb", "rf", "om"}) send(c, Json{{"t", ask}});
+    EXPECT_EQ(money(c), once);
+    // a run's score above what its time allows is cut down: 40 after 2 s pays as 4 does
+    ConnId d = join(sign_in(SECRET_B), "main");
+    for (auto [id, n] : {std::pair{c, 40}, std::pair{d, 4}}) send(id, Json{{"t", "bs"}});
+    clock.advance(2.0);
+    for (auto [id, n] : {std::pair{c, 40}, std::pair{d, 4}}) send(id, Json{{"t", "be"}, {"n", n}});
+    EXPECT_EQ(last(c, "ber")["ok"], true);
+    EXPECT_EQ(engine::jreal(last(c, "ber"), "amount", 0), engine::jreal(last(d, "ber"), "amount", -1));
+}

@@ -608,6 +608,7 @@ void DevServer::_claim(Player& p, Room& room, int64_t spot, int64_t seq) {
             double value = g.coin_value(s.type);
             g.add_to_bag(value, int(value));
             s.respawn_at = t + g.coin_respawn();
+            s.taker = p.sid;
             room.ghosts.push_back({p.sid, spot});
             ok = true;
         }
@@ -701,6 +702,13 @@ void DevServer::_handle(Player& p, const Json& m) {
             p.x = spawn.x;
             p.z = spawn.y;
             p.judged_at = now();
+            // The reborn client brings every coin back at once; the spots it took are free again here
+            // too, so its next pulls are not refused.
+            for (Spot& s : room.spots)
+                if (s.taker == p.sid) {
+                    s.respawn_at = 0;
+                    s.taker = 0;
+                }
         }
         _send(p.conn, Json{{"t", "rbr"}, {"ok", ok}, {"x", spawn.x}, {"z", spawn.y}});
     } else if (t == "tp") {

@@ -79,6 +79,7 @@ private:
         int type = 0;
         bool known = false;  // position known to the server (distance judged)
         double respawn_at = 0;
+        int64_t taker = 0;  // sid of the player who took it last
     };
     struct Room {
         std::string name, zone;

@@ -1,0 +1,314 @@
+// The live world's places and small games: the light blend, gates and signs, roofs, countdown texts and
+// the piggy bank's count as tables; gifts, the festival chest, gates, the rebirth and the piggy bank
+// through the scene on the meadow, offline and on a scripted play connection.
+#include <cmath>
+
+#include "MainFixture.h"
+#include "actors/CoinField.h"
+#include "actors/Gift.h"
+#include "actors/Player.h"
+#include "engine/text/Label3D.h"
+#include "kits/ColorOps.h"
+#include "scene/BiomeLight.h"
+#include "scene/Countdown.h"
+#include "scene/Gates.h"
+#include "scene/PiggyBank.h"
+#include "ui/Hud.h"
+#include "worlds/MeadowWorld.h"
+
+using engine::Json;
+using scenetest::MainFixture;
+
+namespace {
+
+void expect_col(glm::vec4 a, const char* hex) {
+    glm::vec4 b = ColorOps::hex(hex);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-5) << hex;
+}
+
+}  // namespace
+
+TEST(BiomeLight, OneHotWeightsGiveEachMood) {
+    struct Case {
+        float dark, dc, bull;
+        float amb_e, sun_e;
+        const char *amb, *sun;
+        float dc_k;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0.6f, 1.08f, "fff0e6", "ffdcb0", 0.0f},
+        {1, 0, 0, 0.2f, 0.28f, "d6ecff", "9fb4ff", 0.0f},
+        {0, 1, 0, 0.3f, 0.2f, "6a78e0", "6f7cff", 1.0f},
+        {0, 0, 1, 0.5f, 0.42f, "ffc995", "ff9b55", 1.0f},
+    };
+    for (const Case& c : cases) {
+        BiomeLight l;
+        l.dark = c.dark;
+        l.dc_dark = c.dc;
+        l.bull = c.bull;
+        auto m = l.blend(0.6f, ColorOps::hex("fff0e6"), 1.08f, ColorOps::hex("ffdcb0"), 0.5f, 2.0f);
+        EXPECT_NEAR(m.amb_e, c.amb_e * 0.5f, 1e-5);
+        EXPECT_NEAR(m.sun_e, c.sun_e * 2.0f, 1e-5);
+        expect_col(m.amb_col, c.amb);
+        expect_col(m.sun_col, c.sun);
+        EXPECT_NEAR(m.dc_light_k, c.dc_k, 1e-6);
+    }
+}
+
+TEST(BiomeLight, WeightsEaseOverOneAndAQuarterSecondsAndTorchesFlicker) {
+    BiomeLight l;
+    for (int i = 0; i < 60; ++i) l.ease(1, 0, 0.55f, 1.0 / 60.0);
+    EXPECT_NEAR(l.dark, 0.8f, 1e-4);
+    EXPECT_NEAR(l.bull, 0.55f, 1e-6);  // never past its target
+    for (int i = 0; i < 15; ++i) l.ease(1, 0, 0.55f, 1.0 / 60.0);
+    EXPECT_NEAR(l.dark, 1.0f, 1e-5);
+    l.ease(1, 0, 0.55f, 1.0);
+    EXPECT_EQ(l.dark, 1.0f);
+    float lo = 9, hi = 0;
+    for (int ms = 0; ms < 500; ms += 5) {
+        lo = std::min(lo, l.cube_light_k(ms));
+        hi = std::max(hi, l.cube_light_k(ms));
+    }
+    EXPECT_NEAR(lo, 1.02f * 0.95f, 2e-3);
+    EXPECT_NEAR(hi, 1.02f * 1.05f, 2e-3);
+    EXPECT_EQ(BiomeLight().cube_light_k(1234), 0.0f);
+}
+
+TEST(Gates, LockedGateFromTheHomeSideLastMatchWins) {
+    std::vector<glm::vec2> pos = {{0, 0}, {0, 49}, {3, 49}, {30, 30}};
+    auto locked = [](int) { return false; };
+    struct Case {
+        glm::vec2 me;
+        bool b2_unlocked;
+        int want;
+    };
+    const Case cases[] = {
+        {{-2, 46}, false, 1},    // only gate 1
+        {{1.5f, 46}, true, 1},   // gate 2 unlocked
+        {{0, 50.6f}, false, 0},  // beyond the home meadow
+        {{10, 10}, false, 0},
+    };
+    EXPECT_EQ(Gates::gate_at(pos, {0, 46}, 50.0f, locked), 2);  // within 5 m of both: the last wins
+    for (const Case& c : cases) {
+        int got = Gates::gate_at(pos, c.me, 50.0f, [&](int b) { return b == 2 && c.b2_unlocked; });
+        EXPECT_EQ(got, c.want) << c.me.x << "," << c.me.y;
+    }
+}
+
+TEST(Gates, SignTextsAndRoofMargin) {
+    EXPECT_EQ(Gates::sign_text("Block Biome", true, 100), "BLOCK BIOME\nUNLOCKED");
+    EXPECT_EQ(Gates::sign_text("Moon", false, 2500000), "MOON\n$" + Game::fmt(2500000));
+    glm::vec4 r(0, 0, 4, 2);
+    struct Case {
+        glm::vec2 p;
+        bool in;
+    };
+    for (const Case& c : {Case{{2, 1}, true}, Case{{-0.19f, 1}, true}, Case{{-0.21f, 1}, false},
+                          Case{{4.19f, 2.19f}, true}, Case{{2, 2.21f}, false}})
+        EXPECT_EQ(Roofs::inside(r, c.p), c.in) << c.p.x << "," << c.p.y;
+}
+
+TEST(Countdown, LabelsRoundTheWaitUp) {
+    EXPECT_EQ(Countdown::hms(3909), "1h 05m 09s");
+    EXPECT_EQ(Countdown::ms(125), "2m 05s");
+    EXPECT_EQ(Countdown::ms(124.2), "2m 05s");
+    EXPECT_EQ(Countdown::ms(3600), "60m 00s");
+    EXPECT_EQ(Countdown::ms(NAN), "0m 00s");
+    EXPECT_EQ(Main::fest_label_text(3909), "FESTIVAL CHEST\n1h 05m 09s");
+    EXPECT_EQ(Main::fest_label_text(0), "FESTIVAL CHEST\nREADY!");
+    for (double v : {0.0, -3.0, double(NAN), 0.5}) EXPECT_EQ(Countdown::at_least_one(v), 1) << v;
+    EXPECT_EQ(Countdown::at_least_one(7), 7);
+}
+
+TEST(PiggyBank, TenLandingsPayOnceAndARefillOnlySquashes) {
+    PiggyBank p;
+    int bursts = 0, spills = 0;
+    for (int i = 0; i < 10; ++i) {
+        auto s = p.stomp(0, 10);
+        bursts += s == PiggyBank::Stomp::BURST;
+        spills += s == PiggyBank::Stomp::SPILL;
+    }
+    EXPECT_EQ(bursts, 1);
+    EXPECT_EQ(spills, 9);
+    EXPECT_EQ(p.count, 0);
+    EXPECT_EQ(p.stomp(30, 10), PiggyBank::Stomp::SQUASH);
+    EXPECT_EQ(p.count, 0);
+    EXPECT_EQ(p.label(125, 10), "GIANT PIGGY BANK\nREFILLS IN 2m 05s");
+    p.stomp(0, 10);
+    EXPECT_EQ(p.label(0, 10), "GIANT PIGGY BANK\nJUMP ON IT!  1/10");
+    // a rule without "stomps" counts every landing as a burst, never divides by zero
+    PiggyBank q;
+    EXPECT_EQ(q.stomp(0, 0), PiggyBank::Stomp::BURST);
+    EXPECT_EQ(q.label(0, 0), "GIANT PIGGY BANK\nJUMP ON IT!  0/1");
+    glm::vec3 top(10, 5.6f, 20);
+    struct Case {
+        glm::vec3 p;
+        bool on;
+    };
+    for (const Case& c :
+         {Case{{12.8f, 5.6f, 23.5f}, true}, Case{{13.0f, 5.6f, 20}, false}, Case{{10, 5.6f, 23.7f}, false},
+          Case{{10, 5.1f, 20}, false}, Case{{10, 5.3f, 20}, true}})
+        EXPECT_EQ(PiggyBank::on_top(top, c.p), c.on);
+    Landing l;
+    EXPECT_FALSE(l.step(true));
+    EXPECT_FALSE(l.step(false));
+    EXPECT_TRUE(l.step(true));
+    EXPECT_FALSE(l.step(true));
+}
+
+namespace {
+
+MeadowWorld* meadow(Main* m) {
+    return dynamic_cast<MeadowWorld*>(m->world);
+}
+
+}  // namespace
+
+TEST_F(MainFixture, OfflineGiftPaysOnceAndHidesForItsCooldown) {
+    start(false);
+    frame();
+    ASSERT_FALSE(main->gifts.empty());
+    Gift* gb = main->gifts[0];
+    Game& g = game();
+    double money = g.money;
+    main->player->teleport(gb->base);
+    frame();
+    EXPECT_NEAR(g.money, money + g.gift_reward(), 1e-6);
+    EXPECT_FALSE(gb->available);
+    double paid = g.money;
+    frames(30);
+    EXPECT_DOUBLE_EQ(g.money, paid);
+    EXPECT_GT(g.gift_wait(0), 0);
+}
+
+TEST_F(MainFixture, OnlineGiftRepliesBringTheBoxBackOrIgnoreABadId) {
+    start(true);
+    welcome({{"pos", {0.0, 1.5}}});
+    ASSERT_FALSE(main->gifts.empty());
+    Gift* gb = main->gifts[0];
+    main->player->teleport(gb->base);
+    take_sent();
+    frame();
+    auto sent = take_sent();
+    ASSERT_EQ(sent_of(sent, "g").size(), 1u);
+    EXPECT_EQ(sent_of(sent, "g")[0]["id"], 0);
+    EXPECT_TRUE(gb->pending);
+    EXPECT_FALSE(gb->visible);
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    deliver({{"t", "gr"}, {"id", 99}, {"ok", true}, {"amount", 50}, {"cd", 100}});
+    deliver({{"t", "gr"}, {"id", -1}, {"ok", true}, {"amount", 50}, {"cd", 100}});
+    EXPECT_TRUE(gb->pending);
+    deliver({{"t", "gr"}, {"id", 0}, {"ok", false}, {"cd", 0}});
+    EXPECT_TRUE(gb->available);
+    EXPECT_FALSE(gb->pending);
+}
+
+TEST_F(MainFixture, GateWindowOpensAtALockedGateAndStaysClosedOnceDismissed) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_NE(w, nullptr);
+    ASSERT_GT(w->gates.size(), 1u);
+    glm::vec2 at = w->gates[1].pos * ((MeadowWorld::R_START - 2.0f) / glm::length(w->gates[1].pos));
+    main->player->teleport(glm::vec3(at.x, 0, at.y));
+    frame();
+    ASSERT_TRUE(main->hud->gate_panel->visible);
+    int b = main->hud->gate_b;
+    EXPECT_GT(b, 0);
+    main->hud->close_gate();
+    frames(3);
+    EXPECT_FALSE(main->hud->gate_panel->visible);
+    EXPECT_EQ(main->_gate_dismissed, b);
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    frame();
+    EXPECT_EQ(main->_gate_dismissed, 0);
+    main->player->teleport(glm::vec3(at.x, 0, at.y));
+    frame();
+    EXPECT_TRUE(main->hud->gate_panel->visible);
+}
+
+TEST_F(MainFixture, FestivalLabelAndOfflineOpening) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_TRUE(w && w->fest_label && std::isfinite(w->fest_pos.x));
+    main->player->teleport(glm::vec3(w->fest_pos.x + 1.0f, 0, w->fest_pos.y + 1.0f));
+    frame();
+    EXPECT_EQ(w->fest_label->text, "FESTIVAL CHEST\nREADY!");
+    EXPECT_TRUE(main->hud->fest_panel->visible);
+    double money = game().money;
+    main->hud->fest_open_pressed.emit();
+    EXPECT_GT(game().money, money);
+    EXPECT_FALSE(main->hud->fest_panel->visible);
+    frames(20);
+    EXPECT_NE(w->fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
+    EXPECT_NE(w->fest_label->text.find("h "), std::string::npos);
+    EXPECT_FALSE(main->hud->fest_panel->visible);
+}
+
+TEST_F(MainFixture, OfflineRebirthResetsTheSmallGamesAndReturnsToTheSpawn) {
+    start(false);
+    frame();
+    Game& g = game();
+    g.money = g.rebirth_cost() + 5;
+    main->piggy.count = 4;
+    main->gifts[0]->hide_for(500);
+    main->player->teleport(glm::vec3(30, 0, 30));
+    main->_do_rebirth();
+    EXPECT_EQ(g.rebirths, 1);
+    EXPECT_EQ(main->piggy.count, 0);
+    EXPECT_TRUE(main->gifts[0]->available);
+    glm::dvec2 s = g.level_spawn();
+    EXPECT_NEAR(main->player->position.x, s.x, 1e-4);
+    EXPECT_NEAR(main->player->position.z, s.y, 1e-4);
+    // a second one without the money changes nothing
+    main->_do_rebirth();
+    EXPECT_EQ(g.rebirths, 1);
+}
+
+TEST_F(MainFixture, OnlineRebirthReplyWithoutAPointPlacesAtTheDefault) {
+    start(true);
+    welcome({{"pos", {10.0, 10.0}}});
+    game().piggy_ready_at = 1e12;
+    deliver({{"t", "rbr"}, {"ok", false}, {"x", 5}, {"z", 5}});
+    EXPECT_NEAR(main->player->position.x, 10.0f, 1e-4);
+    deliver({{"t", "rbr"}, {"ok", true}});
+    EXPECT_NEAR(main->player->position.x, 0.0f, 1e-4);
+    EXPECT_NEAR(main->player->position.z, 1.5f, 1e-4);
+    EXPECT_EQ(game().piggy_ready_at, 0.0);
+}
+
+TEST_F(MainFixture, TenPiggyStompsPayOnceOfflineThenTheLabelCountsDown) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_TRUE(w && w->piggy_label && std::isfinite(w->piggy_pos.x));
+    Game& g = game();
+    double money = g.money;
+    int need = g.PIGGY.stomps;
+    ASSERT_GT(need, 1);
+    for (int i = 0; i < need - 1; ++i) main->_piggy_stomp();
+    EXPECT_DOUBLE_EQ(g.money, money);
+    main->_piggy_stomp();
+    EXPECT_GT(g.money, money);
+    double paid = g.money;
+    main->player->teleport(glm::vec3(w->piggy_pos.x, 0, w->piggy_pos.z + 12));
+    frames(20);
+    EXPECT_NE(w->piggy_label->text.find("REFILLS IN"), std::string::npos) << w->piggy_label->text;
+    for (int i = 0; i < need; ++i) main->_piggy_stomp();
+    EXPECT_DOUBLE_EQ(g.money, paid);
+    EXPECT_EQ(main->piggy.count, 0);
+}
+
+TEST_F(MainFixture, OnlinePiggyBurstAsksTheServerAndItsReplyPays) {
+    start(true);
+    welcome({{"pos", {0.0, 1.5}}});
+    Game& g = game();
+    take_sent();
+    for (int i = 0; i < g.PIGGY.stomps; ++i) main->_piggy_stomp();
+    auto sent = take_sent();
+    EXPECT_EQ(sent_of(sent, "pb").size(), 1u);
+    EXPECT_EQ(sent_of(sent, "u").size(), 1u);
+    deliver({{"t", "pbr"}, {"ok", true}, {"amount", 700}, {"cd", 125}});
+    EXPECT_NEAR(g.piggy_wait(), 125, 0.1);
+}
