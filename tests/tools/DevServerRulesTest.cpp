@@ -452,7 +452,7 @@ TEST_F(DevServerRulesTest, ARebirthFreesTheCoinsThatPlayerTookInTheRoom) {
     Account a = sign_in(SECRET_A);
     make_admin(a);
     ConnId c = join(a);
-    pose(c, 0, 0);
+    walk(c, 0, 0);
     send(c, Json{{"t", "u"}, {"p", {{1, 1}}}});
     EXPECT_EQ(snapshot(c), (Json{{1, 1}}));
     clock.advance(1.5);
@@ -464,7 +464,8 @@ TEST_F(DevServerRulesTest, ARebirthFreesTheCoinsThatPlayerTookInTheRoom) {
     send(c, Json{{"t", "adm"}, {"op", "money"}, {"amount", 1e12}});
     send(c, Json{{"t", "rb"}});
     EXPECT_EQ(last(c, "rbr")["ok"], true);
-    pose(c, 0, 0);
+    at[c] = {engine::jreal(last(c, "rbr"), "x", 0), engine::jreal(last(c, "rbr"), "z", 0)};
+    walk(c, 0, 0);
     clock.advance(1.5);
     send(c, Json{{"t", "u"}, {"p", {{1, 3}}}});
     EXPECT_EQ(snapshot(c), (Json{{3, 1}}));  // back at once for the reborn player
@@ -473,7 +474,7 @@ TEST_F(DevServerRulesTest, ARebirthFreesTheCoinsThatPlayerTookInTheRoom) {
 TEST_F(DevServerRulesTest, RewardRequestsTwiceOrFromAfarGainNothing) {
     Account a = sign_in(SECRET_A);
     ConnId c = join(a, "main");
-    pose(c, 100, 100);
+    walk(c, 60, 60);
     send(c, Json{{"t", "g"}, {"id", 0}});
     send(c, Json{{"t", "fc"}});
     send(c, Json{{"t", "be"}, {"n", 40}});  // an end without a start
