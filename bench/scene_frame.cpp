@@ -64,7 +64,10 @@ struct Scene {
         Game& g = game();
         // five pets out
         for (int i = 0; i < 5; ++i) g.add_pet(i % int(std::max<size_t>(g.PETS.size(), 1)));
+        // every slot the rules allow, then the rest put out directly (slot unlocks come with roles)
         for (const PetEntry& p : g.pets) g.equip_pet(p.uid, true);
+        g.pet_eq.clear();
+        for (const PetEntry& p : g.pets) g.pet_eq.push_back(p.uid);
         main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>()));
         // 540 resting coins around the player
         std::vector<CoinSpot> spots;
@@ -125,8 +128,10 @@ void BM_SceneLogicFrame(benchmark::State& state) {
     state.counters["remotes"] = double(s.main->remotes.size());
     state.counters["coins"] = double(s.main->field->points.size());
     char detail[96];
-    std::snprintf(detail, sizeof detail, "%zu remotes, %zu coins", s.main->remotes.size(),
-                  s.main->field->points.size());
+    int pets = 0;
+    for (auto& pn : s.main->player->pet_nodes) pets += pn.get() ? 1 : 0;
+    std::snprintf(detail, sizeof detail, "%zu remotes, %zu coins, %d pets", s.main->remotes.size(),
+                  s.main->field->points.size(), pets);
     bench::at_most("scene logic frame", ms, TARGET_MS, "ms", detail);
 }
 BENCHMARK(BM_SceneLogicFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
