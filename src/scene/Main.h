@@ -208,6 +208,8 @@ private:
     glm::vec2 _viewport() const;
 
     bool _built = false;
+    // The newest state record the server sent, applied again once a new economy's tables arrive.
+    engine::Json _last_state;
     uint64_t _gesture = 0;
     double _frame_delta = 0.0;
 };

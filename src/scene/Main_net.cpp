@@ -81,22 +81,25 @@ void Main::_on_welcome(const Json& m) {
         // The state and a pending outfit wait for the tables they were made against: the server's record
         // names tiers of its own economy, and an outfit clamped into the old tables must not go back.
         engine::Weak<Main> self(this);
-        Json st_copy = st ? *st : Json::object();
         std::string hash = plan.econ;
-        net().api("GET", "/economy", nullptr, [self, st_copy, hash](int code, const Json& data) {
+        net().api("GET", "/economy", nullptr, [self, hash](int code, const Json& data) {
             Main* me = self.get();
             if (!me) return;
             Game& g = game();
             if (code == 200 && data.is_object() && g.set_remote_economy(data, hash))
                 engine::log("game", "server economy applied and cached");
+            // the newest record, not the welcome's: a later "st" may have come in meanwhile
             me->_quiet = true;
-            g.apply_server_state(st_copy);
+            if (me->_last_state.is_object()) g.apply_server_state(me->_last_state);
             g.send_outfit();
             me->_quiet = false;
         });
     }
     g.update_available = plan.update_available;
-    if (st) g.apply_server_state(*st);
+    if (st) {
+        _last_state = *st;
+        g.apply_server_state(*st);
+    }
     if (!plan.fetch_economy) g.send_outfit();
     _quiet = false;
 
@@ -207,10 +210,16 @@ void Main::_on_net_message(const Json& m) {
     } else if (t == "rp") {
         if (hud->profile) hud->profile->on_report(m);
     } else if (t == "st") {
-        if (const Json* st = engine::jobj(m, "st")) g.apply_server_state(*st);
+        if (const Json* st = engine::jobj(m, "st")) {
+            _last_state = *st;
+            g.apply_server_state(*st);
+        }
         pad.answered();
     } else if (t == "rs") {
-        if (const Json* st = engine::jobj(m, "st")) g.apply_reset(*st);
+        if (const Json* st = engine::jobj(m, "st")) {
+            _last_state = *st;
+            g.apply_reset(*st);
+        }
         pad.answered();
     } else if (t == "lvl") {
         if (auto lv = ServerMessages::level(m)) _switch_level(*lv, *lv == "main");

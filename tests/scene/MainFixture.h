@@ -12,6 +12,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
+#include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Loop.h"
 #include "engine/core/Node.h"

@@ -363,3 +363,21 @@ TEST_F(MainFixture, ALevelSwitchRebuildsTheSceneThroughTheHostAndNothingCallsThe
     frames(10);
     host.reset();
 }
+
+TEST_F(MainFixture, ANewEconomyGetsTheNewestStateAndTheOutfitOnlyOnceItsTablesArrive) {
+    start(true);
+    Game& g = game();
+    g.outfit_dirty = true;  // changed while disconnected
+    welcome({{"econ", "new-hash"}, {"st", {{"money", 10}}}});
+    EXPECT_TRUE(sent_of(take_sent(), "cz").empty());  // not against the old tables
+    deliver({{"t", "st"}, {"st", {{"money", 50}}}});
+    while (http.front() && http.front()->url.find("/economy") == std::string::npos) http.respond(404);
+    ASSERT_NE(http.front(), nullptr);
+    std::string econ = engine::read_file(engine::data_path("data/economy.json")).value_or("");
+    ASSERT_FALSE(econ.empty());
+    http.respond(200, econ);
+    frame();
+    EXPECT_EQ(g.econ_hash, "new-hash");
+    EXPECT_DOUBLE_EQ(g.money, 50);  // the newest record, not the welcome's
+    EXPECT_EQ(sent_of(take_sent(), "cz").size(), 1u);
+}
