@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "services/Game.h"
 #include "services/Services.h"
+#include "worlds/BullMarket.h"
 #include "worlds/VoxelKit.h"
 
 namespace {

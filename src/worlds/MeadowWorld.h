@@ -19,6 +19,8 @@
 #include "engine/core/Noise.h"
 #include "worlds/IslandsWorld.h"
 
+class BullMarket;
+
 namespace engine {
 class Label3D;
 class MeshInstance3D;
@@ -154,6 +156,8 @@ public:
     std::set<Cell> _vused;
     std::vector<Crater> craters;
     glm::vec2 _ram_pit_center{INF, INF};
+    // The stock-market district's builder, kept for its queries and landmarks (none without a "bull" row).
+    std::unique_ptr<BullMarket> bull;
 
     SegGrid _river_grid, _path_grid, _coast_grid;
     // 28 m cell -> (no-shadow batch, shadow batch), in first-use order.

@@ -4,6 +4,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "kits/Low.h"
+#include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -146,6 +147,10 @@ void MeadowWorld::_scatter_props() {
 void MeadowWorld::_scatter_biomes() {
     for (size_t b = 1; b < biome_defs.size(); ++b) {
         if (biome_defs[b].id == "penny") _penny_scatter(int(b));
+        if (biome_defs[b].id == "bull") {
+            bull = std::make_unique<BullMarket>();
+            bull->build(*this, int(b));
+        }
         // The block, datacenter, district and moon sectors have builders of their own, not yet part of
         // this world: their sectors stay open ground.
     }

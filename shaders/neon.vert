@@ -1,0 +1,7 @@
+// Glowing district geometry: vertex colours that stay bright in the dark hall and street.
+out vec4 v_color;
+
+void main() {
+    v_color = a_color * a_inst_color;
+    gl_Position = q_view_proj * (q_model() * vec4(a_position, 1.0));
+}

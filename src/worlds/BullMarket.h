@@ -1,0 +1,94 @@
+#pragma once
+// The stock-market district: a builder the meadow makes for the biome "bull". It writes the district's
+// paving, street, towers and exchange into the meadow's chunk batches and colliders, adds the ticker board,
+// the neon and light-pool meshes and the hall roof to the world, and afterwards answers the game scene's
+// queries (mood, hall, coin spots) and exposes the landmarks it drives (board, roof, bell, trading posts).
+#include <cmath>
+#include <glm/glm.hpp>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "kits/Batcher.h"
+
+class MeadowWorld;
+class TickerBoard;
+namespace engine {
+class Label3D;
+class MeshInstance3D;
+class Node3D;
+class Rng;
+}  // namespace engine
+
+class BullMarket {
+public:
+    static constexpr float T = 0.41421356f, SN = 0.38268343f, CS = 0.92387953f;
+    static constexpr float VF = 72.0f, VB = 117.0f, C0 = 68.4f;
+    static constexpr float HALL_H = 8.0f, WALL_T = 0.8f, ROOF_Y = 8.25f;
+    static constexpr float DOOR_HW = 2.4f, DOOR_H = 4.6f, STEPS_V = 68.2f, R_IN = 145.5f;
+    static constexpr float WALK_D = 16.6f;
+    static constexpr float INF = std::numeric_limits<float>::infinity();
+
+    static constexpr uint32_t LIME = 0xebe3d1, LIME_D = 0xd2c8b1, GRANITE = 0x8d8a85, GRANITE_D = 0x817e79,
+                              KERB = 0xb5afa3, GOLD = 0xf0b429, BRASS = 0xc9963a, WALNUT = 0x5c3a25,
+                              CARPET = 0x34466a, CARPET_D = 0x2f4062, MARBLE = 0x525a69, MARBLE_D = 0x4a5160,
+                              RED_CARPET = 0x8e1d2b, WARM = 0xffc97e, DESK = 0x3e2a1c;
+    static constexpr uint32_t TOWER_COLS[6] = {0xd8ccb2, 0xa9583f, 0x44607e, 0x8e8f96, 0xc9b48f, 0x6d4a3a};
+
+    MeadowWorld* w = nullptr;
+    engine::Rng* rng = nullptr;
+    int b = -1;
+    float yaw = float(M_PI);
+    Batcher neon, pool;
+    TickerBoard* board = nullptr;
+    engine::MeshInstance3D* glow = nullptr;
+    engine::Node3D* roof = nullptr;
+    glm::vec3 bell_pos{INF, INF, INF};
+    engine::MeshInstance3D* bell_node = nullptr;
+    glm::mat4 bell_rest{1.0f};
+    engine::Label3D* bell_label = nullptr;
+    std::vector<engine::Label3D*> post_labels;
+    std::vector<glm::vec2> _sector;
+    // The district's warm lamps (position, energy) for the light bake.
+    struct Lamp {
+        glm::vec3 at;
+        glm::vec4 col;
+        float energy;
+    };
+    std::vector<Lamp> lamps;
+
+    void build(MeadowWorld& world, int biome);
+    bool in_hall(glm::vec2 p) const;
+    float mood(glm::vec2 p) const;
+    bool coin_ok(glm::vec2 p) const;
+    void set_glow(float v);
+    // A clear point of the hall floor drawn with the caller's generator; unset after 30 failed tries.
+    glm::vec3 random_floor(engine::Rng& r) const;
+
+    // District frame: u is world x, v is world -z.
+    static glm::vec2 P(float u, float v) { return {u, -v}; }
+    static glm::vec3 V(float u, float y, float v) { return {u, y, -v}; }
+    glm::mat4 X(float u, float y, float v, float rot = 0.0f) const;
+    static float _south_d(float u, float v) { return CS * v - SN * u; }
+    static float uw(float v) { return T * v + 3.7f; }
+    static float ue(float v) { return 2.0f * C0 - uw(v); }
+    // Street coordinates (s along the south edge, d into the sector) to district coordinates.
+    static glm::vec2 RS(float s, float d) { return {CS * s - SN * d, SN * s + CS * d}; }
+
+    Batcher& _ch(float u, float v, bool shadows = true);
+    static void _bx(Batcher& bt, const glm::mat4& t, glm::vec3 pos, glm::vec3 size, glm::vec4 col);
+    glm::mat4 _seg_t(glm::vec2 a, glm::vec2 c, float y) const;
+    void _strip(glm::vec3 c, glm::vec2 n, float length, float h, int row, float speed = 0.05f);
+    void _screen(glm::vec3 c, glm::vec2 n, float sw, float sh, int panel, uint32_t bezel = 0x15171c);
+    void _pool_disc(glm::vec2 p, float r, glm::vec4 col, float y = 0.07f);
+    void _lamp(glm::vec3 at, float pool_r, float energy = 1.0f);
+
+    // Builders, in build order.
+    void _ground();
+
+    static glm::vec4 col(uint32_t hex, float a = 1.0f) {
+        return {float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f,
+                float(hex & 255) / 255.0f, a};
+    }
+    static glm::vec4 darkened(glm::vec4 c, float f) { return {glm::vec3(c) * (1.0f - f), c.a}; }
+};

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+#include "engine/render/Material.h"
+#include "engine/render/Node3D.h"
+#include "worlds/BullMarket.h"
+#include "worlds/MeadowWorld.h"
+#include "worlds/TickerBoard.h"
+
+namespace {
+
+MeadowWorld& built() {
+    static MeadowWorld* w = [] {
+        auto* m = new MeadowWorld();
+        m->build();
+        return m;
+    }();
+    return *w;
+}
+
+BullMarket& bull() {
+    return *built().bull;
+}
+
+glm::vec2 P(float u, float v) {
+    return BullMarket::P(u, v);
+}
+
+}  // namespace
+
+TEST(BullMarket, IsBuiltForTheBullRowWithItsBoardAndSector) {
+    MeadowWorld& w = built();
+    ASSERT_TRUE(w.bull);
+    EXPECT_EQ(w.biome_defs[size_t(bull().b)].id, "bull");
+    ASSERT_TRUE(bull().board);
+    EXPECT_EQ(bull().board->name, "TickerBoard");
+    EXPECT_EQ(bull().board->parent(), &w);
+    ASSERT_EQ(bull()._sector.size(), 4u);
+    EXPECT_NEAR(glm::length(bull()._sector[1]), 160.0f, 1e-3f);
+    EXPECT_TRUE(std::isinf(bull().bell_pos.x));
+}
+
+TEST(BullMarket, HallCornersAndWidthsAreAsStated) {
+    EXPECT_NEAR(BullMarket::uw(72.0f), 33.523f, 1e-3f);
+    EXPECT_NEAR(BullMarket::ue(72.0f), 103.277f, 1e-3f);
+    EXPECT_NEAR(BullMarket::ue(72.0f) - BullMarket::uw(72.0f), 69.753f, 1e-3f);
+    EXPECT_NEAR(BullMarket::ue(117.0f) - BullMarket::uw(117.0f), 32.474f, 1e-3f);
+}
+
+TEST(BullMarket, MoodIsOneInTheHallAndItsMarginsAndZeroOutsideTheBiome) {
+    const BullMarket& m = bull();
+    struct Case {
+        glm::vec2 p;
+        float mood;
+    } cases[] = {
+        {P(BullMarket::C0, 71.5f), 1.0f},                 // just in front of the front wall
+        {P(BullMarket::C0, 90.0f), 1.0f},                 // hall floor
+        {P(BullMarket::uw(90.0f) - 0.8f, 90.0f), 1.0f},   // within 0.9 of the west wall line
+        {P(BullMarket::uw(90.0f) - 1.0f, 90.0f), 0.55f},  // beyond it, still the district
+        {P(60.0f, 40.0f), 0.55f},                         // the square
+        {{0.0f, 0.0f}, 0.0f},                             // home meadow
+        {P(200.0f, 200.0f), 0.0f},                        // sea beyond the rim
+    };
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(m.mood(c.p), c.mood) << c.p.x << "," << c.p.y;
+}
+
+TEST(BullMarket, CoinsLieOnTheHallFloorAndBeforeTheStepsOnly) {
+    const BullMarket& m = bull();
+    const float C0 = BullMarket::C0;
+    EXPECT_FALSE(m.coin_ok(P(C0, 70.0f)));                            // the steps
+    EXPECT_TRUE(m.coin_ok(P(C0, 73.0f)));                             // the hall floor
+    EXPECT_FALSE(m.coin_ok(P(BullMarket::uw(90.0f) + 0.9f, 90.0f)));  // against the wall
+    // On the bisector (45 degrees in district coordinates), radius 51.9 is refused, 52.1 accepted.
+    const float k = std::sqrt(0.5f);
+    EXPECT_FALSE(m.coin_ok(P(51.9f * k, 51.9f * k)));
+    EXPECT_TRUE(m.coin_ok(P(52.1f * k, 52.1f * k)));
+    EXPECT_FALSE(m.coin_ok(P(100.0f, 100.0f)));  // outdoors north of the steps, beside the hall
+    // Within 2.2 m of the south edge line.
+    const glm::vec2 edge = BullMarket::RS(100.0f, 2.0f), inside = BullMarket::RS(100.0f, 2.4f);
+    EXPECT_FALSE(m.coin_ok(P(edge.x, edge.y)));
+    EXPECT_TRUE(m.coin_ok(P(inside.x, inside.y)));
+    EXPECT_FALSE(m.coin_ok({0.0f, 0.0f}));
+}
+
+TEST(BullMarket, GlowShowsOnlyAboveOneHundredth) {
+    BullMarket& m = bull();
+    ASSERT_TRUE(m.glow);
+    EXPECT_FALSE(m.glow->visible);
+    m.set_glow(0.01f);
+    EXPECT_FALSE(m.glow->visible);
+    m.set_glow(0.011f);
+    EXPECT_TRUE(m.glow->visible);
+    EXPECT_EQ(std::get<float>(m.glow->material_override->params.at("intensity")), 0.011f);
+    m.set_glow(0.0f);
+    BullMarket unbuilt;
+    unbuilt.set_glow(1.0f);  // nothing to show yet
+}
+
+TEST(BullMarket, RandomFloorStaysOnTheFloorInFrontOfThePodium) {
+    engine::Rng r(5);
+    for (int i = 0; i < 200; ++i) {
+        const glm::vec3 p = bull().random_floor(r);
+        ASSERT_FALSE(std::isinf(p.x));
+        const float u = p.x, v = -p.z;
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_GE(v, 74.0f);
+        EXPECT_LE(v, 109.5f);
+        EXPECT_GE(u, BullMarket::uw(v) + 2.0f - 1e-4f);
+        EXPECT_LE(u, BullMarket::ue(v) - 2.0f + 1e-4f);
+    }
+}
+
+TEST(BullMarket, PoolDiscFadesFromCentreToRimAndRunsClockwiseFromAbove) {
+    BullMarket m;
+    m._pool_disc({10.0f, -5.0f}, 2.0f, BullMarket::col(BullMarket::WARM, 0.3f));
+    ASSERT_EQ(m.pool.verts.size(), 48u);
+    EXPECT_FLOAT_EQ(m.pool.cols[0].a, 0.3f);
+    EXPECT_FLOAT_EQ(m.pool.cols[1].a, 0.0f);
+    EXPECT_FLOAT_EQ(m.pool.verts[0].y, 0.07f);
+    const glm::vec3 a = m.pool.verts[0], b = m.pool.verts[1], c = m.pool.verts[2];
+    // The rim angle rises from +x toward +z, which is clockwise on the minimap (x right, +z down).
+    EXPECT_LT(glm::cross(b - a, c - a).y, 0.0f);
+}
+
+TEST(BullMarket, GroundTilesStayInsideTheSector) {
+    MeadowWorld& w = built();
+    const auto& s = bull()._sector;
+    auto inside = [&](glm::vec2 p) {
+        for (size_t i = 0; i < 4; ++i) {
+            const glm::vec2 a = s[i], e = s[(i + 1) % 4] - a;
+            if (e.x * (p.y - a.y) - e.y * (p.x - a.x) < -0.01f) return false;
+        }
+        return true;
+    };
+    // North-east of the origin and beyond the home disc, the paving is the only geometry at exactly 3 cm in
+    // the no-shadow chunks.
+    size_t in_district = 0, outside = 0;
+    for (const auto& c : w.children()) {
+        auto* m = dynamic_cast<engine::MeshInstance3D*>(c.get());
+        if (!m || !m->mesh || m->name.rfind("Chunk_", 0) != 0 || m->cast_shadow) continue;
+        for (glm::vec3 v : m->mesh->surface_data(0).positions) {
+            if (v.y != 0.03f || v.x < 0.0f || v.z > 0.0f || glm::length(glm::vec2(v.x, v.z)) < 49.0f)
+                continue;
+            if (inside({v.x, v.z}))
+                ++in_district;
+            else
+                ++outside;
+        }
+    }
+    EXPECT_GT(in_district, size_t(1200 * 6));
+    EXPECT_EQ(outside, 0u);
+}
