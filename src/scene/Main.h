@@ -18,10 +18,13 @@
 #include "scene/FlyerPool.h"
 #include "scene/FollowCamera.h"
 #include "scene/LevelSwitch.h"
+#include "scene/OpeningBell.h"
+#include "scene/OreVein.h"
 #include "scene/PiggyBank.h"
 #include "scene/PlayZone.h"
 #include "scene/PopupPool.h"
 #include "scene/PullLimiter.h"
+#include "scene/RamMonster.h"
 #include "scene/SellPad.h"
 #include "ui/SceneRoot.h"
 
@@ -182,7 +185,11 @@ public:
     // --- gifts, festival chest, rebirth, piggy bank ---
     double _fest_label_t = 0.0;
     PiggyBank piggy;
-    int _ram_count = 0;
+    // The datacenter's RAM monster, the mine's ore vein and the exchange hall's bell: their rules wait for
+    // the world members they drive (the meadow's block biome, datacenter and district).
+    RamMonster ram;
+    OreVein ore;
+    OpeningBell bell;
     void _on_gift_result(const engine::Json& m);
     void _gift_opened(Gift* g, double amount);
     void _open_fest();

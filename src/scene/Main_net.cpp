@@ -112,6 +112,8 @@ void Main::_on_welcome(const Json& m) {
         _spawned = true;
     }
     zone.pose.forget_sent();
+    // A start request whose reply was lost with the old connection is forgotten.
+    bell.forget_request();
 
     auto left = [&](const std::string& key) {
         auto it = w->gifts.find(key);
@@ -232,7 +234,11 @@ void Main::_on_net_message(const Json& m) {
         if (t == "pbr") g.piggy_ready_at = at;
         if (t == "rfr") g.ram_ready_at = at;
         if (t == "ber") g.bell_ready_at = at;
-        if (t == "omr") g.ore_ready_at = at;
+        if (t == "omr") {
+            g.ore_ready_at = at;
+            // A refused claim without a cooldown brings the whole vein back on the next frame.
+            if (!r.ok && r.cd <= 0) ore.shown = false;
+        }
         if (t == "fr") _on_fest_result(m);
         if (t == "pbr" && r.ok) _piggy_paid(r.amount);
     } else if (t == "gr") {
@@ -241,6 +247,7 @@ void Main::_on_net_message(const Json& m) {
         _on_rebirth_result(m);
     } else if (t == "bsr") {
         g.bell_ready_at = now + ServerMessages::reward(m).cd;
+        bell.asked = false;
     } else if (t == "ocr") {
         if (auto c = ServerMessages::chest_result(m)) g.chest_opened.emit(int(c->c), c->pet, int(c->u));
     } else if (t == "po") {

@@ -258,7 +258,7 @@ void Main::_rebirthed(glm::vec3 start) {
     g.piggy_ready_at = 0.0;
     piggy.count = 0;
     g.ram_ready_at = 0.0;
-    _ram_count = 0;
+    ram.count = 0;
     g.ore_ready_at = 0.0;
     field->respawn_all();
     _place_player(start, true);

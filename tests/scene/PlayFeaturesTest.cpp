@@ -312,3 +312,18 @@ TEST_F(MainFixture, OnlinePiggyBurstAsksTheServerAndItsReplyPays) {
     deliver({{"t", "pbr"}, {"ok", true}, {"amount", 700}, {"cd", 125}});
     EXPECT_NEAR(g.piggy_wait(), 125, 0.1);
 }
+
+TEST_F(MainFixture, ANewWelcomeForgetsALostBellRequestAndARefusedOreClaimRestoresTheVein) {
+    start(true);
+    welcome({{"pos", {0.0, 1.5}}});
+    EXPECT_EQ(main->bell.ring(0, false, true), OpeningBell::Ring::ASK);
+    welcome({{"pos", {0.0, 1.5}}});
+    EXPECT_FALSE(main->bell.asked);
+    main->bell.asked = true;
+    deliver({{"t", "bsr"}, {"ok", false}, {"cd", 30}});
+    EXPECT_FALSE(main->bell.asked);
+    EXPECT_NEAR(game().bell_wait(), 30, 0.1);
+    main->ore.shown = true;
+    deliver({{"t", "omr"}, {"ok", false}, {"cd", 0}});
+    EXPECT_FALSE(main->ore.shown);
+}
