@@ -381,3 +381,28 @@ TEST_F(MainFixture, ANewEconomyGetsTheNewestStateAndTheOutfitOnlyOnceItsTablesAr
     EXPECT_DOUBLE_EQ(g.money, 50);  // the newest record, not the welcome's
     EXPECT_EQ(sent_of(take_sent(), "cz").size(), 1u);
 }
+
+TEST_F(MainFixture, PoseUpdatesOnlyWhenDueAndPingsEveryTwoSeconds) {
+    start(true);
+    welcome({{"pos", {0.0, 1.5}}});
+    frames(60);  // the first update after the welcome reports the pose, then the player settles
+    take_sent();
+    frames(60);  // standing still for a second
+    auto sent = take_sent();
+    EXPECT_TRUE(sent_of(sent, "u").empty());
+    main->player->model->rotation.y += 0.02f;  // a turn alone
+    frames(7);
+    sent = sent_of(take_sent(), "u");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].contains("y") && sent[0].contains("ct"));
+    EXPECT_FALSE(sent[0].contains("p"));
+    // a claim waiting goes out with the next update even standing still, alone with "t"
+    main->zone.pose.add_claim(3, 99);
+    frames(7);
+    sent = sent_of(take_sent(), "u");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0].contains("x"));
+    EXPECT_EQ(sent[0]["p"], Json::array({Json::array({3, 99})}));
+    frames(130);
+    EXPECT_GE(sent_of(take_sent(), "pi").size(), 1u);
+}
