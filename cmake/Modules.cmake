@@ -22,8 +22,18 @@ function(quill_tests name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # Test code is compiled, not optimised: nearly all of its build time went to optimising assertions. The
+  # code under test keeps the build's own flags. Line tables stay for backtraces.
+  target_compile_options(${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O0>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
   target_link_libraries(${name} PRIVATE ${M_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
                        PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;QUILLORY_TEST=1" TIMEOUT 300)
+endfunction()
+
+# A target whose files include Asio or Beast: every such file must see the same separate-compilation
+# switches, and only engine_net builds the compiled parts (engine/net/AsioBeastSrc.cpp).
+set(QUILL_ASIO_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
+function(quill_asio target)
+  target_compile_definitions(${target} PRIVATE BOOST_ASIO_SEPARATE_COMPILATION BOOST_BEAST_SEPARATE_COMPILATION)
 endfunction()

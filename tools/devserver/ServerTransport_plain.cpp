@@ -1,0 +1,10 @@
+// The stand-in server's sessions over plain TCP.
+#include "ServerSessions.h"
+
+namespace transport_detail {
+
+void serve_plain(ServerTransport::Impl& owner, std::shared_ptr<beast::tcp_stream> stream) {
+    std::make_shared<HttpSession<beast::tcp_stream>>(owner, std::move(stream))->start();
+}
+
+}  // namespace transport_detail
