@@ -26,6 +26,7 @@ void BullMarket::build(MeadowWorld& world, int biome) {
     world.add_child(std::move(tb));
 
     _ground();
+    _hall_walls();
 
     board->instance(&world);
     if (auto* n = neon.instance(&world, false)) {

@@ -85,6 +85,9 @@ public:
 
     // Builders, in build order.
     void _ground();
+    void _hall_walls();
+    void _hall_wall(glm::vec2 a, glm::vec2 c, glm::vec2 inward, const std::vector<float>& screens, int row,
+                    int first_panel, float clear = 0.0f);
 
     static glm::vec4 col(uint32_t hex, float a = 1.0f) {
         return {float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Random.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
@@ -149,4 +152,49 @@ TEST(BullMarket, GroundTilesStayInsideTheSector) {
     }
     EXPECT_GT(in_district, size_t(1200 * 6));
     EXPECT_EQ(outside, 0u);
+}
+
+TEST(BullMarket, HallWallsShowTheirPanelsInOrder) {
+    const TickerBoard& t = *bull().board;
+    std::vector<int> west, east;
+    std::vector<std::pair<float, int>> back;
+    for (size_t q = 0; q + 5 < t.mesh->pos.size(); q += 6) {
+        if (t.mesh->uv2[q].x >= 0.0f) continue;
+        const glm::vec2 uv = t.mesh->uv[q];
+        const int panel = int(std::lround(uv.x * 4.0f)) + 4 * int(std::lround((uv.y - 0.375f) / 0.3125f));
+        const glm::vec3 c = 0.5f * (t.mesh->pos[q] + t.mesh->pos[q + 2]);
+        const float u = c.x, v = -c.z;
+        if (v > 116.0f)
+            back.push_back({u, panel});
+        else if (u < BullMarket::C0)
+            west.push_back(panel);
+        else
+            east.push_back(panel);
+    }
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(west, (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(east, (std::vector<int>{6, 7, 0}));
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0].second, 1);
+    EXPECT_EQ(back[1].second, 0);
+    EXPECT_EQ(back[2].second, 2);
+}
+
+TEST(BullMarket, HallWallsCannotBeClimbed) {
+    // Each of the three walls has one box collider 30 m high, centred half its thickness behind the face.
+    MeadowWorld& w = built();
+    int walls = 0;
+    for (int i = 0; i < w.collision->shape_count(); ++i) {
+        const auto& s = w.collision->shape(i);
+        if (s.kind != engine::ShapeKind::Box || s.size.y != 30.0f || s.size.x != BullMarket::WALL_T) continue;
+        const glm::vec3 c(s.transform[3]);
+        const float u = c.x, v = -c.z;
+        const bool west = std::abs(u - (BullMarket::uw(v) - 0.4f / BullMarket::CS)) < 0.05f;
+        const bool east = std::abs(u - (BullMarket::ue(v) + 0.4f / BullMarket::CS)) < 0.05f;
+        const bool back =
+            std::abs(v - (BullMarket::VB + 0.4f)) < 0.05f && std::abs(u - BullMarket::C0) < 0.05f;
+        if (west || east || back) ++walls;
+        EXPECT_EQ(c.y, 15.0f);
+    }
+    EXPECT_EQ(walls, 3);
 }

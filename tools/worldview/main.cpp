@@ -32,7 +32,9 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "services/Services.h"
+#include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/TickerBoard.h"
 #include "worlds/VoxelKit.h"
 
 namespace {
@@ -123,6 +125,12 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
             const glm::vec2 mm(float(m._mine_mouth.first) + 0.5f, float(m._mine_mouth.second) + 0.5f);
             v.push_back({"mine_mouth", v3(mm + glm::vec2(6.0f, 16.0f), 9.0f), v3(mm, 2.0f)});
         }
+    }
+    if (m.bull) {
+        const auto V = BullMarket::V;
+        v.push_back({"bull_street", V(60.0f, 1.7f, 34.0f), V(95.0f, 3.0f, 60.0f)});
+        v.push_back({"bull_above", V(40.0f, 95.0f, 30.0f), V(80.0f, 0.0f, 80.0f)});
+        v.push_back({"bull_hall", V(BullMarket::C0, 3.0f, 76.0f), V(BullMarket::C0, 2.0f, 105.0f)});
     }
     return v;
 }
@@ -255,6 +263,13 @@ int main(int argc, char** argv) {
         cam->look_at(glm::vec3(sp.x, 1.0f, sp.y - 3.0f));
         if (!shoot(rt, out + "/" + id + "_spawn" + tag + ".png")) ++failed;
         if (auto* m = dynamic_cast<MeadowWorld*>(w)) {
+            if (m->bull && m->bull->board) {
+                // The district's atlas sits inside this view's world, so it is drawn before the views.
+                engine::RenderTarget& atlas = *m->bull->board->atlas();
+                engine::Renderer::get().render_target(atlas);
+                if (!engine::save_png(out + "/" + id + "_ticker_atlas.png", atlas.read_pixels())) ++failed;
+                std::printf("[worldview] saved %s\n", (out + "/" + id + "_ticker_atlas.png").c_str());
+            }
             cam->far = 600.0f;
             for (const View& view : meadow_views(*m)) {
                 cam->position = view.eye;
