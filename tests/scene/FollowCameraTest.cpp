@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "actors/World.h"
 #include "engine/render/Node3D.h"
 #include "scene/FollowCamera.h"
 
@@ -142,4 +143,31 @@ TEST(FollowCamera, AMovedCameraReseedsTheFollow) {
     FollowCamera::place(cam, f.player);
     fc.update(cam, f);
     EXPECT_NEAR(glm::length(cam.position - (f.player + FollowCamera::CAM_OFFSET)), 0.0f, 1e-3f);
+}
+
+TEST(FollowCamera, ShopCloseUpsOfThePackagedLobbySeeThePlayerPastEveryOtherStall) {
+    // The close-up offsets are fixed in world axes (+z), so a stall standing behind another shop's zone
+    // would fill that shop's close-up with its counter.
+    World w;
+    w._load_lobby();
+    ASSERT_FALSE(w.shops.empty());
+    for (const auto& [kind, zone] : w.shops) {
+        const FollowCamera::ShopView& v = FollowCamera::SHOP_VIEW().count(kind)
+                                              ? FollowCamera::SHOP_VIEW().at(kind)
+                                              : FollowCamera::DEFAULT_VIEW();
+        const glm::vec3 p(zone.pos.x, 0.0f, zone.pos.y);
+        const glm::vec3 cam = p + v.off, at = p + v.at;
+        for (const auto& [other, oz] : w.shops) {
+            if (other == kind) continue;
+            const glm::vec2 s = w.stall_pos(other);
+            // the stall's box with its awning, and a margin for the view's width near the lens
+            for (int i = 0; i <= 100; ++i) {
+                const glm::vec3 q = glm::mix(cam, at, float(i) / 100.0f);
+                const bool inside =
+                    std::abs(q.x - s.x) < 1.4f + 0.8f && q.y < 2.9f && std::abs(q.z - s.y) < 0.8f + 0.5f;
+                EXPECT_FALSE(inside) << kind << " close-up runs through the " << other << " stall";
+                if (inside) break;
+            }
+        }
+    }
 }

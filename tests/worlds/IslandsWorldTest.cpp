@@ -61,7 +61,7 @@ TEST(IslandsWorld, BuildsTheSameWorldEveryTime) {
     // Pinned: a changed draw order or a changed rule moves a prop, a collider or an obstacle.
     EXPECT_EQ(a.w.collision->shape_count(), 74);
     EXPECT_EQ(a.w.obstacles.size(), 41u);
-    EXPECT_EQ(worldtest::layout_hash(a.w), 2059651510u);
+    EXPECT_EQ(worldtest::layout_hash(a.w), 923954720u);
 }
 
 TEST(IslandsWorld, CoinPointsAreSpreadOffTheLobbyAndLeaveTheGeneratorAlone) {
