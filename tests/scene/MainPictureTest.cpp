@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/text/Label3D.h"
 #include "ui/Hud.h"
+#include "worlds/MeadowWorld.h"
 
 using engine::Json;
 
@@ -148,4 +149,32 @@ TEST_F(MainPicture, AnotherPlayerBesideTheLocalOne) {
     EXPECT_TRUE(main->remotes[21]->shown);
     shoot("remote");
     EXPECT_GT(stats.draw_calls, 0);
+}
+
+TEST_F(MainPicture, FestivalChestLabelCountsDownAfterTheOpening) {
+    start(false);
+    frame();
+    auto* w = dynamic_cast<MeadowWorld*>(main->world);
+    ASSERT_TRUE(w && w->fest_label);
+    main->player->teleport(glm::vec3(w->fest_pos.x, 0, w->fest_pos.y + 4.0f));
+    frames(30);
+    main->hud->fest_open_pressed.emit();
+    frames(30);
+    EXPECT_NE(w->fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
+    EXPECT_TRUE(w->fest_label->is_visible_in_tree());
+    shoot("festival");
+}
+
+TEST_F(MainPicture, PiggyBankBurstsInAShowerOfCoins) {
+    start(false);
+    frame();
+    auto* w = dynamic_cast<MeadowWorld*>(main->world);
+    ASSERT_TRUE(w && std::isfinite(w->piggy_pos.x));
+    main->player->teleport(glm::vec3(w->piggy_pos.x, 0, w->piggy_pos.z + 6.0f));
+    frames(30);
+    size_t before = main->child_count();
+    for (int i = 0; i < game().PIGGY.stomps; ++i) main->_piggy_stomp();
+    frames(12);
+    EXPECT_GE(main->child_count(), before + size_t(5 * (game().PIGGY.stomps - 1) + 35));
+    shoot("piggy_burst");
 }

@@ -327,3 +327,37 @@ TEST_F(MainFixture, ANewWelcomeForgetsALostBellRequestAndARefusedOreClaimRestore
     deliver({{"t", "omr"}, {"ok", false}, {"cd", 0}});
     EXPECT_FALSE(main->ore.shown);
 }
+
+TEST_F(MainFixture, ShopZonesOpenCloseStayDismissedAndHandOverWhenOverlapping) {
+    start(false);
+    frame();
+    auto& shops = main->world->shops;
+    ASSERT_GE(shops.size(), 2u);
+    std::string a = shops[0].first, b = shops[1].first;
+    // two overlapping circles far from every stall of the world
+    shops[0].second.pos = glm::vec2(-30, 0);
+    shops[0].second.r = 3.0f;
+    shops[1].second.pos = glm::vec2(-26, 0);
+    shops[1].second.r = 3.0f;
+    auto go = [&](float x) {
+        main->player->teleport(glm::vec3(x, 0, 0));
+        frame();
+    };
+    go(-30);
+    EXPECT_EQ(main->hud->shop_kind, a);
+    main->hud->close_shop();  // the close button: dismissed while inside
+    frames(3);
+    EXPECT_EQ(main->_shop_dismissed, a);
+    EXPECT_EQ(main->hud->shop_kind, "");
+    go(-29);
+    EXPECT_EQ(main->hud->shop_kind, "");
+    go(-27.5f);  // in both: the first zone still, dismissed
+    EXPECT_EQ(main->hud->shop_kind, "");
+    go(-25);  // only the second: it opens
+    EXPECT_EQ(main->hud->shop_kind, b);
+    go(-10);  // walked out: closed without a dismissal
+    EXPECT_EQ(main->hud->shop_kind, "");
+    EXPECT_EQ(main->_shop_dismissed, "");
+    go(-30);
+    EXPECT_EQ(main->hud->shop_kind, a);
+}
