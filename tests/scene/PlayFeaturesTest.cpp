@@ -7,6 +7,8 @@
 #include "actors/CoinField.h"
 #include "actors/Gift.h"
 #include "actors/Player.h"
+#include "engine/render/Node3D.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/text/Label3D.h"
 #include "kits/ColorOps.h"
 #include "scene/BiomeLight.h"
@@ -360,4 +362,55 @@ TEST_F(MainFixture, ShopZonesOpenCloseStayDismissedAndHandOverWhenOverlapping) {
     EXPECT_EQ(main->_shop_dismissed, "");
     go(-30);
     EXPECT_EQ(main->hud->shop_kind, a);
+}
+
+TEST_F(MainFixture, WalkingIntoTheBlockBiomeDimsTheLightOverOneAndAQuarterSeconds) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_NE(w, nullptr);
+    if (w->_cube_b <= 0) GTEST_SKIP() << "this economy has no block biome";
+    glm::vec2 p = w->biome_dir(w->_cube_b) * 90.0f;
+    ASSERT_EQ(w->biome_at(p), w->_cube_b);
+    main->player->teleport(glm::vec3(p.x, w->height_at(p), p.y));
+    frames(30);
+    EXPECT_LT(main->light.dark, 0.6f);
+    frames(60);
+    EXPECT_EQ(main->light.dark, 1.0f);
+    EXPECT_NEAR(main->env->environment->ambient_energy, 0.2f * main->_amb_k, 1e-5);
+    EXPECT_NEAR(engine::shader_global_float("cube_light_k", 0), 1.02f, 0.052f);
+    EXPECT_NEAR(engine::shader_global_float("dc_light_k", -1), 0.0f, 1e-6);
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    frames(90);
+    EXPECT_EQ(main->light.dark, 0.0f);
+    EXPECT_NEAR(main->env->environment->ambient_energy, 0.6f * main->_amb_k, 1e-5);
+    if (w->_dc_b <= 0) return;
+    glm::vec2 q = w->biome_dir(w->_dc_b) * 90.0f;
+    main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
+    frames(90);
+    EXPECT_EQ(main->light.dc_dark, 1.0f);
+    EXPECT_NEAR(engine::shader_global_float("dc_light_k", -1), 1.0f, 1e-6);
+    EXPECT_NEAR(main->sun->energy, 0.2f * main->_sun_k, 1e-5);
+}
+
+TEST_F(MainFixture, SignpostsShowTheirBiomeOnlyWhileThePlayerIsClose) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_TRUE(w && !w->signs.empty());
+    const SignRecord& s = w->signs[0];
+    ASSERT_NE(s.label, nullptr);
+    const BiomeDef& row = game().BIOMES[size_t(s.b)];
+    glm::vec2 p = s.pos + glm::vec2(0, 4.4f);
+    main->player->teleport(glm::vec3(p.x, w->height_at(p), p.y));
+    frame();
+    EXPECT_TRUE(s.label->visible);
+    EXPECT_EQ(s.label->text, Gates::sign_text(row.name, false, row.cost));
+    game().unlocked_biomes.push_back(s.b);
+    frame();
+    EXPECT_NE(s.label->text.find("\nUNLOCKED"), std::string::npos);
+    p = s.pos + glm::vec2(0, 4.6f);
+    main->player->teleport(glm::vec3(p.x, w->height_at(p), p.y));
+    frame();
+    EXPECT_FALSE(s.label->visible);
 }
