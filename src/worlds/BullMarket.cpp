@@ -27,6 +27,8 @@ void BullMarket::build(MeadowWorld& world, int biome) {
 
     _ground();
     _hall_walls();
+    _posts();
+    _podium();
 
     board->instance(&world);
     if (auto* n = neon.instance(&world, false)) {

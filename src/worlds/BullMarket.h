@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kits/Batcher.h"
@@ -86,6 +87,15 @@ public:
     // Builders, in build order.
     void _ground();
     void _hall_walls();
+    void _posts();
+    void _post(float u, float v, int num);
+    void _big_post(float u, float v);
+    void _podium();
+    // Shared pieces of the hall builders.
+    engine::Label3D* _sign(const std::string& text, glm::vec3 at, int size, int outline);
+    void _cyl(Batcher& bt, float u, float v, float r, float y0, float y1, glm::vec4 c, int seg);
+    void _booth(float u, float v, int screens, float out, float sy, glm::vec2 size, glm::vec2 bezel,
+                float arm_len, float arm_out, float arm_y, float arm_w, int panel0, int step);
     void _hall_wall(glm::vec2 a, glm::vec2 c, glm::vec2 inward, const std::vector<float>& screens, int row,
                     int first_panel, float clear = 0.0f);
 

@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
+#include "engine/text/Label3D.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
@@ -40,7 +41,6 @@ TEST(BullMarket, IsBuiltForTheBullRowWithItsBoardAndSector) {
     EXPECT_EQ(bull().board->parent(), &w);
     ASSERT_EQ(bull()._sector.size(), 4u);
     EXPECT_NEAR(glm::length(bull()._sector[1]), 160.0f, 1e-3f);
-    EXPECT_TRUE(std::isinf(bull().bell_pos.x));
 }
 
 TEST(BullMarket, HallCornersAndWidthsAreAsStated) {
@@ -166,9 +166,9 @@ TEST(BullMarket, HallWallsShowTheirPanelsInOrder) {
         const float u = c.x, v = -c.z;
         if (v > 116.0f)
             back.push_back({u, panel});
-        else if (u < BullMarket::C0)
+        else if (std::abs(u - BullMarket::uw(v)) < 0.5f)
             west.push_back(panel);
-        else
+        else if (std::abs(u - BullMarket::ue(v)) < 0.5f)
             east.push_back(panel);
     }
     std::sort(back.begin(), back.end());
@@ -197,4 +197,40 @@ TEST(BullMarket, HallWallsCannotBeClimbed) {
         EXPECT_EQ(c.y, 15.0f);
     }
     EXPECT_EQ(walls, 3);
+}
+
+TEST(BullMarket, BellHangsAboveItsFootOnThePodiumWithItsSign) {
+    const BullMarket& m = bull();
+    EXPECT_NEAR(m.bell_pos.x, 63.4f, 1e-4f);
+    EXPECT_NEAR(m.bell_pos.y, 1.2f, 1e-6f);
+    EXPECT_NEAR(m.bell_pos.z, -114.9f, 1e-4f);
+    ASSERT_TRUE(m.bell_node);
+    const glm::vec3 hang(m.bell_rest[3]);
+    EXPECT_NEAR(hang.y - m.bell_pos.y, 2.55f, 1e-5f);
+    EXPECT_NEAR(hang.x, m.bell_pos.x, 1e-4f);
+    EXPECT_NEAR(hang.z, m.bell_pos.z, 1e-4f);
+    EXPECT_EQ(m.bell_node->local_transform(), m.bell_rest);
+    // The clapper is the lowest point, 1.17 m below the hanging point (the mesh origin).
+    float low = 1e9f;
+    for (glm::vec3 p : m.bell_node->mesh->surface_data(0).positions) low = std::min(low, p.y);
+    EXPECT_NEAR(-low, 1.17f, 0.01f);  // the mesh hangs below its own origin
+    ASSERT_TRUE(m.bell_label);
+    EXPECT_EQ(m.bell_label->text, "OPENING BELL");
+    EXPECT_EQ(m.bell_label->parent(), &built());
+}
+
+TEST(BullMarket, FourPostsAreLabelledInOrderAndTheCubeSpins) {
+    const BullMarket& m = bull();
+    ASSERT_EQ(m.post_labels.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(m.post_labels[size_t(k)]->text, "POST " + std::to_string(k + 1));
+        EXPECT_EQ(m.post_labels[size_t(k)]->font_size, 48);
+        EXPECT_EQ(m.post_labels[size_t(k)]->color, BullMarket::col(0xffe08a));
+    }
+    ASSERT_EQ(m.board->spinners.size(), 1u);
+    engine::Node3D* cube = m.board->spinners[0];
+    const float before = cube->rotation.y;
+    m.board->process(2.0);
+    EXPECT_NEAR(cube->rotation.y - before, 0.7f, 1e-5f);
+    EXPECT_EQ(cube->parent(), &built());
 }

@@ -131,6 +131,8 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"bull_street", V(60.0f, 1.7f, 34.0f), V(95.0f, 3.0f, 60.0f)});
         v.push_back({"bull_above", V(40.0f, 95.0f, 30.0f), V(80.0f, 0.0f, 80.0f)});
         v.push_back({"bull_hall", V(BullMarket::C0, 3.0f, 76.0f), V(BullMarket::C0, 2.0f, 105.0f)});
+        v.push_back(
+            {"bull_post", V(BullMarket::C0 - 17.0f, 3.2f, 91.0f), V(BullMarket::C0 - 12.0f, 3.0f, 96.0f)});
     }
     return v;
 }
