@@ -18,7 +18,9 @@
 #include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
+#include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/TickerBoard.h"
 
 using engine::Json;
 
@@ -59,8 +61,9 @@ void Main::_update_biome_light(double delta) {
     if (!w || w->_cube_b <= 0) return;
     glm::vec2 me = _me();
     int here = w->biome_at(me);
-    light.ease(here == w->_cube_b ? 1.0f : 0.0f, (w->_dc_b > 0 && here == w->_dc_b) ? 1.0f : 0.0f, 0.0f,
-               delta);
+    BullMarket* bm = w->bull.get();
+    light.ease(here == w->_cube_b ? 1.0f : 0.0f, (w->_dc_b > 0 && here == w->_dc_b) ? 1.0f : 0.0f,
+               bm ? bm->mood(me) : 0.0f, delta);
     BiomeLight::Mood m = light.blend(AMB_E, AMB_COL, SUN_E, SUN_COL, _amb_k, _sun_k);
     if (env) {
         env->environment->ambient_energy = m.amb_e;
@@ -69,6 +72,13 @@ void Main::_update_biome_light(double delta) {
     if (sun) {
         sun->energy = m.sun_e;
         sun->color = m.sun_col;
+    }
+    if (bm) {
+        bm->set_glow(light.bull);
+        if (bm->board) bm->board->set_active(here == bm->b);
+        // The hall's roof is hidden exactly while the player is in the hall.
+        bool in_hall = bm->in_hall(me);
+        if (bm->roof && bm->roof->visible == in_hall) bm->roof->visible = !in_hall;
     }
     engine::set_shader_global("dc_light_k", m.dc_light_k);
     engine::set_shader_global("cube_light_k", light.cube_light_k(double(engine::clock().ticks_msec())));

@@ -16,7 +16,9 @@
 #include "scene/Gates.h"
 #include "scene/PiggyBank.h"
 #include "ui/Hud.h"
+#include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/TickerBoard.h"
 
 using engine::Json;
 using scenetest::MainFixture;
@@ -413,4 +415,33 @@ TEST_F(MainFixture, SignpostsShowTheirBiomeOnlyWhileThePlayerIsClose) {
     main->player->teleport(glm::vec3(p.x, w->height_at(p), p.y));
     frame();
     EXPECT_FALSE(s.label->visible);
+}
+
+TEST_F(MainFixture, TheExchangeHallWarmsTheLightAndLosesItsRoofWhileThePlayerIsInside) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_NE(w, nullptr);
+    if (!w->bull || w->_cube_b <= 0) GTEST_SKIP() << "no district or no block biome";
+    BullMarket* bm = w->bull.get();
+    // a point of the district where the mood is that of the hall
+    glm::vec2 hall(INFINITY);
+    for (float r = 60; r < 150 && !std::isfinite(hall.x); r += 2)
+        for (float a = -40; a <= 40 && !std::isfinite(hall.x); a += 2) {
+            glm::vec2 d = w->biome_dir(bm->b);
+            float c = std::cos(glm::radians(a)), s = std::sin(glm::radians(a));
+            glm::vec2 p = glm::vec2(d.x * c - d.y * s, d.x * s + d.y * c) * r;
+            if (bm->in_hall(p) && bm->mood(p) > 0.99f) hall = p;
+        }
+    if (!std::isfinite(hall.x)) GTEST_SKIP() << "the hall is not built yet";
+    main->player->teleport(glm::vec3(hall.x, 0, hall.y));
+    frames(90);
+    EXPECT_EQ(main->light.bull, 1.0f);
+    EXPECT_NEAR(engine::shader_global_float("dc_light_k", -1), 1.0f, 1e-6);
+    if (bm->roof) EXPECT_FALSE(bm->roof->visible);
+    if (bm->board) EXPECT_TRUE(bm->board->active());
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    frames(90);
+    EXPECT_EQ(main->light.bull, 0.0f);
+    if (bm->roof) EXPECT_TRUE(bm->roof->visible);
 }
