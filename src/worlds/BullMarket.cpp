@@ -48,6 +48,7 @@ void BullMarket::build(MeadowWorld& world, int biome) {
         g->visible = false;
         glow = g;
     }
+    _roof();
 }
 
 bool BullMarket::in_hall(glm::vec2 p) const {

@@ -91,6 +91,7 @@ public:
     void _post(float u, float v, int num);
     void _big_post(float u, float v);
     void _podium();
+    void _roof();
     // Shared pieces of the hall builders.
     engine::Label3D* _sign(const std::string& text, glm::vec3 at, int size, int outline);
     void _cyl(Batcher& bt, float u, float v, float r, float y0, float y1, glm::vec4 c, int seg);

@@ -234,3 +234,32 @@ TEST(BullMarket, FourPostsAreLabelledInOrderAndTheCubeSpins) {
     EXPECT_NEAR(cube->rotation.y - before, 0.7f, 1e-5f);
     EXPECT_EQ(cube->parent(), &built());
 }
+
+TEST(BullMarket, RoofAndItsTitleSitOnTheLayerTheMinimapLeavesOut) {
+    const BullMarket& m = bull();
+    ASSERT_TRUE(m.roof);
+    EXPECT_EQ(m.roof->parent(), &built());
+    EXPECT_TRUE(m.roof->visible);
+    int meshes = 0, labels = 0;
+    for (const auto& c : m.roof->children()) {
+        auto* n = dynamic_cast<engine::Node3D*>(c.get());
+        ASSERT_TRUE(n);
+        EXPECT_EQ(n->layers, 2u);
+        if (auto* mi = dynamic_cast<engine::MeshInstance3D*>(n)) {
+            ++meshes;
+            EXPECT_FALSE(mi->cast_shadow);
+            // Seen from above the roof covers the walls' outer faces at the front corners.
+            float umin = 1e9f, umax = -1e9f;
+            for (glm::vec3 p : mi->mesh->surface_data(0).positions)
+                if (std::abs(-p.z - 71.0f) < 1e-3f && std::abs(p.y - BullMarket::ROOF_Y) < 1e-4f) {
+                    umin = std::min(umin, p.x);
+                    umax = std::max(umax, p.x);
+                }
+            EXPECT_NEAR(umin, BullMarket::uw(71.0f) - 0.866f, 0.01f);
+            EXPECT_NEAR(umax, BullMarket::ue(71.0f) + 0.866f, 0.01f);
+        }
+        if (dynamic_cast<engine::Label3D*>(n)) ++labels;
+    }
+    EXPECT_EQ(meshes, 1);
+    EXPECT_EQ(labels, 1);
+}
