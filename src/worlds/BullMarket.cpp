@@ -29,6 +29,7 @@ void BullMarket::build(MeadowWorld& world, int biome) {
     _hall_walls();
     _posts();
     _podium();
+    _hall_lamps();
 
     board->instance(&world);
     if (auto* n = neon.instance(&world, false)) {

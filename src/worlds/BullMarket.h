@@ -91,6 +91,8 @@ public:
     void _post(float u, float v, int num);
     void _big_post(float u, float v);
     void _podium();
+    void _hall_lamps();
+    void _chandelier(float u, float v);
     void _roof();
     // Shared pieces of the hall builders.
     engine::Label3D* _sign(const std::string& text, glm::vec3 at, int size, int outline);

@@ -184,3 +184,31 @@ void BullMarket::_podium() {
         _lamp(V(su, 3.0f, 113.4f), 3.0f, 0.7f);
     }
 }
+
+void BullMarket::_hall_lamps() {
+    for (float v : {77.0f, 85.0f, 93.5f, 101.0f, 109.0f})
+        for (int m = -8; m <= 8; ++m) {
+            const float u = C0 + 9.0f * float(m);
+            if (u < uw(v) + 3.0f || u > ue(v) - 3.0f || (m == 0 && v == 101.0f)) continue;
+            _chandelier(u, v);
+        }
+}
+
+void BullMarket::_chandelier(float u, float v) {
+    Batcher& bt = _ch(u, v, false);
+    const glm::vec4 brass_d = darkened(col(BRASS), 0.3f);
+    _cyl(bt, u, v, 0.04f, 6.5f, ROOF_Y, col(BRASS), 6);
+    _cyl(bt, u, v, 0.5f, 6.47f, 6.53f, brass_d, 12);
+    bt.add(Low::sph(10, 4, true),
+           Low::xf(V(u, 6.47f, v), glm::vec3(float(M_PI), 0.0f, 0.0f), {0.3f, 0.22f, 0.3f}), brass_d);
+    for (int k = 0; k < 6; ++k) {
+        const float a = 2.0f * float(M_PI) * float(k) / 6.0f;
+        neon.add(Low::sph(6, 4),
+                 Low::xf(V(u + 0.48f * std::cos(a), 6.6f, v + 0.48f * std::sin(a))) *
+                     glm::scale(glm::mat4(1.0f), glm::vec3(0.07f)),
+                 col(0xfff0c8));
+    }
+    neon.add(Low::sph(8, 5), Low::xf(V(u, 6.08f, v)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.13f)),
+             col(0xfff0c8));
+    _lamp(V(u, 6.1f, v), 3.6f, 0.42f);
+}

@@ -263,3 +263,21 @@ TEST(BullMarket, RoofAndItsTitleSitOnTheLayerTheMinimapLeavesOut) {
     EXPECT_EQ(meshes, 1);
     EXPECT_EQ(labels, 1);
 }
+
+TEST(BullMarket, TwentyFourChandeliersAndNoneAboveTheBigPost) {
+    // Each chandelier registers one lamp; the two statue lamps come first.
+    const auto& lamps = bull().lamps;
+    std::vector<float> row101;
+    int chandeliers = 0;
+    for (const auto& l : lamps) {
+        if (std::abs(l.at.y - 6.1f) > 1e-4f) continue;
+        ++chandeliers;
+        if (std::abs(-l.at.z - 101.0f) < 1e-3f) row101.push_back(l.at.x - BullMarket::C0);
+    }
+    EXPECT_EQ(chandeliers, 24);
+    ASSERT_EQ(row101.size(), 4u);
+    EXPECT_NEAR(row101[0], -18.0f, 1e-3f);
+    EXPECT_NEAR(row101[1], -9.0f, 1e-3f);
+    EXPECT_NEAR(row101[2], 9.0f, 1e-3f);
+    EXPECT_NEAR(row101[3], 18.0f, 1e-3f);
+}
