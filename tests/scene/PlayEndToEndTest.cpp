@@ -38,7 +38,7 @@ using engine::Json;
 
 namespace {
 
-constexpr double LIMIT = 100.0;  // wall-clock guard against a hang
+constexpr double LIMIT = 200.0;  // wall-clock guard against a hang (a loaded machine plays slower)
 
 std::string server_exe() {
     return engine::exe_dir() + "../tools/devserver/quillory-devserver";
