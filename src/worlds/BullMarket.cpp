@@ -30,6 +30,7 @@ void BullMarket::build(MeadowWorld& world, int biome) {
     _posts();
     _podium();
     _hall_lamps();
+    _paper();
 
     board->instance(&world);
     if (auto* n = neon.instance(&world, false)) {

@@ -93,6 +93,7 @@ public:
     void _podium();
     void _hall_lamps();
     void _chandelier(float u, float v);
+    void _paper();
     void _roof();
     // Shared pieces of the hall builders.
     engine::Label3D* _sign(const std::string& text, glm::vec3 at, int size, int outline);

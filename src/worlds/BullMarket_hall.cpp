@@ -212,3 +212,19 @@ void BullMarket::_chandelier(float u, float v) {
              col(0xfff0c8));
     _lamp(V(u, 6.1f, v), 3.6f, 0.42f);
 }
+
+void BullMarket::_paper() {
+    static constexpr uint32_t SHEETS[6] = {0xf4f1e8, 0xf4f1e8, 0xf4f1e8, 0xffd7e6, 0xfff2a8, 0xcfe8ff};
+    for (int i = 0; i < 170; ++i) {
+        const float v = float(rng->randf_range(73.0, 116.0));
+        const float u = float(rng->randf_range(uw(v) + 1.0f, ue(v) - 1.0f));
+        if (!w->is_clear(P(u, v), 0.2f)) continue;
+        const glm::vec4 c = col(SHEETS[rng->randi() % 6]);
+        const float a = float(rng->randf_range(0.0, 2.0 * M_PI));
+        const float y = 0.045f + 0.004f * float(rng->randf());
+        const glm::vec3 at = V(u, y, v);
+        const glm::vec3 ex(std::cos(a) * 0.12f, 0.0f, -std::sin(a) * 0.12f);
+        const glm::vec3 ez(std::sin(a) * 0.16f, 0.0f, std::cos(a) * 0.16f);
+        _ch(u, v, false).quad(at - ex - ez, at + ex - ez, at + ex + ez, at - ex + ez, c);
+    }
+}

@@ -281,3 +281,26 @@ TEST(BullMarket, TwentyFourChandeliersAndNoneAboveTheBigPost) {
     EXPECT_NEAR(row101[2], 9.0f, 1e-3f);
     EXPECT_NEAR(row101[3], 18.0f, 1e-3f);
 }
+
+TEST(BullMarket, PaperLitterLiesOnTheHallFloorClearOfObstacles) {
+    MeadowWorld& w = built();
+    size_t sheets = 0;
+    for (const auto& c : w.children()) {
+        auto* m = dynamic_cast<engine::MeshInstance3D*>(c.get());
+        if (!m || !m->mesh || m->name.rfind("Chunk_", 0) != 0 || m->cast_shadow) continue;
+        const auto& pos = m->mesh->surface_data(0).positions;
+        for (size_t k = 0; k + 5 < pos.size(); k += 3) {
+            if (pos[k].y < 0.045f || pos[k].y > 0.049f || pos[k].y != pos[k + 1].y ||
+                pos[k].y != pos[k + 4].y)
+                continue;
+            // A sheet is two triangles of one quad; its centre is the middle of the shared diagonal.
+            const glm::vec3 mid = 0.5f * (pos[k] + pos[k + 2]);
+            if (!bull().in_hall({mid.x, mid.z})) continue;
+            ++sheets;
+            EXPECT_TRUE(w.is_clear({mid.x, mid.z}, 0.19f));
+            k += 3;
+        }
+    }
+    EXPECT_GT(sheets, 60u);
+    EXPECT_LE(sheets, 170u);
+}
