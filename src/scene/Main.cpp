@@ -200,7 +200,11 @@ void Main::_build() {
     minimap->set_anchors_and_offsets_preset(engine::Preset::FULL_RECT);
     minimap->setup(this, world, hud->_font);
     hud->minimap = minimap;
-    // 16. (The performance overlay and the developer switches come with their own issue.)
+    // 15. Developer switches: the state ones at once, the others as timers and self-tests.
+    tests = std::make_unique<SelfTests>(*this);
+    dev = DevSwitches::read();
+    dev.apply(*this);
+    // 16.
     popups = std::make_unique<PopupPool>(this, hud->_font);
     // 17.
     _wire();
@@ -353,6 +357,7 @@ void Main::process(double dt) {
     _update_gates();
     _update_biome_light(dt);
     _update_rooms();
+    if (tests) tests->tick(dt);
     if (player->has_moved || tutorial) hud->hide_hint();
     script_usec = usec_now() - t0;
 }

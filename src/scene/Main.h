@@ -24,6 +24,8 @@
 #include "scene/PlayZone.h"
 #include "scene/PopupPool.h"
 #include "scene/PullLimiter.h"
+#include "scene/DevSwitches.h"
+#include "scene/SelfTests.h"
 #include "scene/RamMonster.h"
 #include "scene/SellPad.h"
 #include "ui/SceneRoot.h"
@@ -91,6 +93,9 @@ public:
     PlayZone zone;
     LevelSwitch level_switch;
     engine::MeshInstance3D* _arrow = nullptr;
+    // The developer switches of this run and the self-tests they started.
+    DevSwitches dev;
+    std::unique_ptr<SelfTests> tests;
     int64_t _seq = 0;
 
     // The pet-shop view, gate, festival and rebirth dismissals other Parts keep (read by the HUD wiring).
