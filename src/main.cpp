@@ -110,23 +110,6 @@ int run() {
             loop.quit(ok ? 0 : 1);
         });
 
-        double window_start = engine::clock().now();
-        int frames = 0;
-        double work = 0.0;
-        loop.on_frame_end(nullptr, [&] {
-            ++frames;
-            work += loop.last_work();
-            double now = engine::clock().now();
-            if (now - window_start >= 1.0) {
-                double span = now - window_start;
-                engine::log("perf", "frame %.2f ms (work %.2f ms) fps %.1f", 1000.0 * span / frames,
-                            1000.0 * work / frames, frames / span);
-                window_start = now;
-                frames = 0;
-                work = 0.0;
-            }
-        });
-
         code = loop.run();
         services.shutdown(SHUTDOWN_GRACE);
     }

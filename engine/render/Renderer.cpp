@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -280,6 +281,26 @@ void Renderer::reset_stats() {
 void Renderer::render_frame(Node* root, glm::ivec2 size, glm::vec4 clear_color) {
     reset_stats();
     if (!root) return;
+    auto t0 = std::chrono::steady_clock::now();
+    int q = -1;
+    if (measure_time) {
+        if (!queries_[0]) glGenQueries(2 * QUERIES, queries_);
+        q = query_next_;
+        query_next_ = (query_next_ + 1) % QUERIES;
+        // The oldest pair of time stamps, taken QUERIES frames ago: read only when both are there.
+        if (query_used_[q]) {
+            GLint ready = 0;
+            glGetQueryObjectiv(queries_[2 * q + 1], GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (ready) {
+                GLuint64 a = 0, b = 0;
+                glGetQueryObjectui64v(queries_[2 * q], GL_QUERY_RESULT, &a);
+                glGetQueryObjectui64v(queries_[2 * q + 1], GL_QUERY_RESULT, &b);
+                if (b >= a) gpu_ms_ = double(b - a) / 1.0e6;
+            }
+        }
+        glQueryCounter(queries_[2 * q], GL_TIMESTAMP);
+        query_used_[q] = true;
+    }
     // Render targets first (nested ones before the world that shows them), then the window's view.
     std::vector<RenderTarget*> pending;
     {
@@ -306,6 +327,10 @@ void Renderer::render_frame(Node* root, glm::ivec2 size, glm::vec4 clear_color) 
     render_view(root, v);
     stats_.vertex_bytes = Mesh::total_gpu_bytes();
     stats_.mesh_count = Mesh::total_gpu_meshes();
+    if (q >= 0) {
+        glQueryCounter(queries_[2 * q + 1], GL_TIMESTAMP);
+        cpu_ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
 }
 
 void Renderer::render_target(RenderTarget& rt) {

@@ -49,6 +49,12 @@ public:
     int shadow_map_size = 2048;
     double time = 0.0;  // seconds, handed to programs as q_misc.z
 
+    // When on, render_frame measures its CPU time and, through GPU timer queries read back a few frames
+    // later (never waiting on the GPU), its GPU time; both in milliseconds, 0 until measured.
+    bool measure_time = false;
+    double cpu_ms() const { return cpu_ms_; }
+    double gpu_ms() const { return gpu_ms_; }
+
     ~Renderer();
 
 private:
@@ -56,6 +62,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
+    double cpu_ms_ = 0.0, gpu_ms_ = 0.0;
+    static constexpr int QUERIES = 3;
+    uint32_t queries_[2 * QUERIES] = {};  // a start and an end time stamp per frame
+    bool query_used_[QUERIES] = {};
+    int query_next_ = 0;
 };
 
 }  // namespace engine

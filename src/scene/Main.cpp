@@ -24,6 +24,7 @@
 #include "engine/ui/Ui.h"
 #include "kits/ColorOps.h"
 #include "kits/WebLook.h"
+#include "scene/PerfOverlay.h"
 #include "scene/PetLink.h"
 #include "services/Services.h"
 #include "ui/EmoteWheel.h"
@@ -204,7 +205,10 @@ void Main::_build() {
     tests = std::make_unique<SelfTests>(*this);
     dev = DevSwitches::read();
     dev.apply(*this);
-    // 16.
+    // 16. The performance overlay; its compact counter hides with the HUD.
+    perf = add<PerfOverlay>();
+    perf->main = this;
+    if (perf->compact && hud->root) hud->root->add_child(perf->remove_child(perf->compact));
     popups = std::make_unique<PopupPool>(this, hud->_font);
     // 17.
     _wire();
@@ -393,6 +397,14 @@ void Main::set_ui_hidden(bool v) {
     if (v == ui_hidden) return;
     ui_hidden = v;
     hud->visible = !v;
+    if (perf) {
+        if (v) {
+            _perf_was_visible = perf->visible;
+            perf->visible = false;
+        } else {
+            perf->visible = _perf_was_visible;
+        }
+    }
 }
 
 void Main::_set_signs(bool on) {

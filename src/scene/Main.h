@@ -44,6 +44,7 @@ class CoinField;
 class Gift;
 class Minimap;
 class NameTags;
+class PerfOverlay;
 struct CoinSpot;
 struct GiftSpot;
 struct PlayerInfo;
@@ -96,6 +97,7 @@ public:
     // The developer switches of this run and the self-tests they started.
     DevSwitches dev;
     std::unique_ptr<SelfTests> tests;
+    PerfOverlay* perf = nullptr;
     int64_t _seq = 0;
 
     // The pet-shop view, gate, festival and rebirth dismissals other Parts keep (read by the HUD wiring).

@@ -10,6 +10,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "scene/Main.h"
+#include "scene/PerfOverlay.h"
 #include "scene/PetLink.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
@@ -251,6 +252,6 @@ void Main::_on_net_message(const Json& m) {
     } else if (t == "ocr") {
         if (auto c = ServerMessages::chest_result(m)) g.chest_opened.emit(int(c->c), c->pet, int(c->u));
     } else if (t == "po") {
-        // The round trip belongs to the performance overlay, which comes with its own issue.
+        if (perf) perf->rtt_ms = int(client_ms() - engine::jint(m, "c", client_ms()));
     }
 }

@@ -1,7 +1,9 @@
 // The self-tests as real runs: the game binary, headless on SDL's off-screen display (one of its own per
 // run, so no other window can take its focus), offline, with one self-test switch; each case checks the
 // result lines the run prints.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,8 +48,17 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "user");
         ASSERT_TRUE(fs::exists(game_exe())) << game_exe();
+        // One game run of these at a time: each renders in software on several threads, and a machine
+        // full of them slows the suite's other end-to-end runs past their guards.
+        lock_fd =
+            ::open((engine::exe_dir() + "selftest_run.lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+        if (lock_fd >= 0) ::flock(lock_fd, LOCK_EX);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        if (lock_fd >= 0) ::close(lock_fd);
+        fs::remove_all(dir);
+    }
+    int lock_fd = -1;
 
     std::vector<ChildProcess::EnvChange> env(const std::vector<ChildProcess::EnvChange>& extra) {
         std::vector<ChildProcess::EnvChange> e = {
@@ -60,6 +71,7 @@ protected:
             {"QUILLORY_SKIP_MENU", "1"},
             {"QUILLORY_SHOT", std::nullopt},
             {"QUILLORY_PERF", std::nullopt},
+            {"LP_NUM_THREADS", "2"},
         };
         for (const auto& x : extra) {
             std::string v = x.second.value_or("");
