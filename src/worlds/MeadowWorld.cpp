@@ -78,15 +78,17 @@ void MeadowWorld::build() {
     _build_towers();
     _build_coin_towers();
     _build_giant_piggy();
+    _build_voxel_features();
     _scatter_props();
     if (FESTIVAL) _scatter_festival();
     _scatter_biomes();
-    // The light bake comes here once the lamps and torches it lights exist.
+    _bake_lights();
     _instance_chunks();
     _instance_vchunks();
     _build_lobby();
     _build_rebirth_board();
     _build_festival();
+    _build_torch_glow();
 }
 
 void MeadowWorld::_read_biomes() {

@@ -15,15 +15,18 @@
 #include <vector>
 
 #include "actors/World.h"
-#include "kits/Batcher.h"
 #include "engine/core/Noise.h"
+#include "kits/Batcher.h"
 #include "worlds/IslandsWorld.h"
 
 class BullMarket;
 
 namespace engine {
 class Label3D;
+class Mesh;
 class MeshInstance3D;
+class MultiMeshInstance3D;
+class Node3D;
 }  // namespace engine
 class VoxMesh;
 
@@ -60,6 +63,30 @@ struct SignRecord {
     int b = 0;
     glm::vec2 pos{0.0f};
     engine::Label3D* label = nullptr;
+};
+
+// A hideable roof: the area under it (x, z, width, depth) and its node.
+struct RoomRoof {
+    glm::vec4 rect{0.0f};
+    engine::Node3D* roof = nullptr;
+};
+
+// One breakable block of the ore vein: the centre of its bottom face, its kind (0 gold, 1 gem, 2 diamond),
+// its collision shape, and its instance in the kind's instanced set.
+struct OreBlock {
+    glm::vec3 pos{0.0f};
+    int kind = 0;
+    int cs = -1;
+    engine::MultiMeshInstance3D* mm = nullptr;
+    int i = 0;
+};
+
+// A lamp to bake: position, sRGB colour, energy. Warm when red exceeds blue by more than 0.05.
+struct BakedLamp {
+    glm::vec3 pos{0.0f};
+    glm::vec3 col{1.0f};
+    float energy = 1.0f;
+    bool warm() const;
 };
 
 // A moon crater (x, z, radius); planned by the moon sector's builder.
@@ -320,6 +347,74 @@ public:
     float _cube_off(glm::vec2 p) const;
     Cell _mine_origin() const;
     static bool _mine_carved(int dx, int dz);
+    // The four wall sides of a block cell in face order (+x, -x, +z, -z): neighbour step, normal, the
+    // wall's origin from the cell corner, its along-edge axis and its shade.
+    struct VoxSide {
+        int dx, dz;
+        glm::vec3 n, o, u;
+        float shade;
+    };
+    static const VoxSide VOX_SIDES[4];
+
+    // ---- block biome: buildings, trees and torches (MeadowWorld_blockbuild.cpp) ----
+    std::vector<RoomRoof> rooms;
+    // Flame boxes of every torch and lamp post, one self-lit mesh at the end of the build.
+    Batcher _flames;
+    // Entry i > 0: light point i of `torches` is a lamp post's.
+    std::vector<float> _pool_r;
+    void _col_at(glm::vec3 lo, glm::vec3 size);
+    void _furn(Cell o, float x, float z, float y, glm::vec3 sz, int top, int side = -1, bool solid = true);
+    void _floor_face(int x, int z, float y, int tile, float shade);
+    void _block_room(Cell o, int w, int d, int h, bool windows = true);
+    void _room_roof(Cell o, int w, int d, int y0);
+    void _block_roof(Cell o, int w, int d, int y0);
+    void _voxel_forge(Cell o);
+    void _voxel_cottage(Cell o);
+    void _voxel_farm(Cell o);
+    void _watchtower(Cell o);
+    void _jump_tower(Cell o);
+    void _lamp_post(glm::vec2 p);
+    void _voxel_tree(glm::vec2 p);
+    void _voxel_bush(glm::vec2 p);
+    void _voxel_torch(Batcher& b, glm::vec2 p, float y = 0.0f);
+    void _flame(glm::vec3 at, const glm::mat3& basis);
+    void _build_voxel_features();
+    void _cube_scatter(int b);
+
+    // ---- the mine and the ore vein (MeadowWorld_mine.cpp) ----
+    struct OreSpot {
+        int dx, dz, kind;
+    };
+    static const OreSpot ORE_SPOTS[12];
+    glm::vec3 ore_pos{INF, INF, INF};
+    std::vector<OreBlock> ore_blocks;
+    std::vector<std::shared_ptr<engine::Mesh>> ore_meshes;
+    engine::Label3D* ore_label = nullptr;
+    int _mine_roof_h(Cell c) const;
+    void _mine_roof();
+    void _mineshaft();
+    void _mine_cavern(VoxMesh& vm);
+    void _minecart(VoxMesh& vm, glm::vec3 c0, bool chest, bool along_z);
+    void _mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch);
+    void _mine_torch(glm::vec2 p, float y);
+
+    // ---- the light bake (MeadowWorld_bake.cpp) ----
+    static constexpr float BAKE_RANGE = 9.0f;
+    static constexpr float TORCH_RANGE = 6.5f;
+    struct BakeLight {
+        glm::vec3 pos;
+        float range, cool, warm, exponent;
+    };
+    std::vector<BakedLamp> dc_lamps;
+    double _bake_ms = 0.0;
+    std::vector<BakeLight> _bake_light_list() const;
+    static int _bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
+                          std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
+                          bool per_vertex);
+    static int _bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps);
+    static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
+    void _bake_lights();
+    void _build_torch_glow();
 
     static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
     int _biome_by_id(const std::string& id, bool last = false) const;

@@ -36,6 +36,11 @@ const MeadowWorld::MineFloor MeadowWorld::MINE_FLOORS[5] = {
     {-1, 1, -45, -45, 2, COBBLE, ANDESITE},
 };
 
+const MeadowWorld::VoxSide MeadowWorld::VOX_SIDES[4] = {{1, 0, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.88f},
+                                                        {-1, 0, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, 0.88f},
+                                                        {0, 1, {0, 0, 1}, {1, 0, 1}, {-1, 0, 0}, 0.8f},
+                                                        {0, -1, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, 0.8f}};
+
 float MeadowWorld::_cube_off(glm::vec2 p) const {
     return _wrap_deg(std::atan2(p.y, p.x) / DEG - biome_defs[size_t(_cube_b)].dir);
 }
@@ -277,15 +282,6 @@ void MeadowWorld::_voxel_faces(const std::vector<Cell>& cells) {
     auto quad = [&tris](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
         tris.insert(tris.end(), {a, b, c, a, c, d});
     };
-    struct Side {
-        int dx, dz;
-        glm::vec3 n, o, u;
-        float shade;
-    };
-    const Side sides[4] = {{1, 0, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}, 0.88f},
-                           {-1, 0, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, 0.88f},
-                           {0, 1, {0, 0, 1}, {1, 0, 1}, {-1, 0, 0}, 0.8f},
-                           {0, -1, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, 0.8f}};
     for (const Cell& c : cells) {
         const int h = _vox_h[c];
         const int x0 = c.first, z0 = c.second;
@@ -302,7 +298,7 @@ void MeadowWorld::_voxel_faces(const std::vector<Cell>& cells) {
         const glm::vec3 o{float(x0), float(h), float(z0)};
         vm.face(o, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, top, 1.0f);
         quad(o, o + glm::vec3(1, 0, 0), o + glm::vec3(1, 0, 1), o + glm::vec3(0, 0, 1));
-        for (const Side& s : sides) {
+        for (const VoxSide& s : VOX_SIDES) {
             auto nit = _vox_h.find({x0 + s.dx, z0 + s.dz});
             const int nh = nit == _vox_h.end() ? 0 : nit->second;
             if (nh >= h) continue;

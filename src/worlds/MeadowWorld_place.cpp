@@ -147,6 +147,7 @@ void MeadowWorld::_scatter_props() {
 void MeadowWorld::_scatter_biomes() {
     for (size_t b = 1; b < biome_defs.size(); ++b) {
         if (biome_defs[b].id == "penny") _penny_scatter(int(b));
+        if (biome_defs[b].id == "cube") _cube_scatter(int(b));
         if (biome_defs[b].id == "bull") {
             bull = std::make_unique<BullMarket>();
             bull->build(*this, int(b));

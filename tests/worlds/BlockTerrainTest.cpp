@@ -8,21 +8,13 @@
 #include "engine/physics/StaticBody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
+#include "tests/worlds/MeadowBuilt.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
 namespace {
 
 constexpr float DEG = glm::pi<float>() / 180.0f;
-
-MeadowWorld& built() {
-    static MeadowWorld* w = [] {
-        auto* m = new MeadowWorld();
-        m->build();
-        return m;
-    }();
-    return *w;
-}
 
 MeadowWorld::Cell cell_at(float deg, float r) {
     return {int(std::floor(std::cos(deg * DEG) * r)), int(std::floor(std::sin(deg * DEG) * r))};
@@ -31,7 +23,7 @@ MeadowWorld::Cell cell_at(float deg, float r) {
 }  // namespace
 
 TEST(BlockTerrain, ColumnHeightsFollowTheRuleOfTheirPlace) {
-    MeadowWorld& w = built();
+    MeadowWorld& w = meadow_built();
     ASSERT_GT(w._cube_b, 0);
     const float dir = w.biome_defs[size_t(w._cube_b)].dir;  // the datacenter lies at dir + 45
     struct Case {
@@ -105,7 +97,7 @@ TEST(BlockTerrain, WithoutABlockRowNothingIsBuilt) {
 }
 
 TEST(BlockTerrain, MinePlanDigsTheLayoutBehindTheMouth) {
-    MeadowWorld& w = built();
+    MeadowWorld& w = meadow_built();
     const auto [mx, mz] = w._mine_mouth;
     ASSERT_NE(w._mine_mouth, MeadowWorld::NO_CELL);
     EXPECT_LT(glm::length(glm::vec2(float(mx) + 0.5f, float(mz) + 0.5f)), 146.0f);
@@ -129,7 +121,7 @@ TEST(BlockTerrain, MinePlanDigsTheLayoutBehindTheMouth) {
 }
 
 TEST(BlockTerrain, PadsAreLevelAndReservedAndPathsKeepOffThem) {
-    MeadowWorld& w = built();
+    MeadowWorld& w = meadow_built();
     struct Pad {
         MeadowWorld::Cell o;
         int wd, d;

@@ -27,6 +27,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/text/Label3D.h"
 #include "kits/Batcher.h"
 #include "kits/Low.h"
@@ -85,6 +86,9 @@ bool shoot(engine::RenderTarget& rt, const std::string& path) {
 struct View {
     std::string name;
     glm::vec3 eye, at;
+    // Block-biome views: the room roofs taken away and the torch light turned up, as in play.
+    bool roofs_off = false;
+    float cube_light = 0.0f;
 };
 
 glm::vec3 v3(glm::vec2 p, float y) {
@@ -123,7 +127,19 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"blocks_eye", v3(d * 56.0f, 1.7f), v3(d * 80.0f, 1.5f)});
         if (m._mine_mouth != MeadowWorld::NO_CELL) {
             const glm::vec2 mm(float(m._mine_mouth.first) + 0.5f, float(m._mine_mouth.second) + 0.5f);
-            v.push_back({"mine_mouth", v3(mm + glm::vec2(6.0f, 16.0f), 9.0f), v3(mm, 2.0f)});
+            v.push_back({"mine_mouth", v3(mm + glm::vec2(6.0f, 16.0f), 9.0f), v3(mm, 2.0f), false, 1.0f});
+            v.push_back({"mine_tunnel", v3(mm + glm::vec2(0.0f, -3.0f), 1.7f),
+                         v3(mm + glm::vec2(0.0f, -12.0f), 1.2f), true, 1.0f});
+            if (!std::isinf(m.ore_pos.x))
+                v.push_back({"ore_vein", m.ore_pos + glm::vec3(-6.0f, 7.0f, 10.0f),
+                             m.ore_pos + glm::vec3(1, 0, -3), true, 1.0f});
+        }
+        if (m._forge_o != MeadowWorld::NO_CELL) {
+            const glm::vec3 o(float(m._forge_o.first), 0.0f, float(m._forge_o.second));
+            v.push_back({"forge_roof", o + glm::vec3(12.0f, 10.0f, 16.0f), o + glm::vec3(4.0f, 2.0f, 3.5f),
+                         false, 1.0f});
+            v.push_back({"forge_inside", o + glm::vec3(3.0f, 7.5f, 9.5f), o + glm::vec3(3.0f, 0.0f, 3.0f),
+                         true, 1.0f});
         }
     }
     if (m.bull) {
@@ -276,8 +292,12 @@ int main(int argc, char** argv) {
             for (const View& view : meadow_views(*m)) {
                 cam->position = view.eye;
                 cam->look_at(view.at);
+                for (const RoomRoof& r : m->rooms) r.roof->visible = !view.roofs_off;
+                engine::set_shader_global("cube_light_k", view.cube_light);
                 if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
             }
+            for (const RoomRoof& r : m->rooms) r.roof->visible = true;
+            engine::set_shader_global("cube_light_k", 0.0f);
         }
     }
     services.reset();
