@@ -1,6 +1,6 @@
 // The meadow's build: the time of one synchronous MeadowWorld build (median of five, one core) with its
-// triangles, vertices, vertex bytes and colliders, against the target for the whole meadow: 1.5 s and
-// 80 MB of vertex memory.
+// triangles, vertices, vertex bytes, colliders and the light bake's share, against the target for the whole
+// meadow: 1.5 s and 80 MB of vertex memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ BENCHMARK(BM_MeadowBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    std::vector<double> ms;
+    std::vector<double> ms, bake;
     Counts c;
     for (int i = 0; i < 5; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -54,18 +54,21 @@ int main(int argc, char** argv) {
         w.build();
         const auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        bake.push_back(w._bake_ms);
         c = Counts{};
         count(w, c);
         c.colliders = w.collision->shape_count();
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(bake.begin(), bake.end());
+    const double bake_med = bake[bake.size() / 2];
     const double med = ms[ms.size() / 2], mb = double(c.bytes) / (1024.0 * 1024.0);
     const bool ok = med <= 1500.0 && mb <= 80.0;
     std::printf(
-        "[bench] meadow build %.1f ms: %zu triangles, %zu vertices, %.1f MB vertex data, %d colliders "
-        "(target "
-        "<= 1500 ms and <= 80 MB for the whole meadow) %s\n",
-        med, c.vertices / 3, c.vertices, mb, c.colliders, ok ? "PASS" : "FAIL");
+        "[bench] meadow build %.1f ms: %zu triangles, %zu vertices, %.1f MB vertex data, %d colliders, "
+        "bake %.1f ms (%.0f%% of the build) (target <= 1500 ms and <= 80 MB for the whole meadow) %s\n",
+        med, c.vertices / 3, c.vertices, mb, c.colliders, bake_med, 100.0 * bake_med / std::max(med, 1e-3),
+        ok ? "PASS" : "FAIL");
     benchmark::Shutdown();
     return 0;
 }

@@ -416,6 +416,16 @@ public:
     void _bake_lights();
     void _build_torch_glow();
 
+    // ---- the RAM monster's head mesh (MeadowWorld_ramhead.cpp) ----
+    static constexpr float RAM_HEAD_W = 4.0f;
+    static constexpr float RAM_LIP_V = 0.807f;
+    static const glm::vec3 RAM_FACE_ROWS[47];
+    // The mouth point in head space, the jaw (stored relative to its hinge) and the mouth's interiors.
+    glm::vec3 ram_mouth{0.0f};
+    glm::vec3 _ram_jaw_hinge{0.0f};
+    std::shared_ptr<engine::Mesh> _ram_jaw_mesh, _ram_inner_mesh, _ram_jaw_inner;
+    std::shared_ptr<engine::Mesh> _ram_head_mesh();
+
     static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
     int _biome_by_id(const std::string& id, bool last = false) const;
 
