@@ -5,8 +5,12 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/Files.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Image.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Texture.h"
 #include "kits/Batcher.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
@@ -87,6 +91,27 @@ void tri(engine::MeshData& d, const Vert& a, Vert b, Vert c, glm::vec3 out, bool
     put(d, pa - offset, shell ? a.smooth_n : a.n, a.uv, a.front);
     put(d, pb - offset, nb, b.uv, b.front);
     put(d, pc - offset, nc, c.uv, c.front);
+}
+
+// The head's material: the face picture on "face" (a plain skin tone when the file is missing or broken).
+std::shared_ptr<engine::Material> face_material() {
+    static std::shared_ptr<engine::Material> m = [] {
+        auto mat = engine::Material::with_shader("face_head");
+        engine::Image img;
+        if (auto bytes =
+                engine::read_file(engine::data_path("assets/textures/ram_face.png"), size_t(8) << 20))
+            img = engine::decode_image(*bytes);
+        if (img.empty()) {
+            engine::log("world", "ram head: assets/textures/ram_face.png unreadable, a plain face");
+            img.width = img.height = 1;
+            img.rgba = {227, 162, 127, 255};
+        }
+        engine::Texture::Options o;
+        o.mipmaps = true;
+        mat->set_param("face", engine::Texture::from_image(std::move(img), o));
+        return mat;
+    }();
+    return m;
 }
 
 }  // namespace
@@ -236,7 +261,7 @@ std::shared_ptr<engine::Mesh> MeadowWorld::_ram_head_mesh() {
         tri(head, grid[size_t(j)], grid[size_t(j + 1)], top, {0, 1, 0}, true, glm::vec3(0.0f), &crown_shell,
             j, j + 1, ct);
 
-    auto mat = engine::Material::with_shader("face_head");
+    auto mat = face_material();
     _ram_jaw_mesh = engine::Mesh::make();
     _ram_jaw_mesh->add_surface(std::move(jaw), mat);
     const float mw = 0.55f * face_hw(35), mz = ram_mouth.z;

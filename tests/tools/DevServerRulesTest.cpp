@@ -279,7 +279,7 @@ TEST_F(DevServerRulesTest, GiftsAreOpenedNearTheBoxWhenReady) {
     EXPECT_EQ(money(c), paid);
     // unknown boxes get no reply at all
     size_t before = count(c, "gr");
-    for (Json id : {Json(-1), Json(9), Json("0"), Json(nullptr)}) send(c, Json{{"t", "g"}, {"id", id}});
+    for (Json id : {Json(-1), Json(999), Json("0"), Json(nullptr)}) send(c, Json{{"t", "g"}, {"id", id}});
     EXPECT_EQ(count(c, "gr"), before);
 }
 

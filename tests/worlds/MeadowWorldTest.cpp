@@ -34,7 +34,7 @@ MeadowWorld& built() {
 
 constexpr float DEG = glm::pi<float>() / 180.0f;
 // The digest of the current generation (see DigestOfTheBuildIsFixed).
-constexpr uint64_t MEADOW_DIGEST = 0xc9cdf377f7888493ull;
+constexpr uint64_t MEADOW_DIGEST = 0x590e5e663ffa88b1ull;
 
 glm::vec2 at_deg(float deg, float r) {
     return {std::cos(deg * DEG) * r, std::sin(deg * DEG) * r};

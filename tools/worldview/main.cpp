@@ -298,6 +298,21 @@ int main(int argc, char** argv) {
             }
             for (const RoomRoof& r : m->rooms) r.roof->visible = true;
             engine::set_shader_global("cube_light_k", 0.0f);
+            // The RAM monster's head on its own, high in the sky, jaw a little open.
+            auto* head = m->add<engine::MeshInstance3D>(m->_ram_head_mesh());
+            head->position = {0.0f, 300.0f, 0.0f};
+            auto* jaw = head->add<engine::MeshInstance3D>(m->_ram_jaw_mesh);
+            jaw->position = m->_ram_jaw_hinge;
+            jaw->rotation = {0.35f, 0.0f, 0.0f};
+            head->add<engine::MeshInstance3D>(m->_ram_inner_mesh);
+            jaw->add<engine::MeshInstance3D>(m->_ram_jaw_inner);
+            const View views[2] = {{"ram_head", {4.5f, 301.0f, 10.0f}, {0.0f, 300.0f, 0.0f}},
+                                   {"ram_head_back", {-7.0f, 302.0f, -8.0f}, {0.0f, 300.0f, 0.0f}}};
+            for (const View& view : views) {
+                cam->position = view.eye;
+                cam->look_at(view.at);
+                if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
+            }
         }
     }
     services.reset();
