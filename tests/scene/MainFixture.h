@@ -22,6 +22,7 @@
 #include "engine/ui/Ui.h"
 #include "scene/Main.h"
 #include "services/Services.h"
+#include "tests/FakeServices.h"
 
 namespace scenetest {
 
@@ -35,11 +36,7 @@ protected:
                               "QUILLORY_LEVEL", "QUILLORY_WINDOW", "QUILLORY_DEV_BIOME", "QUILLORY_SKIP_MENU",
                               "QUILLORY_DEV_INTRO", "QUILLORY_TRACE", "QUILLORY_DEV_ZOOM", "QUILLORY_START"})
             engine::set_env(k, std::nullopt);
-        dir = std::filesystem::temp_directory_path() /
-              ("scene_test_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = fresh_test_dir("scene_test");
         engine::set_env("QUILLORY_USER_DIR", dir.string() + "/");
         engine::set_clock(&clk);
         engine::reset_loop();
@@ -67,17 +64,7 @@ protected:
         if (skip_menu) engine::set_env("QUILLORY_SKIP_MENU", "1");
         loop = std::make_unique<engine::MainLoop>(nullptr);
         loop->set_tree(&tree);
-        Services::Options o;
-        o.loop = loop.get();
-        o.net_transport.http = &http;
-        o.net_transport.make_ws = [this] {
-            auto ws = std::make_unique<engine::FakeWebSocket>();
-            last_ws = ws.get();
-            return ws;
-        };
-        o.analytics_http = std::make_unique<engine::FakeHttpClient>();
-        o.audio_device = false;
-        services = std::make_unique<Services>(std::move(o));
+        services = std::make_unique<Services>(fake_services_options(loop.get(), http, &last_ws));
         ui.set_root(tree.root());
         game().level = level;  // online the level comes from the look cache, not the switch
         if (online) {

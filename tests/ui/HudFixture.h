@@ -17,6 +17,7 @@
 #include "engine/platform/MainLoop.h"
 #include "engine/ui/Ui.h"
 #include "services/Services.h"
+#include "tests/FakeServices.h"
 #include "ui/Hud.h"
 #include "ui/SceneRoot.h"
 
@@ -49,11 +50,7 @@ protected:
                               "QUILLORY_STORE", "QUILLORY_DEV_JUMPBTN", "QUILLORY_DEV_RAIL",
                               "QUILLORY_NO_ANALYTICS", "QUILLORY_LEVEL", "QUILLORY_DEV_FRESH"})
             engine::set_env(k, std::nullopt);
-        dir = std::filesystem::temp_directory_path() /
-              ("hud_test_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = fresh_test_dir("hud_test");
         engine::set_env("QUILLORY_USER_DIR", dir.string() + "/");
         engine::set_clock(&clk);
         engine::reset_loop();
@@ -78,22 +75,12 @@ protected:
         tree = std::make_unique<engine::SceneTree>();
         loop = std::make_unique<engine::MainLoop>(nullptr);
         loop->set_tree(tree.get());
-        Services::Options o;
-        o.loop = loop.get();
-        o.net_transport.http = &http;
-        o.net_transport.make_ws = [this] {
-            auto ws = std::make_unique<engine::FakeWebSocket>();
-            last_ws = ws.get();
-            return ws;
-        };
-        auto ah = std::make_unique<engine::FakeHttpClient>();
-        o.analytics_http = std::move(ah);
+        Services::Options o = fake_services_options(loop.get(), http, &last_ws);
         Analytics::Config cfg;
         cfg.project_key = "phc_hudtest00000000000000000000000000000000000000";
         cfg.ingestion_base = "http://127.0.0.1:9/capture";
         cfg.platform = "linux";
         o.analytics_config = cfg;
-        o.audio_device = false;
         services = std::make_unique<Services>(std::move(o));
         scene = static_cast<TestRoot*>(tree->root()->add_child(std::make_unique<TestRoot>()));
         ui->set_root(tree->root());

@@ -20,6 +20,7 @@
 #include "engine/platform/MainLoop.h"
 #include "engine/ui/Ui.h"
 #include "services/Services.h"
+#include "tests/FakeServices.h"
 #include "tests/engine/ui/Events.h"
 
 namespace wintest {
@@ -36,11 +37,7 @@ protected:
               "QUILLORY_DEV_LOOK", "QUILLORY_DEV_CHESTS", "QUILLORY_DEV_PETS", "QUILLORY_DEV_PETEQ",
               "QUILLORY_DEV_BIOME"})
             engine::set_env(k, std::nullopt);
-        dir = std::filesystem::temp_directory_path() /
-              ("windows_test_" + std::to_string(getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = fresh_test_dir("windows_test");
         engine::set_env("QUILLORY_USER_DIR", dir.string() + "/");
         engine::set_clock(&clk);
         engine::reset_loop();
@@ -61,17 +58,7 @@ protected:
         if (!online) engine::set_env("QUILLORY_OFFLINE", "1");
         loop = std::make_unique<engine::MainLoop>(nullptr);
         loop->set_tree(&tree);
-        Services::Options o;
-        o.loop = loop.get();
-        o.net_transport.http = &http;
-        o.net_transport.make_ws = [this] {
-            auto ws = std::make_unique<engine::FakeWebSocket>();
-            last_ws = ws.get();
-            return ws;
-        };
-        o.analytics_http = std::make_unique<engine::FakeHttpClient>();
-        o.audio_device = false;
-        services = std::make_unique<Services>(std::move(o));
+        services = std::make_unique<Services>(fake_services_options(loop.get(), http, &last_ws));
         ui.set_root(tree.root());
         if (!online) return;
         ASSERT_NE(http.front(), nullptr);
