@@ -249,6 +249,8 @@ public:
     static float _snow_patch(glm::vec2 p);
     void _build_plaza();
     void _build_market();
+    void _paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most, uint32_t col_a,
+                        uint32_t col_b);
     void _build_paths();
     void _build_ice();
     void _build_bridges();

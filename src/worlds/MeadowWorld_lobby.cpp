@@ -74,6 +74,26 @@ void MeadowWorld::_reserve_south() {
     }
 }
 
+// Round paving stones scattered over a disc, at least 1.5 m apart; each placed stone draws its size, turn and
+// which of the two colours, in that order.
+void MeadowWorld::_paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most,
+                                 uint32_t col_a, uint32_t col_b) {
+    std::vector<glm::vec2> stones;
+    for (int t = 0; t < tries && stones.size() < most; ++t) {
+        const float a = _unit() * TAU;
+        const float d = (radius - 0.8f) * std::sqrt(_unit());
+        const glm::vec2 p = centre + polar(a, d);
+        bool near = false;
+        for (glm::vec2 q : stones) near = near || glm::distance(p, q) < 1.5f;
+        if (near) continue;
+        stones.push_back(p);
+        const float r = _uniform(0.45f, 0.68f);
+        const float yaw = _unit() * TAU;
+        const glm::vec4 col = _unit() < 0.5f ? world_rgb(col_a) : world_rgb(col_b);
+        Place::cyl(b, 6, v3(p, 0.012f), {r, 0.06f, r}, col, {0, yaw, 0});
+    }
+}
+
 void MeadowWorld::_build_plaza() {
     Batcher flat, tall;
     Place::cyl(flat, 32, {0, 0, 0}, {PLAZA_R + 0.5f, 0.06f, PLAZA_R + 0.5f}, C_STONE_L);
@@ -83,20 +103,7 @@ void MeadowWorld::_build_plaza() {
         flat.tri({0, 0.037f, 0}, v3(polar(a0, PLAZA_R), 0.037f), v3(polar(a1, PLAZA_R), 0.037f),
                  world_rgb(0xcfd2da));
     }
-    std::vector<glm::vec2> stones;
-    for (int tries = 0; tries < 700 && stones.size() < 110; ++tries) {
-        const float a = _unit() * TAU;
-        const float d = (PLAZA_R - 0.8f) * std::sqrt(_unit());
-        const glm::vec2 p = polar(a, d);
-        bool near = false;
-        for (glm::vec2 q : stones) near = near || glm::distance(p, q) < 1.5f;
-        if (near) continue;
-        stones.push_back(p);
-        const float r = _uniform(0.45f, 0.68f);
-        const float yaw = _unit() * TAU;
-        const glm::vec4 col = _unit() < 0.5f ? world_rgb(0xb9bdc8) : world_rgb(0xdfe2e8);
-        Place::cyl(flat, 6, v3(p, 0.012f), {r, 0.06f, r}, col, {0, yaw, 0});
-    }
+    _paving_stones(flat, glm::vec2(0.0f), PLAZA_R, 700, 110, 0xb9bdc8, 0xdfe2e8);
     for (int k = 0; k < 10; ++k) {
         const float a = TAU * float(k) / 10.0f + 0.2f;
         const glm::vec2 p = polar(a, PLAZA_R + 0.1f);
@@ -128,20 +135,7 @@ void MeadowWorld::_build_market() {
         b.tri(c + glm::vec3(0, 0.037f, 0), v3(MARKET_C + polar(a0, MARKET_R), 0.037f),
               v3(MARKET_C + polar(a1, MARKET_R), 0.037f), world_rgb(0xd6d0c4));
     }
-    std::vector<glm::vec2> stones;
-    for (int tries = 0; tries < 600 && stones.size() < 90; ++tries) {
-        const float a = _unit() * TAU;
-        const float d = (MARKET_R - 0.8f) * std::sqrt(_unit());
-        const glm::vec2 p = MARKET_C + polar(a, d);
-        bool near = false;
-        for (glm::vec2 q : stones) near = near || glm::distance(p, q) < 1.5f;
-        if (near) continue;
-        stones.push_back(p);
-        const float r = _uniform(0.45f, 0.68f);
-        const float yaw = _unit() * TAU;
-        const glm::vec4 col = _unit() < 0.5f ? world_rgb(0xc4bcae) : world_rgb(0xe6e0d4);
-        Place::cyl(b, 6, v3(p, 0.012f), {r, 0.06f, r}, col, {0, yaw, 0});
-    }
+    _paving_stones(b, MARKET_C, MARKET_R, 600, 90, 0xc4bcae, 0xe6e0d4);
     for (int k = 0; k < 10; ++k) {
         const float a = TAU * float(k) / 10.0f + 0.3f;
         const glm::vec2 p = MARKET_C + polar(a, MARKET_R + 0.1f);
