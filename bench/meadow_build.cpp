@@ -1,6 +1,7 @@
 // The meadow's build: the time of one synchronous MeadowWorld build (median of five, one core) with its
 // triangles, vertices, vertex bytes, colliders and the light bake's share, against the target for the whole
-// meadow: 1.5 s and 80 MB of vertex memory.
+// meadow: 1.5 s and 80 MB of vertex memory. Vertex memory is what the meshes upload to GL buffers (the packed
+// layout of engine::vertex_layout_for); the CPU-side arrays the meshes keep are printed beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Judge.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "worlds/MeadowWorld.h"
@@ -15,7 +17,7 @@
 namespace {
 
 struct Counts {
-    size_t vertices = 0, bytes = 0;
+    size_t vertices = 0, bytes = 0, packed = 0;
     int colliders = 0;
 };
 
@@ -27,6 +29,7 @@ void count(const engine::Node& n, Counts& c) {
             c.bytes += d.positions.size() * sizeof(glm::vec3) + d.normals.size() * sizeof(glm::vec3) +
                        d.colors.size() * sizeof(glm::vec4) + d.uv.size() * sizeof(glm::vec2) +
                        d.uv2.size() * sizeof(glm::vec2);
+            c.packed += size_t(engine::vertex_layout_for(d).stride) * d.vertex_count();
         }
     }
     for (const auto& ch : n.children()) count(*ch, c);
@@ -62,13 +65,14 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     std::sort(bake.begin(), bake.end());
     const double bake_med = bake[bake.size() / 2];
-    const double med = ms[ms.size() / 2], mb = double(c.bytes) / (1024.0 * 1024.0);
-    const bool ok = med <= 1500.0 && mb <= 80.0;
-    std::printf(
-        "[bench] meadow build %.1f ms: %zu triangles, %zu vertices, %.1f MB vertex data, %d colliders, "
-        "bake %.1f ms (%.0f%% of the build) (target <= 1500 ms and <= 80 MB for the whole meadow) %s\n",
-        med, c.vertices / 3, c.vertices, mb, c.colliders, bake_med, 100.0 * bake_med / std::max(med, 1e-3),
-        ok ? "PASS" : "FAIL");
+    const double med = ms[ms.size() / 2];
+    const double mb = double(c.packed) / (1024.0 * 1024.0), cpu_mb = double(c.bytes) / (1024.0 * 1024.0);
+    std::printf("[bench] meadow build %.1f ms: %zu triangles, %zu vertices, %.1f MB in GL buffers (%.1f MB of "
+                "CPU-side arrays), %d colliders, bake %.1f ms (%.0f%% of the build)\n",
+                med, c.vertices / 3, c.vertices, mb, cpu_mb, c.colliders, bake_med,
+                100.0 * bake_med / std::max(med, 1e-3));
+    bench::at_most("meadow build time, one core", med, 1500.0, "ms");
+    bench::at_most("meadow vertex memory", mb, 80.0, "MB");
     benchmark::Shutdown();
-    return 0;
+    return bench::exit_code();
 }
