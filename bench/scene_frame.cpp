@@ -1,13 +1,20 @@
 // The play scene's own frame: Main's rules for one frame (no render) with 60 other players, 540 resting
-// coins and 5 pets (target <= 1 ms), and one rendered frame of the play camera at 720 x 1280 with its draw
-// calls and triangles. Offline services on a private user folder.
+// coins and 5 pets (target <= 1 ms), and one rendered frame of the whole game scene (the meadow) from the play
+// camera at 720 x 1280: its main-pass draw calls (target <= 150), triangles, the GL vertex memory of every
+// mesh alive (target <= 80 MB) and the frame time against a bare-GL replay of the same draws (the same
+// buffers, instance counts and model matrices through one program, no state changes between them; target
+// <= 1.25x). Offline services on a private user folder.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <glm/gtc/type_ptr.hpp>
 #include <memory>
+#include <vector>
 
 #include "Judge.h"
 #include "actors/CoinField.h"
@@ -18,7 +25,10 @@
 #include "engine/core/Node.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Types.h"
 #include "engine/ui/Ui.h"
 #include "scene/Main.h"
 #include "services/ServerMessages.h"
@@ -136,6 +146,101 @@ void BM_SceneLogicFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLogicFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
+const glm::ivec2 kFrame{720, 1280};
+
+void scene_render(Scene& s) {
+    engine::Renderer::get().render_frame(s.tree.root(), kFrame);
+    glFinish();
+}
+
+// The same draws with plain GL: the recorded frame blocks in a buffer of our own, the shadow casters into a
+// depth texture of the same size through the depth program, then the main pass through one program with
+// that texture bound; depth test and back-face culling on, nothing changed between draws but the model
+// matrix and the vertex arrays.
+struct Bare {
+    GLuint ubo = 0, fbo = 0, depth = 0;
+    engine::ShaderProgram *world = nullptr, *caster = nullptr;
+    bool init(const engine::RecordedView& v) {
+        world = engine::ShaderProgram::get("world").get();
+        caster = engine::ShaderProgram::get("depth").get();
+        if (!world->ready() || !caster->ready() || v.frame.empty()) return false;
+        glGenBuffers(1, &ubo);
+        glBindBuffer(GL_UNIFORM_BUFFER, ubo);
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(v.frame.size()), nullptr, GL_DYNAMIC_DRAW);
+        if (v.shadow_size > 0) {
+            glGenTextures(1, &depth);
+            glBindTexture(GL_TEXTURE_2D, depth);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, v.shadow_size, v.shadow_size, 0,
+                         GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
+        return true;
+    }
+    ~Bare() {
+        if (ubo) glDeleteBuffers(1, &ubo);
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (depth) glDeleteTextures(1, &depth);
+    }
+    static void draws(const engine::RecordedView& v, engine::ShaderProgram* prog, bool shadow) {
+        prog->use();
+        const GLint model = prog->location("u_model");
+        for (const engine::RecordedDraw& d : v.draws) {
+            if (d.shadow != shadow) continue;
+            glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.model));
+            glBindVertexArray(d.vao);
+            if (d.instances > 0)
+                glDrawArraysInstanced(d.mode, 0, d.vertices, d.instances);
+            else
+                glDrawArrays(d.mode, 0, d.vertices);
+        }
+    }
+    void frame(const engine::RecordedView& v) {
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glDisable(GL_BLEND);
+        glVertexAttrib4f(engine::ATTR_INST0, 1, 0, 0, 0);
+        glVertexAttrib4f(engine::ATTR_INST1, 0, 1, 0, 0);
+        glVertexAttrib4f(engine::ATTR_INST2, 0, 0, 1, 0);
+        glVertexAttrib4f(engine::ATTR_INST_COLOR, 1, 1, 1, 1);
+        if (fbo) {
+            glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(v.shadow_frame.size()), v.shadow_frame.data());
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glViewport(0, 0, v.shadow_size, v.shadow_size);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            draws(v, caster, true);
+        }
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(v.frame.size()), v.frame.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kFrame.x, kFrame.y);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glActiveTexture(GL_TEXTURE0 + engine::UNIT_SHADOW);
+        glBindTexture(GL_TEXTURE_2D, depth);
+        glActiveTexture(GL_TEXTURE0);
+        static const glm::vec4 white(1.0f);
+        world->use();
+        glUniform4fv(world->location("u_albedo"), 1, glm::value_ptr(white));
+        draws(v, world, false);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
+        glFinish();
+    }
+};
+
 void BM_SceneRenderedFrame(benchmark::State& state) {
     Scene s(true);
     if (!s.win) {
@@ -145,14 +250,49 @@ void BM_SceneRenderedFrame(benchmark::State& state) {
     auto& r = engine::Renderer::get();
     for (auto _ : state) {
         s.frame(1.0 / 60.0);
-        r.render_frame(s.tree.root(), glm::ivec2(720, 1280));
+        scene_render(s);
         s.win->swap();
     }
-    const auto& st = r.stats();
-    state.counters["draw_calls"] = st.draw_calls;
-    state.counters["triangles"] = double(st.triangles);
-    std::printf("[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls\n",
-                st.draw_calls, (long long)st.triangles, st.shadow_draw_calls);
+    state.counters["draw_calls"] = r.stats().draw_calls;
+    state.counters["triangles"] = double(r.stats().triangles);
+
+    // The scene held still from here on, so both sides draw the same thing; frames alternated, so that a
+    // change of machine load hits them alike: the median of each.
+    r.record_draws = true;
+    scene_render(s);
+    r.record_draws = false;
+    const engine::RenderStats st = r.stats();
+    const engine::RecordedView view = r.recorded_view();
+    Bare bare_gl;
+    if (!bare_gl.init(view)) {
+        state.SkipWithError("no world or depth program");
+        return;
+    }
+    std::vector<double> scene_ms, bare_ms;
+    using ms = std::chrono::duration<double, std::milli>;
+    for (int i = 0; i < 40; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        scene_render(s);
+        auto t1 = std::chrono::steady_clock::now();
+        bare_gl.frame(view);
+        auto t2 = std::chrono::steady_clock::now();
+        scene_ms.push_back(ms(t1 - t0).count());
+        bare_ms.push_back(ms(t2 - t1).count());
+    }
+    std::sort(scene_ms.begin(), scene_ms.end());
+    std::sort(bare_ms.begin(), bare_ms.end());
+    const double scene = scene_ms[scene_ms.size() / 2], bare = bare_ms[bare_ms.size() / 2];
+    std::printf("[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls, %d meshes, "
+                "frame %.2f ms, bare replay of its %zu draws %.2f ms\n",
+                st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, st.mesh_count, scene, view.draws.size(),
+                bare);
+    bench::at_most("main-pass draw calls from the play camera", st.draw_calls, 150, "draws");
+    char detail[96];
+    std::snprintf(detail, sizeof detail, "%.2f ms / %.2f ms, medians of 40 alternated frames", scene, bare);
+    bench::at_most("game scene frame against the bare draw of its triangles", bare > 0 ? scene / bare : 0.0,
+                   1.25, "x", detail);
+    bench::at_most("GL vertex memory of the game scene", double(st.vertex_bytes) / (1024.0 * 1024.0), 80.0,
+                   "MB");
 }
 BENCHMARK(BM_SceneRenderedFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 

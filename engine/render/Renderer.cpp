@@ -360,6 +360,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     Impl& I = *impl_;
     I.ensure(serial);
     I.reset_state();
+    recorded_ = RecordedView{};
 
     Collected c;
     collect(root, glm::mat4(1.0f), c, true);
@@ -516,6 +517,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             glDrawArraysInstanced(mode, 0, s.gpu_vertices, d.instances);
         else
             glDrawArrays(mode, 0, s.gpu_vertices);
+        if (record_draws)
+            recorded_.draws.push_back({vao, mode, s.gpu_vertices, d.multi ? d.instances : 0, !count, d.model});
         if (count) {
             ++stats_.draw_calls;
             if (mode == GL_TRIANGLES) stats_.triangles += int64_t(s.gpu_vertices / 3) * d.instances;
@@ -572,6 +575,11 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         sb.proj = LP;
         sb.view_proj = LVP;
         I.upload_frame(sb);
+        if (record_draws) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&sb);
+            recorded_.shadow_frame.assign(bytes, bytes + sizeof sb);
+            recorded_.shadow_size = I.shadow_size;
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, I.shadow_fbo);
         glViewport(0, 0, I.shadow_size, I.shadow_size);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -616,6 +624,10 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         I.mat = nullptr;
     }
     I.upload_frame(fb);
+    if (record_draws) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&fb);
+        recorded_.frame.assign(bytes, bytes + sizeof fb);
+    }
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadow_tex : 0);
 

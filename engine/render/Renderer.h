@@ -20,6 +20,22 @@ class RenderTarget;
 struct Material;
 class ShaderProgram;
 
+// One view's draws as the GPU got them, for benchmarks that replay the same triangles with bare GL: the frame
+// uniform block's bytes (binding 0) of the main pass and of the shadow pass, and every draw of both passes.
+struct RecordedDraw {
+    uint32_t vao = 0;
+    uint32_t mode = 0;  // GL primitive
+    int vertices = 0;
+    int instances = 0;  // 0: a plain draw
+    bool shadow = false;
+    glm::mat4 model{1.0f};
+};
+struct RecordedView {
+    std::vector<uint8_t> frame, shadow_frame;
+    int shadow_size = 0;  // 0: no shadow pass
+    std::vector<RecordedDraw> draws;
+};
+
 struct ViewSettings {
     glm::ivec2 size{0};
     uint32_t framebuffer = 0;
@@ -55,6 +71,10 @@ public:
     double cpu_ms() const { return cpu_ms_; }
     double gpu_ms() const { return gpu_ms_; }
 
+    // When on, each view is recorded until the next one starts (after render_frame: the window's own view).
+    bool record_draws = false;
+    const RecordedView& recorded_view() const { return recorded_; }
+
     ~Renderer();
 
 private:
@@ -62,6 +82,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
+    RecordedView recorded_;
     double cpu_ms_ = 0.0, gpu_ms_ = 0.0;
     static constexpr int QUERIES = 3;
     uint32_t queries_[2 * QUERIES] = {};  // a start and an end time stamp per frame
