@@ -94,6 +94,14 @@ struct Crater {
     float x = 0.0f, z = 0.0f, r = 0.0f;
 };
 
+// One stomp table of the RAM monster room: the centre of its top, its yaw (the long side is its local x)
+// and the node of its pile of RAM sticks, whose origin is the top's centre.
+struct RamTable {
+    glm::vec3 pos{0.0f};
+    float yaw = 0.0f;
+    engine::MeshInstance3D* pile = nullptr;
+};
+
 // A segment-grid entry: the two ends of a segment and a half-width.
 struct SegEntry {
     glm::vec2 a{0.0f}, b{0.0f};
@@ -417,6 +425,52 @@ public:
     static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
     void _bake_lights();
     void _build_torch_glow();
+
+    // ---- the datacenter's props (MeadowWorld_dcprops*.cpp) and the RAM monster room
+    // (MeadowWorld_ramroom*.cpp) ----
+    static constexpr float RAM_PIT_DEPTH = 3.45f;
+    static constexpr float RAM_RING = 8.0f;
+    // A stomp table's length, top height and width.
+    static inline const glm::vec3 RAM_TABLE{2.6f, 1.0f, 1.3f};
+    static constexpr float RAM_ROOM_HALF = 11.0f;
+    // What the game scene drives. ram_pos is the pit centre at table-top height, unset without the room.
+    glm::vec3 ram_pos{INF, INF, INF};
+    engine::MeshInstance3D* ram_head = nullptr;
+    engine::MeshInstance3D* ram_jaw = nullptr;
+    engine::Label3D* ram_label = nullptr;
+    std::vector<RamTable> ram_tables;
+    // [door over the -x half of the pit, door over the +x half]; door 1 slides open along ram_door_dir.
+    std::vector<engine::MeshInstance3D*> ram_doors;
+    glm::vec3 ram_door_dir{1.0f, 0.0f, 0.0f};
+    // [upper mouth interior (child of the head), lower mouth interior (child of the jaw)].
+    std::vector<engine::MeshInstance3D*> ram_mouth_inside;
+    // The index of the first table whose top the world point p stands on, -1 for none.
+    int ram_table_at(glm::vec3 p) const;
+    void _build_ram_room(float yaw);
+    void _ram_box(glm::vec2 p, float yaw, float out, bool tipped);
+    void _ram_pit(glm::vec2 pc);
+    void _ram_head_nodes(glm::vec2 pc);
+    void _ram_spotlights(float sx, float pr);
+    void _ram_stomp_tables(glm::vec2 pc);
+
+    // Small parts lying everywhere; t places the spot they lie on.
+    void _gpu_card(Batcher& b, const glm::mat4& t);
+    void _ram_stick(Batcher& b, const glm::mat4& t);
+    // Props placed by their callers at the ground point p.
+    void _dc_cable(glm::vec2 p, int n);
+    void _dc_boxes(glm::vec2 p);
+    void _dc_cart(glm::vec2 p);
+    void _dc_crac(glm::vec2 p, float yaw);
+    void _dc_shelf(glm::vec2 p, float yaw);
+    void _dc_pallet(glm::vec2 p, float yaw);
+    void _dc_pallet_jack(glm::vec2 p, float yaw);
+    void _dc_perf_tile(glm::vec2 p, float yaw);
+    void _ai_rig(glm::vec2 p, float yaw);
+    void _dc_ai_rack(glm::vec2 p, float yaw);
+    // The cooling of the halls: cabinets along the cross walls, pipes along the offices, bottles and tanks.
+    void _dc_cooling(float yaw, const std::function<float(float)>& hall_hw);
+    // A storage room behind the halls from x0 to x1 across the sector (x1 clipped at its edge).
+    void _dc_storage(float x0, float x1, float yaw);
 
     // ---- the RAM monster's head mesh (MeadowWorld_ramhead.cpp) ----
     static constexpr float RAM_HEAD_W = 4.0f;
