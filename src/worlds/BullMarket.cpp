@@ -26,7 +26,9 @@ void BullMarket::build(MeadowWorld& world, int biome) {
     world.add_child(std::move(tb));
 
     _ground();
+    _exchange_front();
     _hall_walls();
+    _bullpen();
     _posts();
     _podium();
     _hall_lamps();
@@ -137,6 +139,6 @@ void BullMarket::_pool_disc(glm::vec2 p, float r, glm::vec4 c, float y) {
 }
 
 void BullMarket::_lamp(glm::vec3 at, float pool_r, float energy) {
-    lamps.push_back({at, col(WARM), energy});
+    w->dc_lamps.push_back({at, glm::vec3(col(WARM)), energy});
     _pool_disc({at.x, at.z}, pool_r, col(WARM, 0.3f * energy));
 }

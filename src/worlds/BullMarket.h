@@ -17,6 +17,7 @@ class TickerBoard;
 namespace engine {
 class Label3D;
 class MeshInstance3D;
+class Node;
 class Node3D;
 class Rng;
 }  // namespace engine
@@ -50,13 +51,6 @@ public:
     engine::Label3D* bell_label = nullptr;
     std::vector<engine::Label3D*> post_labels;
     std::vector<glm::vec2> _sector;
-    // The district's warm lamps (position, energy) for the light bake.
-    struct Lamp {
-        glm::vec3 at;
-        glm::vec4 col;
-        float energy;
-    };
-    std::vector<Lamp> lamps;
 
     void build(MeadowWorld& world, int biome);
     bool in_hall(glm::vec2 p) const;
@@ -102,6 +96,27 @@ public:
                 float arm_len, float arm_out, float arm_y, float arm_w, int panel0, int step);
     void _hall_wall(glm::vec2 a, glm::vec2 c, glm::vec2 inward, const std::vector<float>& screens, int row,
                     int first_panel, float clear = 0.0f);
+
+    // The exchange facade, the trading floor, the bull statue and the outdoor props the street and
+    // square builders place.
+    void _exchange_front();
+    // A window pane facing the world ground direction n: lit panes glow in `neon`, dark ones go into the
+    // no-shadow chunk at c.
+    void _window(glm::vec3 c, glm::vec2 n, float ww, float wh, glm::vec4 colour, bool lit);
+    void _bullpen();
+    void _desk(float u, float v, int seats);
+    // A desk monitor at the desk-local point `at` (the screen's centre) under the desk placement t.
+    void _monitor(Batcher& bt, const glm::mat4& t, glm::vec3 at, int panel);
+    int _monitors = 0;  // monitors of the trading floor so far; picks each one's panel
+    // The gold bull, head toward local -z, standing on t's origin at scale s. Draws nothing.
+    static void _bull(Batcher& bt, const glm::mat4& t, float s);
+    void _street_lamp(float u, float v);
+    void _planter(float u, float v);
+    void _kiosk(float u, float v);
+    void _flag(float u, float v, glm::vec4 colour);
+    // A fixed (not camera-turning) gold title label under parent.
+    engine::Label3D* _title(engine::Node* parent, const std::string& text, glm::vec3 at, int size,
+                            int outline, float pixel);
 
     static glm::vec4 col(uint32_t hex, float a = 1.0f) {
         return {float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f,

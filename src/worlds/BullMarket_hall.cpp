@@ -178,6 +178,7 @@ void BullMarket::_podium() {
     for (float su : {C0 - 11.5f, C0 + 11.5f}) {
         box_at(su, 1.2f + 0.45f, 114.4f, {1.6f, 0.9f, 3.0f}, col(0x1f2a44), false);
         box_at(su, 1.2f + 0.93f, 114.4f, {1.7f, 0.06f, 3.1f}, col(GOLD), false);
+        _bull(bt, X(su, 1.2f + 0.95f, 114.4f), 0.95f);
         w->col_box(X(su, 1.2f + 1.2f, 114.4f), {1.6f, 2.4f, 3.0f});
         w->_add_obstacle(P(su, 113.6f), 1.6f, 0.0f);
         w->_add_obstacle(P(su, 115.2f), 1.6f, 0.0f);

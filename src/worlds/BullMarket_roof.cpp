@@ -6,7 +6,6 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "kits/Low.h"
-#include "kits/UIKit.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
 
@@ -50,18 +49,8 @@ void BullMarket::_roof() {
     auto* mesh = bt.instance(node, false);
     mesh->name = "HallRoofMesh";
     mesh->layers = 2;
-    auto* title = node->add<engine::Label3D>();
+    auto* title = _title(node, "BULL MARKET EXCHANGE", V(C0, y + 0.08f, 76.0f), 150, 24, 0.02f);
     title->name = "Label_HallRoof";
-    title->text = "BULL MARKET EXCHANGE";
-    title->font = UIKit::title_font();
-    title->font_size = 150;
-    title->outline_size = 24;
-    title->pixel_size = 0.02f;
-    title->color = col(0xffe08a);
-    title->outline_color = col(0x5a3c10);
-    title->billboard = engine::Billboard::OFF;
-    title->cast_shadow = false;
-    title->position = V(C0, y + 0.08f, 76.0f);
     title->rotation = glm::vec3(-float(M_PI) / 2.0f, 0.0f, 0.0f);
     title->layers = 2;
 }

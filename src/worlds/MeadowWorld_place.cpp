@@ -218,6 +218,23 @@ std::vector<CoinSpot> MeadowWorld::coin_spots() {
         const int want = b == 0 ? COIN_COUNT : BIOME_COINS;
         const MeadowBiome& row = biome_defs[b];
         int kept = 0;
+        if (bull && int(b) == bull->b) {
+            // The district's coins lie on a fixed grid of its own frame, picked evenly.
+            std::vector<glm::vec2> cand;
+            for (int i = 0; 28.0f + 2.6f * float(i) < 118.0f; ++i)
+                for (int k = 0; 20.0f + 2.2f * float(k) < 136.0f; ++k) {
+                    const glm::vec2 p = BullMarket::P(20.0f + 2.2f * float(k), 28.0f + 2.6f * float(i));
+                    if (bull->coin_ok(p) && is_clear(p, 0.6f) && !in_collider(p, 0.7f, 0.5f))
+                        cand.push_back(p);
+                }
+            const double stride = std::max(1.0, double(cand.size()) / double(want));
+            for (size_t i = 0; kept < want; ++i, ++kept) {
+                const size_t at = size_t(double(i) * stride);
+                if (at >= cand.size()) break;
+                out.push_back({cand[at].x, cand[at].y, _unit() < 0.15f ? row.coin_rare : row.coin_common});
+            }
+            continue;
+        }
         for (int t = 0; t < 40 * want && kept < want; ++t) {
             const glm::vec2 p = _rand_land(2.5f, int(b));
             const float d = glm::length(p);

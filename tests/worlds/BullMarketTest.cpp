@@ -266,13 +266,13 @@ TEST(BullMarket, RoofAndItsTitleSitOnTheLayerTheMinimapLeavesOut) {
 
 TEST(BullMarket, TwentyFourChandeliersAndNoneAboveTheBigPost) {
     // Each chandelier registers one lamp; the two statue lamps come first.
-    const auto& lamps = bull().lamps;
+    const auto& lamps = built().dc_lamps;
     std::vector<float> row101;
     int chandeliers = 0;
     for (const auto& l : lamps) {
-        if (std::abs(l.at.y - 6.1f) > 1e-4f) continue;
+        if (std::abs(l.pos.y - 6.1f) > 1e-4f) continue;
         ++chandeliers;
-        if (std::abs(-l.at.z - 101.0f) < 1e-3f) row101.push_back(l.at.x - BullMarket::C0);
+        if (std::abs(-l.pos.z - 101.0f) < 1e-3f) row101.push_back(l.pos.x - BullMarket::C0);
     }
     EXPECT_EQ(chandeliers, 24);
     ASSERT_EQ(row101.size(), 4u);

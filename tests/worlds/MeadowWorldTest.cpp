@@ -12,6 +12,7 @@
 #include "engine/core/Node.h"
 #include "engine/text/Label3D.h"
 #include "services/Game.h"
+#include "worlds/BullMarket.h"
 #include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
 #include "worlds/MeadowWorld.h"
@@ -34,7 +35,7 @@ MeadowWorld& built() {
 
 constexpr float DEG = glm::pi<float>() / 180.0f;
 // The digest of the current generation (see DigestOfTheBuildIsFixed).
-constexpr uint64_t MEADOW_DIGEST = 0x590e5e663ffa88b1ull;
+constexpr uint64_t MEADOW_DIGEST = 0xc10fd90acc760dccull;
 
 glm::vec2 at_deg(float deg, float r) {
     return {std::cos(deg * DEG) * r, std::sin(deg * DEG) * r};
@@ -260,11 +261,15 @@ TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
         else
             EXPECT_EQ(per[b], MeadowWorld::BIOME_COINS) << b;
     }
+    // The stock-market district picks its coins from a grid of its own, without the spacing test.
+    auto gridded = [&](const CoinSpot& s) { return w.bull && w.biome_at({s.x, s.z}) == w.bull->b; };
     for (size_t i = 0; i < spots.size(); ++i)
         for (size_t j = i + 1; j < spots.size(); ++j)
-            ASSERT_GE(glm::distance(glm::vec2(spots[i].x, spots[i].z), glm::vec2(spots[j].x, spots[j].z)),
-                      MeadowWorld::COIN_SPACING)
-                << i << " " << j;
+            if (!gridded(spots[i]) && !gridded(spots[j])) {
+                ASSERT_GE(glm::distance(glm::vec2(spots[i].x, spots[i].z), glm::vec2(spots[j].x, spots[j].z)),
+                          MeadowWorld::COIN_SPACING)
+                    << i << " " << j;
+            }
     const auto again = w.coin_spots();
     ASSERT_EQ(again.size(), spots.size());
     for (size_t i = 0; i < spots.size(); ++i)

@@ -89,6 +89,9 @@ struct View {
     // Block-biome views: the room roofs taken away and the torch light turned up, as in play.
     bool roofs_off = false;
     float cube_light = 0.0f;
+    // Stock-market views: the district's light weight as the game scene eases it (1 in the exchange hall):
+    // the warm dim light, the baked lamps and the light pools; with roofs_off the hall roof is hidden too.
+    float bull = 0.0f;
 };
 
 glm::vec3 v3(glm::vec2 p, float y) {
@@ -149,6 +152,15 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"bull_hall", V(BullMarket::C0, 3.0f, 76.0f), V(BullMarket::C0, 2.0f, 105.0f)});
         v.push_back(
             {"bull_post", V(BullMarket::C0 - 17.0f, 3.2f, 91.0f), V(BullMarket::C0 - 12.0f, 3.0f, 96.0f)});
+        const float C0 = BullMarket::C0;
+        v.push_back(
+            {"bull_hall_lit", V(C0 - 24.0f, 5.5f, 74.5f), V(C0 + 2.0f, 1.0f, 104.0f), true, 0.0f, 1.0f});
+        v.push_back({"bull_desks", V(C0 - 9.0f, 2.6f, 73.5f), V(C0 - 20.0f, 0.8f, 86.0f), true, 0.0f, 1.0f});
+        v.push_back(
+            {"bull_podium", V(C0 - 6.0f, 3.6f, 104.5f), V(C0 - 8.0f, 2.2f, 114.4f), true, 0.0f, 1.0f});
+        v.push_back({"bull_facade", V(C0, 4.0f, 36.0f), V(C0, 6.5f, 70.0f)});
+        v.push_back(
+            {"bull_facade_dusk", V(C0 + 12.0f, 2.5f, 56.0f), V(C0 - 4.0f, 5.0f, 70.0f), false, 0.0f, 0.55f});
     }
     return v;
 }
@@ -294,6 +306,17 @@ int main(int argc, char** argv) {
                 cam->look_at(view.at);
                 for (const RoomRoof& r : m->rooms) r.roof->visible = !view.roofs_off;
                 engine::set_shader_global("cube_light_k", view.cube_light);
+                if (m->bull) {
+                    if (m->bull->roof) m->bull->roof->visible = !(view.roofs_off && view.bull > 0.0f);
+                    m->bull->set_glow(view.bull);
+                    engine::set_shader_global("dc_light_k", view.bull);
+                    auto mix = [&](float a, float b) { return a + (b - a) * view.bull; };
+                    env->environment->ambient_energy = mix(0.6f, 0.5f);
+                    env->environment->ambient_color =
+                        glm::mix(engine::color_hex("e6f2ff"), engine::color_hex("ffc995"), view.bull);
+                    sun->energy = mix(1.0f, 0.42f);
+                    sun->color = glm::mix(glm::vec4(1.0f), engine::color_hex("ff9b55"), view.bull);
+                }
                 if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
             }
             for (const RoomRoof& r : m->rooms) r.roof->visible = true;
