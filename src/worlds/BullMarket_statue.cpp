@@ -43,8 +43,8 @@ void BullMarket::_bull(Batcher& bt, const glm::mat4& t, float s) {
     blob({0.0f, 1.12f, 0.95f}, {0.5f, 0.47f, 0.55f}, g);          // haunch
     const float nod = -0.55f;                                     // nose down
     blob({0.0f, 1.2f, -1.1f}, {0.3f, 0.32f, 0.42f}, g, nod);      // head
-    _bx(bt, m * Low::xf({0.0f, 0.98f, -1.3f}, {nod, 0.0f, 0.0f}), {0.0f, 0.0f, -0.05f}, {0.38f, 0.28f, 0.3f},
-        muzzle);
+    _bx(bt, m * Low::xf({0.0f, 0.98f, -1.256f}, {nod, 0.0f, 0.0f}), {0.0f, 0.0f, -0.05f},
+        {0.38f, 0.28f, 0.3f}, muzzle);
     for (float side : {-1.0f, 1.0f}) {
         const glm::vec3 root(0.16f * side, 1.42f, -1.08f), bend(0.44f * side, 1.58f, -1.08f);
         const glm::vec3 tip(0.5f * side, 1.8f, -1.26f);

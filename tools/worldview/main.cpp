@@ -158,6 +158,9 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"bull_desks", V(C0 - 9.0f, 2.6f, 73.5f), V(C0 - 20.0f, 0.8f, 86.0f), true, 0.0f, 1.0f});
         v.push_back(
             {"bull_podium", V(C0 - 6.0f, 3.6f, 104.5f), V(C0 - 8.0f, 2.2f, 114.4f), true, 0.0f, 1.0f});
+        v.push_back(
+            {"bull_podium_bull", V(C0 - 14.5f, 3.4f, 110.0f), V(C0 - 11.5f, 3.0f, 114.4f), true, 0.0f, 1.0f});
+        v.push_back({"bull_statue", V(C0 - 8.0f, 4.5f, 47.0f), V(C0 - 16.0f, 2.6f, 55.5f)});
         v.push_back({"bull_facade", V(C0, 4.0f, 36.0f), V(C0, 6.5f, 70.0f)});
         v.push_back(
             {"bull_facade_dusk", V(C0 + 12.0f, 2.5f, 56.0f), V(C0 - 4.0f, 5.0f, 70.0f), false, 0.0f, 0.55f});
