@@ -4,34 +4,6 @@
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
 
-namespace {
-
-// The convex clip polygon's inside is the side its corners turn to; works for either winding.
-std::vector<glm::vec2> clip_convex(std::vector<glm::vec2> poly, const std::vector<glm::vec2>& clip) {
-    if (clip.size() < 3) return {};
-    float area = 0.0f;
-    for (size_t i = 0; i < clip.size(); ++i) {
-        const glm::vec2 a = clip[i], c = clip[(i + 1) % clip.size()];
-        area += a.x * c.y - c.x * a.y;
-    }
-    const float sign = area >= 0.0f ? 1.0f : -1.0f;
-    for (size_t i = 0; i < clip.size() && !poly.empty(); ++i) {
-        const glm::vec2 a = clip[i], e = clip[(i + 1) % clip.size()] - a;
-        auto side = [&](glm::vec2 p) { return sign * (e.x * (p.y - a.y) - e.y * (p.x - a.x)); };
-        std::vector<glm::vec2> out;
-        for (size_t k = 0; k < poly.size(); ++k) {
-            const glm::vec2 p = poly[k], q = poly[(k + 1) % poly.size()];
-            const float sp = side(p), sq = side(q);
-            if (sp >= 0.0f) out.push_back(p);
-            if ((sp >= 0.0f) != (sq >= 0.0f)) out.push_back(p + (q - p) * (sp / (sp - sq)));
-        }
-        poly = std::move(out);
-    }
-    return poly;
-}
-
-}  // namespace
-
 void BullMarket::_ground() {
     for (float v = 20.0f; v < VB + 1.0f; v += 2.0f) {
         for (float u = 14.0f; u < 140.0f; u += 2.0f) {
@@ -81,8 +53,9 @@ void BullMarket::_ground() {
             if (inside) {
                 fan(world_poly(k), 0.03f, c);
             } else {
-                fan(clip_convex(world_poly(0.0f), _sector), 0.02f, darkened(col(GRANITE), 0.25f));
-                fan(clip_convex(world_poly(k), _sector), 0.03f, c);
+                fan(MeadowWorld::_clip_convex(world_poly(0.0f), _sector), 0.02f,
+                    darkened(col(GRANITE), 0.25f));
+                fan(MeadowWorld::_clip_convex(world_poly(k), _sector), 0.03f, c);
             }
         }
     }

@@ -23,6 +23,7 @@ class BullMarket;
 
 namespace engine {
 class Label3D;
+struct Material;
 class Mesh;
 class MeshInstance3D;
 class MultiMeshInstance3D;
@@ -163,7 +164,6 @@ public:
     // The data rows (row 0 the home meadow) and the block biome's row (-1 none).
     std::vector<MeadowBiome> biome_defs;
     int _cube_b = -1;
-    int _dc_b = -1;
     glm::vec2 fest_pos{INF, INF};
     engine::Label3D* fest_label = nullptr;
     glm::vec2 rebirth_pos{INF, INF};
@@ -190,7 +190,6 @@ public:
     std::set<Cell> _mine_fp;
     std::set<Cell> _vused;
     std::vector<Crater> craters;
-    glm::vec2 _ram_pit_center{INF, INF};
     // The stock-market district's builder, kept for its queries and landmarks (none without a "bull" row).
     std::unique_ptr<BullMarket> bull;
 
@@ -481,6 +480,65 @@ public:
     glm::vec3 _ram_jaw_hinge{0.0f};
     std::shared_ptr<engine::Mesh> _ram_jaw_mesh, _ram_inner_mesh, _ram_jaw_inner;
     std::shared_ptr<engine::Mesh> _ram_head_mesh();
+
+    // ---- the datacenter: frame and build order (MeadowWorld_dc.cpp), shell and roof
+    // (MeadowWorld_dcshell.cpp), racks, offices, lamps and floor light (MeadowWorld_dcinterior.cpp) ----
+    static constexpr float DC_WALL_H = 3.6f;
+    static constexpr float DC_WALL_T = 0.6f;
+    static constexpr float DC_OUT_T = 2.6f;
+    static constexpr float DC_OUT_H = 7.5f;
+    static constexpr uint32_t DC_FLOOR = 0xeceef1, DC_FLOOR_D = 0xe1e4e9, DC_GROUT = 0xb4b9c3;
+    static constexpr uint32_t DC_WALL = 0xe6e8ec, DC_WALL_D = 0x9aa0ab, DC_CONCRETE = 0x868996;
+    static constexpr uint32_t DC_NEON = 0x39c6ff, DC_NEON2 = 0xa05cff;
+    static constexpr float DC_ROWS[10] = {58, 61, 68, 71, 79, 82, 96, 99, 107, 110};
+    static constexpr float DC_MID_R = 89.0f;
+    static constexpr float DC_OFFICE_W = 7.0f;
+    static constexpr float DC_BACK_R = 117.0f;
+    static constexpr float DC_BACK_IN = R_WALL - 3.0f;
+    static constexpr float DC_TAN = 0.41421356f;  // tan 22.5 degrees
+    // The datacenter biome (0: none), the frame's axes and the sector as a ground quad.
+    int _dc_b = 0;
+    glm::vec2 _dc_fwd{0.0f, 1.0f}, _dc_side{-1.0f, 0.0f};
+    float _dc_yaw = 0.0f;
+    std::vector<glm::vec2> dc_sector;
+    // The effect layers every datacenter builder adds to: self-lit neon, blinking lights, floor light.
+    Batcher _neon, _blink, _dc_pool;
+    engine::MeshInstance3D* dc_glow = nullptr;
+    engine::Node3D* dc_roof = nullptr;
+
+    glm::vec2 _dc(float x, float r) const { return _dc_side * x + _dc_fwd * r; }
+    static float _dc_half(float r, float margin = 0.0f) { return r * DC_TAN - margin; }
+    static float _dc_hall_hw(float r) { return _dc_half(r, DC_OFFICE_W + 1.2f); }
+    static bool _dc_fits(float x, float r, float e);
+    // The part of poly inside the convex polygon clip (either winding); the district's paving uses it too.
+    static std::vector<glm::vec2> _clip_convex(std::vector<glm::vec2> poly,
+                                               const std::vector<glm::vec2>& clip);
+    // The RAM pit's centre from the first "rig" row, known before the datacenter is built; unset without one.
+    glm::vec2 _ram_pit_center() const;
+    static glm::vec2 _ram_pit_frame();
+    // The runs of rack slots of the row at rr: first and last slot of each run of non-gap slots, where
+    // slot i stands at x = -hall half width + 1.2 i.
+    static std::vector<std::pair<int, int>> _dc_rack_runs(float rr);
+    glm::mat4 _dc_xf(float x, float r, float y, float yaw) const;
+    // The frame of the datacenter biome b: its index, axes, yaw and sector quad.
+    void _dc_frame(int b);
+    void _build_datacenter(int b);
+    void _dc_floor(int b);
+    void _dc_shell();
+    void _build_dc_roof(int b, const std::shared_ptr<engine::Material>& neon_mat);
+    void _dc_outer(glm::vec2 a, glm::vec2 c, glm::vec2 inward);
+    void _dc_wall(glm::vec2 a, glm::vec2 c);
+    void _dc_sign(glm::vec3 at, const std::string& text, int size, uint32_t col, glm::vec2 facing = {0, 0});
+    void _dc_rack(Batcher& b, const glm::mat4& t);
+    void _dc_rack_open(glm::vec2 p, float facing);
+    void _dc_rack_fallen(glm::vec2 p, float facing);
+    void _dc_rack_row(int i);
+    void _dc_offices(float yaw);
+    void _dc_lamp(glm::vec2 p, uint32_t col, float h = 3.2f);
+    void _dc_glow_strip(glm::vec2 a, glm::vec2 c, glm::vec2 out, float depth, glm::vec4 col);
+    void _dc_beam(glm::vec3 a, glm::vec3 b, float r0, float r1, glm::vec4 col);
+    void _dc_led(glm::vec2 a, glm::vec2 c, uint32_t col);
+    void set_dc_glow(float v);
 
     static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
     int _biome_by_id(const std::string& id, bool last = false) const;

@@ -148,12 +148,13 @@ void MeadowWorld::_scatter_biomes() {
     for (size_t b = 1; b < biome_defs.size(); ++b) {
         if (biome_defs[b].id == "penny") _penny_scatter(int(b));
         if (biome_defs[b].id == "cube") _cube_scatter(int(b));
+        if (biome_defs[b].id == "rig") _build_datacenter(int(b));
         if (biome_defs[b].id == "bull") {
             bull = std::make_unique<BullMarket>();
             bull->build(*this, int(b));
         }
-        // The block, datacenter, district and moon sectors have builders of their own, not yet part of
-        // this world: their sectors stay open ground.
+        // The moon sector has a builder of its own, not yet part of this world: its sector stays open
+        // ground.
     }
 }
 

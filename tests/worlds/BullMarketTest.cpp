@@ -135,8 +135,8 @@ TEST(BullMarket, GroundTilesStayInsideTheSector) {
         }
         return true;
     };
-    // North-east of the origin and beyond the home disc, the paving is the only geometry at exactly 3 cm in
-    // the no-shadow chunks.
+    // North-east of the origin, beyond the home disc and outside the datacenter's tiled floor, the paving is
+    // the only geometry at exactly 3 cm in the no-shadow chunks.
     size_t in_district = 0, outside = 0;
     for (const auto& c : w.children()) {
         auto* m = dynamic_cast<engine::MeshInstance3D*>(c.get());
@@ -144,6 +144,7 @@ TEST(BullMarket, GroundTilesStayInsideTheSector) {
         for (glm::vec3 v : m->mesh->surface_data(0).positions) {
             if (v.y != 0.03f || v.x < 0.0f || v.z > 0.0f || glm::length(glm::vec2(v.x, v.z)) < 49.0f)
                 continue;
+            if (w._dc_b > 0 && w.biome_at({v.x, v.z}) == w._dc_b) continue;
             if (inside({v.x, v.z}))
                 ++in_district;
             else

@@ -3,8 +3,8 @@
 //   quillory-worldview [--colliders] [--no-figures] [--out DIR] [id ...]
 // (default ids: tutorial islands; pictures <DIR>/<id>_top.png and <id>_spawn.png, DIR defaults to ".")
 // The meadow adds a dozen fixed viewpoints, <id>_view_<name>.png: plaza, market, each gate, the coasts, a
-// bridge, the festival and the piggy fields. The id "atlas" saves the block atlas, four times enlarged, as
-// <DIR>/voxel_atlas.png.
+// bridge, the festival, the piggy fields, the block biome, the datacenter and the district. The id "atlas"
+// saves the block atlas, four times enlarged, as <DIR>/voxel_atlas.png.
 // --colliders draws every collision entry over the scene in magenta and names the picture <id>_*_col.png.
 // The figures need the game service: it runs offline with its files in a scratch folder.
 #include <SDL2/SDL.h>
@@ -92,6 +92,9 @@ struct View {
     // Stock-market views: the district's light weight as the game scene eases it (1 in the exchange hall):
     // the warm dim light, the baked lamps and the light pools; with roofs_off the hall roof is hidden too.
     float bull = 0.0f;
+    // Datacenter views: its roof hidden, the room dimmed and the baked lamps and floor glow at full, as
+    // while the player is inside.
+    bool dc_inside = false;
 };
 
 glm::vec3 v3(glm::vec2 p, float y) {
@@ -144,6 +147,16 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
             v.push_back({"forge_inside", o + glm::vec3(3.0f, 7.5f, 9.5f), o + glm::vec3(3.0f, 0.0f, 3.0f),
                          true, 1.0f});
         }
+    }
+    if (m._dc_b > 0) {
+        auto at = [&](float x, float r, float y) { return v3(m._dc(x, r), y); };
+        v.push_back({"dc_entrance", at(6.0f, 36.0f, 5.0f), at(0.0f, 56.0f, 3.5f)});
+        v.push_back({"dc_above", at(0.0f, 70.0f, 120.0f), at(0.0f, 100.0f, 0.0f), false, 0.0f, 0.0f, true});
+        v.push_back({"dc_aisle", at(-19.0f, 69.5f, 1.7f), at(6.0f, 69.5f, 1.0f), false, 0.0f, 0.0f, true});
+        v.push_back({"dc_hall", at(-2.0f, 54.0f, 6.5f), at(0.0f, 80.0f, 0.0f), false, 0.0f, 0.0f, true});
+        const float rm = 56.0f + 2.5f * 61.0f / 6.0f, edge = MeadowWorld::_dc_half(rm);
+        v.push_back({"dc_office", at(-(edge - 10.0f), rm - 2.0f, 7.0f), at(-(edge - 2.5f), rm, 0.5f), false,
+                     0.0f, 0.0f, true});
     }
     if (m.bull) {
         const auto V = BullMarket::V;
@@ -320,10 +333,22 @@ int main(int argc, char** argv) {
                     sun->energy = mix(1.0f, 0.42f);
                     sun->color = glm::mix(glm::vec4(1.0f), engine::color_hex("ff9b55"), view.bull);
                 }
+                if (m->dc_roof) m->dc_roof->visible = !view.dc_inside;
+                m->set_dc_glow(view.dc_inside ? 1.0f : 0.0f);
+                if (view.dc_inside) {
+                    engine::set_shader_global("dc_light_k", 1.0f);
+                    env->environment->ambient_energy = 0.2f;
+                    sun->energy = 0.2f;
+                }
                 if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
             }
             for (const RoomRoof& r : m->rooms) r.roof->visible = true;
             engine::set_shader_global("cube_light_k", 0.0f);
+            engine::set_shader_global("dc_light_k", 0.0f);
+            if (m->dc_roof) m->dc_roof->visible = true;
+            m->set_dc_glow(0.0f);
+            env->environment->ambient_energy = 0.6f;
+            sun->energy = 1.0f;
             // The RAM monster's head on its own, high in the sky, jaw a little open.
             auto* head = m->add<engine::MeshInstance3D>(m->_ram_head_mesh());
             head->position = {0.0f, 300.0f, 0.0f};

@@ -1,0 +1,359 @@
+// The datacenter: its frame and the fixed places of its build order, the rack rows, the lamps it appends
+// for the bake, the floor around the RAM pit and at the sector's edges, the walls, the roof on its own
+// render layer and the glow switch.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/core/Random.h"
+#include "engine/physics/StaticBody.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Node3D.h"
+#include "engine/text/Label3D.h"
+#include "tests/worlds/MeadowBuilt.h"
+#include "worlds/MeadowWorld.h"
+
+namespace {
+
+constexpr float PI = 3.14159265f;
+
+// A world that holds only the home row and a "rig" row at `dir`, its datacenter frame set, unbuilt.
+struct FrameOnly {
+    MeadowWorld w;
+    explicit FrameOnly(float dir = 270.0f) {
+        w.biome_defs = {{"meadow", "Home", 90.0f, 0.0f, 0.0, 0xffffff, 0, 0},
+                        {"rig", "AI Datacenter", dir, 0.0f, 0.0, 0xffffff, 0, 0}};
+        w._dc_frame(1);
+    }
+};
+
+engine::MeshInstance3D* child_mesh(const engine::Node& parent, const std::string& name) {
+    for (const auto& c : parent.children())
+        if (c->name == name) return dynamic_cast<engine::MeshInstance3D*>(c.get());
+    return nullptr;
+}
+
+// Frame coordinates (x, r) of a ground point.
+glm::vec2 frame_of(const MeadowWorld& w, glm::vec2 p) {
+    return {glm::dot(p, w._dc_side), glm::dot(p, w._dc_fwd)};
+}
+
+}  // namespace
+
+TEST(Datacenter, FrameFunctionsGiveTheStatedPoints) {
+    EXPECT_NEAR(MeadowWorld::_dc_half(100.0f), 41.421356f, 1e-4f);
+    EXPECT_NEAR(MeadowWorld::_dc_half(89.0f, 7.0f), 29.865f, 1e-3f);
+    EXPECT_NEAR(MeadowWorld::_dc_hall_hw(117.0f), 40.263f, 1e-3f);
+    struct Fit {
+        float x, r, e;
+        bool fits;
+    };
+    const Fit fits[] = {
+        {-40.0f, 100.0f, 1.6f, false},                              // 41.6 > 41.021
+        {-39.0f, 100.0f, 1.6f, true},  {0.0f, 146.0f, 0.0f, true},  // 146 < 146.6
+        {0.0f, 146.7f, 0.0f, false},  // past the inner face of the back wall less 0.4
+        {30.0f, 140.0f, 1.0f, true},   {30.0f, 143.0f, 1.0f, false},
+    };
+    for (const Fit& f : fits)
+        EXPECT_EQ(MeadowWorld::_dc_fits(f.x, f.r, f.e), f.fits) << f.x << ", " << f.r << ", " << f.e;
+    const glm::vec2 pit = MeadowWorld::_ram_pit_frame();
+    EXPECT_NEAR(pit.x, 30.566f, 1e-3f);
+    EXPECT_NEAR(pit.y, 132.387f, 1e-3f);
+}
+
+TEST(Datacenter, FrameAxesFollowTheSectorWhateverItsDirection) {
+    struct Case {
+        float dir;
+        glm::vec2 fwd, side;
+        float yaw;
+    };
+    const Case cases[] = {
+        {270.0f, {0, -1}, {1, 0}, PI}, {0.0f, {1, 0}, {0, 1}, PI / 2.0f}, {90.0f, {0, 1}, {-1, 0}, 0.0f}};
+    for (const Case& c : cases) {
+        FrameOnly f(c.dir);
+        EXPECT_NEAR(glm::distance(f.w._dc_fwd, c.fwd), 0.0f, 1e-5f) << c.dir;
+        EXPECT_NEAR(glm::distance(f.w._dc_side, c.side), 0.0f, 1e-5f) << c.dir;
+        EXPECT_NEAR(std::abs(std::remainder(f.w._dc_yaw - c.yaw, 2.0f * PI)), 0.0f, 1e-5f) << c.dir;
+        // A prop turned by the sector's yaw has its local +z along the axis.
+        EXPECT_NEAR(std::sin(f.w._dc_yaw), f.w._dc_fwd.x, 1e-5f);
+        EXPECT_NEAR(std::cos(f.w._dc_yaw), f.w._dc_fwd.y, 1e-5f);
+        const glm::vec2 p = f.w._dc(3.0f, 80.0f);
+        EXPECT_NEAR(glm::distance(p, c.side * 3.0f + c.fwd * 80.0f), 0.0f, 1e-4f);
+        const glm::vec2 pc = f.w._ram_pit_center();
+        EXPECT_NEAR(glm::length(pc), 135.870f, 1e-2f);
+        EXPECT_NEAR(glm::distance(pc, f.w._dc(30.566f, 132.387f)), 0.0f, 1e-2f);
+        ASSERT_EQ(f.w.dc_sector.size(), 4u);
+        EXPECT_NEAR(glm::length(f.w.dc_sector[0]), 50.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(f.w.dc_sector[2]), 160.0f, 1e-3f);
+    }
+}
+
+TEST(Datacenter, WithoutARigRowNothingIsBuiltAndThePitIsUnset) {
+    MeadowWorld w;
+    w.biome_defs = {{"meadow", "Home", 90.0f, 0.0f, 0.0, 0xffffff, 0, 0},
+                    {"cube", "Blocks", 225.0f, 0.0f, 0.0, 0xffffff, 0, 0}};
+    EXPECT_TRUE(MeadowWorld::is_unset(w._ram_pit_center()));
+    EXPECT_EQ(w._dc_b, 0);
+    EXPECT_EQ(w.dc_roof, nullptr);
+    w.set_dc_glow(1.0f);  // no glow layer: nothing happens
+    EXPECT_EQ(w.dc_glow, nullptr);
+}
+
+TEST(Datacenter, RackRowsHoldTheirSlotsInFourRuns) {
+    const int slots[10] = {19, 20, 25, 27, 33, 33, 44, 46, 53, 53};
+    int total = 0;
+    for (int i = 0; i < 10; ++i) {
+        const float rr = MeadowWorld::DC_ROWS[i];
+        const auto runs = MeadowWorld::_dc_rack_runs(rr);
+        ASSERT_EQ(runs.size(), 4u) << rr;
+        int n = 0;
+        const float hw = MeadowWorld::_dc_hall_hw(rr);
+        for (auto [a, b] : runs) {
+            n += b - a + 1;
+            // No slot of a run stands in the central aisle or in line with a side doorway.
+            for (int k = a; k <= b; ++k) {
+                const float x = -hw + 1.2f * float(k);
+                EXPECT_GE(std::abs(x), 2.4f);
+                EXPECT_GE(std::abs(std::abs(x) - 0.24f * rr), 1.4f);
+                EXPECT_LE(x, hw);
+            }
+        }
+        EXPECT_EQ(n, slots[i]) << rr;
+        total += n;
+    }
+    EXPECT_EQ(total, 353);
+}
+
+TEST(Datacenter, RackFrontsFaceEachOtherAcrossTheColdAisles) {
+    MeadowWorld& w = meadow_built();
+    ASSERT_GT(w._dc_b, 0);
+    ASSERT_NE(w.dc_glow, nullptr);
+    // The near edge of each row's floor strip (alpha 0.42) lies 0.55 m on the racks' front side.
+    std::map<int, int> near_r;  // r in cm -> vertices
+    const auto& d = w.dc_glow->mesh->surface_data(0);
+    for (size_t i = 0; i < d.positions.size(); ++i)
+        if (std::abs(d.colors[i].a - 0.42f) < 1e-4f)
+            ++near_r[int(std::lround(100.0f * frame_of(w, {d.positions[i].x, d.positions[i].z}).y))];
+    std::map<int, int> want;
+    for (int i = 0; i < 10; ++i) {
+        const float rr = MeadowWorld::DC_ROWS[i];
+        want[int(std::lround(100.0f * (rr + (i % 2 == 0 ? 0.55f : -0.55f))))] =
+            4 * 3;  // 4 runs, 3 near vertices
+    }
+    EXPECT_EQ(near_r, want);
+}
+
+TEST(Datacenter, LampsAreAppendedInBuildOrderWithTheirColoursAndHeights) {
+    MeadowWorld& w = meadow_built();
+    struct Group {
+        glm::vec3 col;
+        float y;
+        size_t count;
+        bool warm;
+    };
+    auto rgb = [](uint32_t h) { return glm::vec3(world_rgb(h)); };
+    // Offices first (six a side), then the halls' centre line, cold aisles, side aisles and training area.
+    const Group groups[] = {{rgb(0xffe2b8), 2.7f, 12, true},
+                            {rgb(0xdbe8ff), 2.9f, 8, false},
+                            {rgb(0x9fd0ff), 2.9f, 10, false},
+                            {rgb(0xdbe8ff), 2.9f, 12, false},
+                            {rgb(0xd9b8ff), 2.9f, 6, false}};
+    size_t i = 0;
+    for (const Group& g : groups) {
+        for (size_t k = 0; k < g.count; ++k, ++i) {
+            ASSERT_LT(i, w.dc_lamps.size());
+            const BakedLamp& l = w.dc_lamps[i];
+            EXPECT_EQ(l.col, g.col) << i;
+            EXPECT_NEAR(l.pos.y, g.y, 1e-5f) << i;
+            EXPECT_EQ(l.warm(), g.warm) << i;
+            EXPECT_EQ(l.energy, 1.0f);
+            EXPECT_EQ(w.biome_at({l.pos.x, l.pos.z}), w._dc_b) << i;
+        }
+    }
+    // The office lamps sit in the middle of offices 10.167 m deep from r 56, 3.5 m in from the side edge.
+    for (int k = 0; k < 6; ++k) {
+        const glm::vec2 f = frame_of(w, {w.dc_lamps[size_t(k)].pos.x, w.dc_lamps[size_t(k)].pos.z});
+        const float rm = 56.0f + (float(k) + 0.5f) * 61.0f / 6.0f;
+        EXPECT_NEAR(f.y, rm, 1e-3f);
+        EXPECT_NEAR(f.x, -(MeadowWorld::_dc_half(rm) - 3.5f), 1e-3f);
+    }
+    // The centre line: r 55 to 111 in steps of 8 on x 0.
+    for (int k = 0; k < 8; ++k) {
+        const glm::vec2 f = frame_of(w, {w.dc_lamps[12 + size_t(k)].pos.x, w.dc_lamps[12 + size_t(k)].pos.z});
+        EXPECT_NEAR(f.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(f.y, 55.0f + 8.0f * float(k), 1e-3f);
+    }
+}
+
+TEST(Datacenter, BakedLampsLightTheAislesCoolAndTheOfficesWarm) {
+    MeadowWorld& w = meadow_built();
+    // The floor tiles under a lamp carry its light in the second UV: cool light only under the aisle lamp
+    // at (0, 63), warm light in the first office on the -x side.
+    const float rm = 56.0f + 0.5f * 61.0f / 6.0f;
+    auto light_at = [&](glm::vec2 at) {
+        glm::vec2 most(0.0f);
+        for (const auto& c : w.children()) {
+            auto* m = dynamic_cast<engine::MeshInstance3D*>(c.get());
+            if (!m || !m->mesh || m->name.rfind("Chunk_", 0) != 0) continue;
+            const auto& d = m->mesh->surface_data(0);
+            for (size_t i = 0; i < d.positions.size() && i < d.uv2.size(); ++i) {
+                const glm::vec2 p(d.positions[i].x, d.positions[i].z);
+                if (d.positions[i].y != 0.03f || glm::distance(p, at) > 1.5f) continue;
+                most = glm::max(most, d.uv2[i]);
+            }
+        }
+        return most;
+    };
+    const glm::vec2 aisle = light_at(w._dc(0.0f, 63.0f));
+    EXPECT_GT(aisle.x, 0.3f);
+    EXPECT_EQ(aisle.y, 0.0f);
+    const glm::vec2 office = light_at(w._dc(-(MeadowWorld::_dc_half(rm) - 3.5f), rm));
+    EXPECT_GT(office.y, 0.3f);
+}
+
+TEST(Datacenter, FloorLeavesThePitOpenAndStaysInsideTheSector) {
+    MeadowWorld& w = meadow_built();
+    const glm::vec2 pit = w._ram_pit_center();
+    float nearest = 1e9f;
+    size_t grout = 0, outside = 0;
+    const auto& s = w.dc_sector;
+    auto inside = [&](glm::vec2 p) {
+        for (size_t i = 0; i < 4; ++i) {
+            const glm::vec2 a = s[i], e = s[(i + 1) % 4] - a;
+            const float cross = e.x * (p.y - a.y) - e.y * (p.x - a.x);
+            if (cross < -0.01f) return false;  // the quad runs counter-clockwise in (x, z)
+        }
+        return true;
+    };
+    for (const auto& c : w.children()) {
+        auto* m = dynamic_cast<engine::MeshInstance3D*>(c.get());
+        if (!m || !m->mesh || m->name.rfind("Chunk_", 0) != 0 || m->cast_shadow) continue;
+        for (glm::vec3 v : m->mesh->surface_data(0).positions) {
+            const glm::vec2 p(v.x, v.z);
+            if (v.y == 0.03f && glm::distance(p, pit) < 20.0f)
+                nearest = std::min(nearest, glm::distance(p, pit));
+            if (v.y == 0.02f && w.biome_at(p * 0.98f) == w._dc_b) {
+                ++grout;
+                if (!inside(p)) ++outside;
+            }
+        }
+    }
+    // Tiles whose nearest point lies 3.05 m or more from the pit centre are laid, closer ones are not.
+    EXPECT_GE(nearest, 3.05f);
+    EXPECT_LT(nearest, 3.05f + 2.0f * 1.415f);
+    EXPECT_GT(grout, 100u);
+    EXPECT_EQ(outside, 0u);
+}
+
+TEST(Datacenter, OuterWallsGetPilastersEverySixMetresAndTallColliders) {
+    struct Case {
+        float len;
+        int pilasters;
+    };
+    const Case cases[] = {{11.0f, 0}, {12.0f, 1}, {24.0f, 3}, {30.0f, 4}};
+    for (const Case& c : cases) {
+        FrameOnly f;
+        const glm::vec2 a(-10.0f, -80.0f), b = a + glm::vec2(0.0f, -c.len);
+        f.w._dc_outer(a, b, {1.0f, 0.0f});
+        size_t tris = 0;
+        for (auto& [key, pair] : f.w._chunks) tris += pair[1].triangle_count();
+        EXPECT_EQ(tris, size_t(12 * (2 + c.pilasters))) << c.len;  // body, coping, pilasters
+        ASSERT_EQ(f.w.collision->shape_count(), 1);
+        const auto& box = f.w.collision->shape(0);
+        EXPECT_FLOAT_EQ(box.size.y, 30.0f);
+        EXPECT_NEAR(box.size.z, c.len + MeadowWorld::DC_OUT_T, 1e-4f);
+        // The wall stands outside the segment: its centre lies half its thickness away from inward.
+        EXPECT_NEAR(box.position().x, a.x - MeadowWorld::DC_OUT_T / 2.0f, 1e-4f);
+        const int n = int(std::floor(c.len + MeadowWorld::DC_OUT_T));
+        EXPECT_EQ(f.w.obstacles.size(), size_t(2 * (n + 1))) << c.len;
+    }
+}
+
+TEST(Datacenter, InnerWallsAreClimbableOnlyAcrossTheSector) {
+    struct Case {
+        glm::vec2 a, c;
+        float h;
+        const char* what;
+    };
+    FrameOnly f;
+    const MeadowWorld& w = f.w;
+    const Case cases[] = {
+        {w._dc(-19.56f, 89.0f), w._dc(-1.8f, 89.0f), 3.6f, "cross wall"},
+        {w._dc(0.0f, 120.6f), w._dc(0.0f, 147.0f), 30.0f, "wall along x 0 behind the halls"},
+        {w._dc(0.0f, 147.5f), w._dc(3.0f, 147.4f), 30.0f, "starts beyond 147 m"},
+        {w._dc(20.0f, 60.0f), w._dc(22.0f, 65.5f), 30.0f, "ends 5.5 m apart in radius"},
+    };
+    for (const Case& k : cases) {
+        FrameOnly g;
+        g.w._dc_wall(k.a, k.c);
+        ASSERT_EQ(g.w.collision->shape_count(), 1) << k.what;
+        EXPECT_FLOAT_EQ(g.w.collision->shape(0).size.y, k.h) << k.what;
+        EXPECT_NEAR(g.w.collision->shape(0).size.z, glm::distance(k.a, k.c) + 0.6f, 1e-4f) << k.what;
+    }
+}
+
+TEST(Datacenter, RoofSitsOnLayerTwoAndItsUnitsDrawOncePerCandidatePlace) {
+    FrameOnly f;
+    f.w.rng.seed(99);
+    f.w._build_dc_roof(1, nullptr);
+    ASSERT_NE(f.w.dc_roof, nullptr);
+    // 137 candidate places outside the two free lanes, one draw each.
+    engine::Rng ref;
+    ref.seed(99);
+    for (int i = 0; i < 137; ++i) ref.randf();
+    EXPECT_EQ(f.w.rng.get_state(), ref.get_state());
+    size_t parts = 0;
+    for (const auto& c : f.w.dc_roof->children()) {
+        auto* n = dynamic_cast<engine::Node3D*>(c.get());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->layers, 2u) << n->name;
+        ++parts;
+    }
+    EXPECT_EQ(parts, 3u);
+    auto* slab = child_mesh(*f.w.dc_roof, "DcRoofSlab");
+    ASSERT_NE(slab, nullptr);
+    EXPECT_FALSE(slab->cast_shadow);
+    for (glm::vec3 v : slab->mesh->surface_data(0).positions) EXPECT_GE(v.y, 7.72f - 1e-4f);
+    auto* neon = child_mesh(*f.w.dc_roof, "DcRoofNeon");
+    ASSERT_NE(neon, nullptr);
+    const size_t units = (neon->mesh->surface_data(0).triangle_count() - 12) / 12;
+    EXPECT_GT(units, 90u);
+    EXPECT_LT(units, 137u);
+    engine::Label3D* title = nullptr;
+    for (const auto& c : f.w.dc_roof->children())
+        if (auto* l = dynamic_cast<engine::Label3D*>(c.get())) title = l;
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text, "AI DATACENTER");
+    EXPECT_EQ(title->billboard, engine::Billboard::OFF);
+    const glm::vec2 at = f.w._dc(0.0f, 57.0f);
+    EXPECT_NEAR(glm::distance(glm::vec2(title->position.x, title->position.z), at), 0.0f, 1e-4f);
+}
+
+TEST(Datacenter, GlowShowsOnlyAboveOneHundredth) {
+    MeadowWorld& w = meadow_built();
+    ASSERT_NE(w.dc_glow, nullptr);
+    w.set_dc_glow(0.01f);
+    EXPECT_FALSE(w.dc_glow->visible);
+    w.set_dc_glow(0.011f);
+    EXPECT_TRUE(w.dc_glow->visible);
+    EXPECT_EQ(std::get<float>(w.dc_glow->material_override->params.at("intensity")), 0.011f);
+    w.set_dc_glow(0.0f);
+    EXPECT_FALSE(w.dc_glow->visible);
+}
+
+TEST(Datacenter, SignsFaceTheirWayOrTurnWithTheCamera) {
+    FrameOnly f;
+    f.w._dc_sign({0, 2, 0}, "TURNING", 40, 0xa05cff);
+    f.w._dc_sign({0, 2, 0}, "FIXED", 40, 0xa05cff, -f.w._dc_fwd);
+    auto* turning = dynamic_cast<engine::Label3D*>(f.w.find("Label_TURNING", false));
+    auto* fixed = dynamic_cast<engine::Label3D*>(f.w.find("Label_FIXED", false));
+    ASSERT_TRUE(turning && fixed);
+    EXPECT_EQ(turning->billboard, engine::Billboard::Y_AXIS);
+    EXPECT_EQ(fixed->billboard, engine::Billboard::OFF);
+    // Its readable side (local +z) looks back toward the entrance.
+    EXPECT_NEAR(std::sin(fixed->rotation.y), -f.w._dc_fwd.x, 1e-5f);
+    EXPECT_NEAR(std::cos(fixed->rotation.y), -f.w._dc_fwd.y, 1e-5f);
+    EXPECT_FALSE(fixed->cast_shadow);
+    EXPECT_EQ(fixed->outline_size, 16);
+}
