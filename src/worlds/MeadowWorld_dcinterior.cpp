@@ -112,8 +112,11 @@ void MeadowWorld::_dc_rack_open(glm::vec2 p, float facing) {
         const float x = _uniform(-0.8f, 0.8f);
         const float z = _uniform(-1.8f, -1.1f);
         const float turn = _unit() * TAU;
-        [[maybe_unused]] const glm::mat4 part = t * Low::xf({x, 0.04f, z}, {0.0f, turn, 0.0f});
-        // The parts on the floor: k == 0 ? _gpu_card(b, part) : _ram_stick(b, part), with the props.
+        const glm::mat4 part = t * Low::xf({x, 0.04f, z}, {0.0f, turn, 0.0f});
+        if (k == 0)
+            _gpu_card(b, part);
+        else
+            _ram_stick(b, part);
     }
 }
 
@@ -132,15 +135,18 @@ void MeadowWorld::_dc_rack_fallen(glm::vec2 p, float facing) {
             world_rgb(k % 2 == 0 ? 0xffd23f : 0x1c1c22));
     }
     for (int k = 0; k < 2; ++k) {
-        [[maybe_unused]] const int segments = _int(4, 7);
-        // A loose cable from p: _dc_cable(p, segments), with the props.
+        const int segments = _int(4, 7);
+        _dc_cable(p, segments);
     }
     for (int k = 0; k < 5; ++k) {
         const float dx = _uniform(-1.6f, 1.6f);
         const float dz = _uniform(-1.8f, 1.8f);
         const float turn_k = _unit() * TAU;
-        [[maybe_unused]] const glm::mat4 part = Low::xf({p.x + dx, 0.04f, p.y + dz}, {0.0f, turn_k, 0.0f});
-        // The parts around it: k % 2 == 0 ? _gpu_card(b, part) : _ram_stick(b, part), with the props.
+        const glm::mat4 part = Low::xf({p.x + dx, 0.04f, p.y + dz}, {0.0f, turn_k, 0.0f});
+        if (k % 2 == 0)
+            _gpu_card(b, part);
+        else
+            _ram_stick(b, part);
     }
 }
 
