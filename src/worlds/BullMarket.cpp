@@ -26,6 +26,11 @@ void BullMarket::build(MeadowWorld& world, int biome) {
     world.add_child(std::move(tb));
 
     _ground();
+    _south_wall();
+    _gate_arch();
+    _front_row();
+    _towers();
+    _square();
     _exchange_front();
     _hall_walls();
     _bullpen();

@@ -118,6 +118,57 @@ public:
     engine::Label3D* _title(engine::Node* parent, const std::string& text, glm::vec3 at, int size,
                             int outline, float pixel);
 
+    // The outside of the district: the south wall and the closed-off street along it, the skyline around
+    // the square, the square itself and the gate arch. Street coordinates: s along the south edge from the
+    // world origin, d into the sector from the edge line.
+    static constexpr float ROAD_S0 = 57.0f, ROAD_S1 = 143.0f, ROAD_D0 = 3.6f, ROAD_D1 = 13.6f;
+    static constexpr float CROSS_S = 77.6f, CROSS2_S = 62.0f;
+    static constexpr uint32_t ASPHALT = 0x3b3d43;
+    static glm::vec3 _rs_pt(float s, float d, float y) {
+        const glm::vec2 q = RS(s, d);
+        return V(q.x, y, q.y);
+    }
+    // Local front (-z) along +s for dir 1, along -s for dir -1.
+    static glm::mat4 _road_t(float s, float d, float dir = 1.0f, float y = 0.0f);
+    // Placement at `at` whose local front (-z) looks along the world ground direction n.
+    static glm::mat4 _face_t(glm::vec3 at, glm::vec2 n);
+    void _south_wall();
+    void _street();
+    void _road_strip(float s0, float s1, float d0, float d1, float y, glm::vec4 c, float step = 6.0f,
+                     glm::vec4 alt = glm::vec4(0.0f));
+    void _barrier(float s, float dir);
+    void _car(float s, float d, float dir, int kind);
+    void _traffic_light(float s, float d, float dir, bool green);
+    void _street_sign(float s, float d, const std::string& a, const std::string& c);
+    void _hydrant(float s, float d);
+    void _bin(float s, float d);
+    engine::Label3D* _label(const std::string& text, glm::vec3 at, int size, int outline, float pixel,
+                            uint32_t fill, uint32_t edge, bool turns = true);
+
+    void _front_row();
+    void _towers();
+    // A building on the turned rectangle a + e*[0, l] + o*[0, d]; street: the district direction its
+    // shopfront looks along (none when zero).
+    void _tower_r(glm::vec2 a, glm::vec2 e, glm::vec2 o, float l, float d, float h, float y0 = HALL_H + 1.2f,
+                  glm::vec2 street = glm::vec2(0.0f), bool end_screen = false);
+    void _tower(glm::vec2 lo, glm::vec2 hi, float h);
+    void _tower_body(Batcher& bt, const glm::mat4& t, glm::vec3 size, glm::vec4 c);
+    // A window grid on a face of width span: at is the face's middle on the ground, tan and n world ground
+    // directions (across the face, outward).
+    void _windows(glm::vec3 at, glm::vec2 tan, float span, float y0, float h, glm::vec2 n);
+    void _roof_clutter(Batcher& bt, const glm::mat4& rt, float sx, float sz);
+
+    void _gate_arch();
+    void _square();
+    void _double_lamp(float u, float v);
+    void _double_lamp_at(glm::vec3 p) { _double_lamp(p.x, -p.z); }
+    void _bench(float u, float v, float rot);
+    void _newsstand(float u, float v);
+    void _hotdog(float u, float v);
+    void _railing(glm::vec2 a, glm::vec2 c);
+    void _hoarding(float s, float d0, float d1);
+
+
     static glm::vec4 col(uint32_t hex, float a = 1.0f) {
         return {float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f,
                 float(hex & 255) / 255.0f, a};

@@ -177,6 +177,11 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"bull_facade", V(C0, 4.0f, 36.0f), V(C0, 6.5f, 70.0f)});
         v.push_back(
             {"bull_facade_dusk", V(C0 + 12.0f, 2.5f, 56.0f), V(C0 - 4.0f, 5.0f, 70.0f), false, 0.0f, 0.55f});
+        const glm::vec2 road = BullMarket::RS(70.0f, 8.6f), far = BullMarket::RS(130.0f, 8.6f);
+        v.push_back({"bull_road", V(road.x, 2.2f, road.y), V(far.x, 1.5f, far.y)});
+        v.push_back({"bull_arch", V(24.0f, 3.5f, 24.0f), V(35.6f, 8.0f, 35.6f)});
+        v.push_back({"bull_square", V(50.0f, 6.0f, 36.0f), V(BullMarket::C0, 2.0f, 62.0f)});
+        v.push_back({"bull_skyline", V(20.0f, 16.0f, 12.0f), V(80.0f, 12.0f, 90.0f)});
     }
     return v;
 }
