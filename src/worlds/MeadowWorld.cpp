@@ -11,6 +11,7 @@
 #include "services/Game.h"
 #include "services/Services.h"
 #include "worlds/BullMarket.h"
+#include "worlds/MoonBase.h"
 #include "worlds/VoxelKit.h"
 
 namespace {
@@ -63,8 +64,9 @@ void MeadowWorld::build() {
     _make_south_paths();
     _reserve_south();
     _build_water();
-    // Crater planning belongs to the moon sector's builder; no craters until it exists.
+    _plan_craters();
     _build_ground();
+    _build_craters();
     _build_plaza();
     _build_market();
     _build_paths();
@@ -329,18 +331,6 @@ void MeadowWorld::_instance_chunks() {
     }
 }
 
-int MeadowWorld::_crater_at(glm::vec2 p, float margin) const {
-    for (size_t i = 0; i < craters.size(); ++i) {
-        const Crater& c = craters[i];
-        if (glm::distance(p, glm::vec2(c.x, c.z)) < c.r + margin) return int(i);
-    }
-    return -1;
-}
-
-float MeadowWorld::_crater_y(glm::vec2) const {
-    return 0.0f;
-}
-
 int MeadowWorld::vox_h_at(glm::vec2 p) const {
     auto it = _vox_h.find({int(std::floor(p.x)), int(std::floor(p.y))});
     return it == _vox_h.end() ? -1 : it->second;
@@ -348,7 +338,7 @@ int MeadowWorld::vox_h_at(glm::vec2 p) const {
 
 float MeadowWorld::height_at(glm::vec2 p) const {
     const int c = _crater_at(p);
-    if (c >= 0) return _crater_y(p);
+    if (c >= 0) return _crater_y(c, p);
     if (_cube_b > 0) {
         const int h = vox_h_at(p);
         if (h > 0) return float(h);

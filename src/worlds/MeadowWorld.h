@@ -20,6 +20,7 @@
 #include "worlds/IslandsWorld.h"
 
 class BullMarket;
+class MoonBase;
 
 namespace engine {
 class Label3D;
@@ -90,7 +91,7 @@ struct BakedLamp {
     bool warm() const;
 };
 
-// A moon crater (x, z, radius); planned by the moon sector's builder.
+// A moon crater: the centre (x, z) and the rim radius, in metres.
 struct Crater {
     float x = 0.0f, z = 0.0f, r = 0.0f;
 };
@@ -192,6 +193,8 @@ public:
     std::vector<Crater> craters;
     // The stock-market district's builder, kept for its queries and landmarks (none without a "bull" row).
     std::unique_ptr<BullMarket> bull;
+    // The moon sector's landmark builder (none without a "moon" row); nothing reads it after the build.
+    std::unique_ptr<MoonBase> moon;
 
     SegGrid _river_grid, _path_grid, _coast_grid;
     // 28 m cell -> (no-shadow batch, shadow batch), in first-use order.
@@ -240,7 +243,7 @@ public:
     float _ice_dist(glm::vec2 p) const;
     Batcher& _chunk(glm::vec2 p, bool shadows);
     int _crater_at(glm::vec2 p, float margin = 0.0f) const;
-    float _crater_y(glm::vec2 p) const;
+    float _crater_y(int i, glm::vec2 p) const;
     int vox_h_at(glm::vec2 p) const;
 
     // Pipeline steps (each specified with its builder).
@@ -406,6 +409,15 @@ public:
     void _minecart(VoxMesh& vm, glm::vec3 c0, bool chest, bool along_z);
     void _mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch);
     void _mine_torch(glm::vec2 p, float y);
+
+    // ---- the moon craters and the moon props (MeadowWorld_moon.cpp) ----
+    static constexpr float CRATER_DEPTH = 0.36f;
+    void _plan_craters();
+    void _build_craters();
+    void _moon_rock(Batcher& b, const glm::mat4& t, float s);
+    void _dish(Batcher& b, const glm::mat4& t);
+    void _diamond_crystal(Batcher& b, const glm::mat4& t, float s);
+    void _moon_scatter(int b);
 
     // ---- the light bake (MeadowWorld_bake.cpp) ----
     static constexpr float BAKE_RANGE = 9.0f;

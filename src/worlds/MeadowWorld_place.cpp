@@ -153,8 +153,7 @@ void MeadowWorld::_scatter_biomes() {
             bull = std::make_unique<BullMarket>();
             bull->build(*this, int(b));
         }
-        // The moon sector has a builder of its own, not yet part of this world: its sector stays open
-        // ground.
+        if (biome_defs[b].id == "moon") _moon_scatter(int(b));
     }
 }
 

@@ -3,7 +3,8 @@
 //   quillory-worldview [--colliders] [--no-figures] [--out DIR] [id ...]
 // (default ids: tutorial islands; pictures <DIR>/<id>_top.png and <id>_spawn.png, DIR defaults to ".")
 // The meadow adds a dozen fixed viewpoints, <id>_view_<name>.png: plaza, market, each gate, the coasts, a
-// bridge, the festival, the piggy fields, the block biome, the datacenter and the district. The id "atlas"
+// bridge, the festival, the piggy fields, the block biome, the datacenter, the bull district and the moon
+// (craters and base). The id "atlas"
 // saves the block atlas, four times enlarged, as <DIR>/voxel_atlas.png.
 // --colliders draws every collision entry over the scene in magenta and names the picture <id>_*_col.png.
 // The figures need the game service: it runs offline with its files in a scratch folder.
@@ -35,6 +36,7 @@
 #include "services/Services.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/MoonBase.h"
 #include "worlds/TickerBoard.h"
 #include "worlds/VoxelKit.h"
 
@@ -182,6 +184,20 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"bull_arch", V(24.0f, 3.5f, 24.0f), V(35.6f, 8.0f, 35.6f)});
         v.push_back({"bull_square", V(50.0f, 6.0f, 36.0f), V(BullMarket::C0, 2.0f, 62.0f)});
         v.push_back({"bull_skyline", V(20.0f, 16.0f, 12.0f), V(80.0f, 12.0f, 90.0f)});
+    }
+    if (m.moon) {
+        const glm::vec3 set(MoonBase::SET_C.x, 0.0f, MoonBase::SET_C.y);
+        v.push_back({"moon_above", {70, 120, 30}, {112, 0, 22}});
+        v.push_back({"moon_base_above", set + glm::vec3(-10, 30, 26), set});
+        v.push_back({"moon_base_eye", set + glm::vec3(-2, 1.7f, 22), set + glm::vec3(0, 2.5f, 0)});
+        v.push_back({"moon_rockets", {105, 6, 20}, {132, 9, 26}});
+        if (!m.craters.empty()) {
+            const Crater& c = m.craters[0];
+            const glm::vec3 cc(c.x, 0.0f, c.z);
+            v.push_back({"moon_crater_above", cc + glm::vec3(0, 3.5f * c.r, 1.6f * c.r), cc});
+            v.push_back(
+                {"moon_crater_eye", cc + glm::vec3(-c.r - 4.0f, 1.7f, 1.0f), cc + glm::vec3(0, -1, 0)});
+        }
     }
     return v;
 }
