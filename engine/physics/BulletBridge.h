@@ -26,6 +26,7 @@ struct PhysicsSpace::Impl {
 struct StaticBody::Entry {
     StaticBody* body = nullptr;
     int index = -1;  // place in the body's list, kept current on removal
+    bool enabled = true;  // in the collision world
     CollisionShape shape;
     std::unique_ptr<btTriangleMesh> mesh;
     std::unique_ptr<btCollisionShape> bt_shape;

@@ -99,9 +99,24 @@ const CollisionShape& StaticBody::shape(int i) const {
 
 void StaticBody::remove_shape(int i) {
     if (i < 0 || i >= shape_count()) return;
-    _space->impl().world.removeCollisionObject(&_entries[size_t(i)]->object);
+    if (_entries[size_t(i)]->enabled) _space->impl().world.removeCollisionObject(&_entries[size_t(i)]->object);
     _entries.erase(_entries.begin() + i);
     for (size_t k = size_t(i); k < _entries.size(); ++k) _entries[k]->index = int(k);
+}
+
+void StaticBody::set_shape_enabled(int i, bool on) {
+    if (i < 0 || i >= shape_count()) return;
+    Entry& e = *_entries[size_t(i)];
+    if (e.enabled == on) return;
+    e.enabled = on;
+    if (on)
+        _space->impl().world.addCollisionObject(&e.object, int(_layer), -1);
+    else
+        _space->impl().world.removeCollisionObject(&e.object);
+}
+
+bool StaticBody::is_shape_enabled(int i) const {
+    return i >= 0 && i < shape_count() && _entries[size_t(i)]->enabled;
 }
 
 void StaticBody::clear_shapes() {

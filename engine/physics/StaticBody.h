@@ -32,6 +32,9 @@ public:
     const CollisionShape& shape(int i) const;
     // Out-of-range indices are ignored.
     void remove_shape(int i);
+    // A disabled entry keeps its index and shape but no query meets it (out-of-range indices are ignored).
+    void set_shape_enabled(int i, bool on);
+    bool is_shape_enabled(int i) const;
     void clear_shapes();
 
     struct Entry;

@@ -29,8 +29,8 @@ std::string sign_text(const std::string& name, bool unlocked, double cost) {
 namespace Roofs {
 
 bool inside(glm::vec4 rect, glm::vec2 p) {
-    float x0 = std::min(rect.x, rect.z) - MARGIN, x1 = std::max(rect.x, rect.z) + MARGIN;
-    float z0 = std::min(rect.y, rect.w) - MARGIN, z1 = std::max(rect.y, rect.w) + MARGIN;
+    float x0 = std::min(rect.x, rect.x + rect.z) - MARGIN, x1 = std::max(rect.x, rect.x + rect.z) + MARGIN;
+    float z0 = std::min(rect.y, rect.y + rect.w) - MARGIN, z1 = std::max(rect.y, rect.y + rect.w) + MARGIN;
     return p.x >= x0 && p.x <= x1 && p.y >= z0 && p.y <= z1;
 }
 

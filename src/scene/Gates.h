@@ -26,7 +26,7 @@ namespace Roofs {
 
 constexpr float MARGIN = 0.2f;
 
-// The rectangle (x0, z0, x1, z1), grown by MARGIN on every side, holds p.
+// The rectangle (x, z, width, depth), grown by MARGIN on every side, holds p.
 bool inside(glm::vec4 rect, glm::vec2 p);
 
 }  // namespace Roofs

@@ -31,6 +31,9 @@
 #include "ui/SceneRoot.h"
 
 namespace engine {
+class Rng;
+class Mesh;
+struct Material;
 class DirectionalLight3D;
 class WorldEnvironment;
 class MeshInstance3D;
@@ -39,6 +42,7 @@ struct Environment;
 }  // namespace engine
 class World;
 class MeadowWorld;
+class BullMarket;
 class Coin;
 class CoinField;
 class Gift;
@@ -177,8 +181,8 @@ public:
     void _update_fest();
     void _update_piggy(double delta);
     void _update_ram(double) {}
-    void _update_ore(double) {}
-    void _update_bell(double) {}
+    void _update_ore(double delta);
+    void _update_bell(double delta);
     void _update_rebirth();
     void _update_gates();
     void _update_biome_light(double delta);
@@ -210,6 +214,38 @@ public:
     void _piggy_paid(double amount);
     // The payout feedback: a light column, the green "+amount" popup, "cash", pulses, the money bump.
     void _payout_fx(glm::vec3 column, glm::vec3 popup_at, double amount, int pulses);
+
+    // --- opening bell and bull run (Main_bell.cpp) ---
+    struct BellToken {
+        engine::MeshInstance3D* node = nullptr;
+        int kind = 0;
+        double t = 0.0;
+        glm::vec3 land{0.0f};
+    };
+    std::vector<BellToken> _bell_tokens;
+    std::vector<std::shared_ptr<engine::Mesh>> _bell_meshes;
+    // Developer test: every landed token counts as grabbed; the money when the test started.
+    bool _bell_test = false;
+    double _bell_m0 = 0.0;
+    // The district when it has its podium and bell, else none (the bell game is off).
+    BullMarket* _bull() const;
+    void _bell_ring();
+    void _bell_start();
+    void _bell_session(double delta, BullMarket& bull);
+    void _bell_end(BullMarket& bull);
+    void _bell_paid(double amount);
+    engine::Rng& _bell_rng();
+    static std::shared_ptr<engine::Mesh> _bell_token_mesh(glm::vec4 col, bool up, bool big);
+
+    // --- ore vein (Main_ore.cpp) ---
+    // The world when it has the vein's blocks, else none (the ore game is off).
+    MeadowWorld* _ore_world() const;
+    int _ore_need() const;
+    int _ore_broken() const;
+    void _ore_set(int i, bool on, float size, glm::vec3 shake = glm::vec3(0.0f));
+    void _ore_hit(int i);
+    void _ore_bits(glm::vec3 at, int kind, int count, float spread);
+    void _ore_paid(double amount);
     MeadowWorld* _meadow() const;
     glm::vec2 _me() const;
 
@@ -222,6 +258,11 @@ private:
     glm::vec2 _viewport() const;
 
     bool _built = false;
+    std::unique_ptr<engine::Rng> _bell_r;
+    std::shared_ptr<engine::Material> _bell_mat;
+    std::shared_ptr<engine::Material> _bell_material();
+    // Seconds of each ore block's shake still to run.
+    std::vector<double> _ore_shake;
     // The newest state record the server sent, applied again once a new economy's tables arrive.
     engine::Json _last_state;
     uint64_t _gesture = 0;

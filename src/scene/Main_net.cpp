@@ -241,14 +241,20 @@ void Main::_on_net_message(const Json& m) {
             if (!r.ok && r.cd <= 0) ore.shown = false;
         }
         if (t == "fr") _on_fest_result(m);
-        if (t == "pbr" && r.ok) _piggy_paid(r.amount);
+        if (r.ok) {
+            if (t == "pbr") _piggy_paid(r.amount);
+            if (t == "ber") _bell_paid(r.amount);
+            if (t == "omr") _ore_paid(r.amount);
+        }
     } else if (t == "gr") {
         _on_gift_result(m);
     } else if (t == "rbr") {
         _on_rebirth_result(m);
     } else if (t == "bsr") {
-        g.bell_ready_at = now + ServerMessages::reward(m).cd;
+        RewardReply r = ServerMessages::reward(m);
+        g.bell_ready_at = now + r.cd;
         bell.asked = false;
+        if (r.ok && !bell.on) _bell_start();
     } else if (t == "ocr") {
         if (auto c = ServerMessages::chest_result(m)) g.chest_opened.emit(int(c->c), c->pet, int(c->u));
     } else if (t == "po") {

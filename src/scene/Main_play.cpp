@@ -85,10 +85,6 @@ void Main::_update_biome_light(double delta) {
     _in_dc = w->_dc_b > 0 && here == w->_dc_b;
 }
 
-void Main::_update_rooms() {
-    // The block rooms, the mine and the datacenter's roof come with the block biome and the datacenter.
-}
-
 void Main::_on_biomes_changed() {
     if (MeadowWorld* w = _meadow())
         for (size_t b = 1; b < w->gates.size(); ++b)

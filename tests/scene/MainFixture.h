@@ -20,6 +20,7 @@
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/SceneHost.h"
 #include "engine/ui/Ui.h"
+#include "kits/ColorOps.h"
 #include "scene/Main.h"
 #include "services/Services.h"
 #include "tests/FakeServices.h"
@@ -27,6 +28,12 @@
 namespace scenetest {
 
 using engine::Json;
+
+// An sRGB colour equals the hex one in its three channels.
+inline void expect_col(glm::vec4 a, const char* hex) {
+    glm::vec4 b = ColorOps::hex(hex);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-5) << hex;
+}
 
 class MainFixture : public ::testing::Test {
 protected:

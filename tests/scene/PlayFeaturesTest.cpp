@@ -22,15 +22,7 @@
 
 using engine::Json;
 using scenetest::MainFixture;
-
-namespace {
-
-void expect_col(glm::vec4 a, const char* hex) {
-    glm::vec4 b = ColorOps::hex(hex);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-5) << hex;
-}
-
-}  // namespace
+using scenetest::expect_col;
 
 TEST(BiomeLight, OneHotWeightsGiveEachMood) {
     struct Case {

@@ -72,6 +72,30 @@ TEST(PhysicsSpace, EntriesStayOrderedReadableAndRemovable) {
     EXPECT_EQ(body.space()->object_count(), 0);
 }
 
+TEST(PhysicsSpace, ADisabledEntryKeepsItsIndexButNoQueryMeetsIt) {
+    StaticBody body;
+    body.add_shape(CollisionShape::box(at({0, 1, 0}), {1, 1, 1}));
+    body.add_shape(CollisionShape::box(at({5, 1, 0}), {1, 1, 1}));
+    body.set_shape_enabled(0, false);
+    body.set_shape_enabled(0, false);  // twice: still one removal
+    EXPECT_FALSE(body.is_shape_enabled(0));
+    EXPECT_FALSE(body.space()->ray({0, 5, 0}, {0, -1, 0}).has_value());
+    EXPECT_EQ(body.space()->object_count(), 1);
+    // moved to another layer while disabled, it comes back on that layer
+    body.set_layer(4);
+    body.set_shape_enabled(0, true);
+    auto hit = body.space()->ray({0, 5, 0}, {0, -1, 0}, 4);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->shape, 0);
+    EXPECT_FALSE(body.space()->ray({0, 5, 0}, {0, -1, 0}, 1).has_value());
+    // removing a disabled entry (and destroying the body) leaves nothing behind
+    body.set_shape_enabled(1, false);
+    body.remove_shape(1);
+    body.set_shape_enabled(9, false);  // out of range: ignored
+    EXPECT_EQ(body.shape_count(), 1);
+    EXPECT_EQ(body.space()->object_count(), 1);
+}
+
 TEST(PhysicsSpace, QueriesSeeOnlyTheLayersOfTheirMask) {
     auto space = std::make_shared<PhysicsSpace>();
     StaticBody world("World", space), other("Other", space);
