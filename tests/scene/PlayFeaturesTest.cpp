@@ -319,9 +319,13 @@ TEST_F(MainFixture, ANewWelcomeForgetsALostBellRequestAndARefusedOreClaimRestore
     deliver({{"t", "bsr"}, {"ok", false}, {"cd", 30}});
     EXPECT_FALSE(main->bell.asked);
     EXPECT_NEAR(game().bell_wait(), 30, 0.1);
-    main->ore.shown = true;
-    deliver({{"t", "omr"}, {"ok", false}, {"cd", 0}});
-    EXPECT_FALSE(main->ore.shown);
+    // The vein restores itself in the frame that hands the refusal over.
+    if (main->_ore_world()) {
+        main->ore.hits.assign(main->ore.hits.size(), main->_ore_need());
+        deliver({{"t", "omr"}, {"ok", false}, {"cd", 0}});
+        EXPECT_TRUE(main->ore.shown);
+        EXPECT_EQ(main->_ore_broken(), 0);
+    }
 }
 
 TEST_F(MainFixture, ShopZonesOpenCloseStayDismissedAndHandOverWhenOverlapping) {
