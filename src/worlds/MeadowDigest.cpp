@@ -5,6 +5,7 @@
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
+#include "engine/text/Label3D.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -40,6 +41,19 @@ void walk(const engine::Node& n, Fnv& f) {
         const glm::vec3 pr[2] = {m->position, m->rotation};
         f.bytes(pr, sizeof pr);
     }
+    if (const auto* mm = dynamic_cast<const engine::MultiMeshInstance3D*>(&n); mm && mm->mesh) {
+        for (size_t s = 0; s < mm->mesh->surface_count(); ++s) f.vec(mm->mesh->surface_data(s).positions);
+        for (int i = 0; i < mm->instance_count(); ++i) f.bytes(&mm->instance(i).transform, sizeof(glm::mat4));
+    }
+    if (const auto* l = dynamic_cast<const engine::Label3D*>(&n)) {
+        f.bytes(l->text.data(), l->text.size());
+        const glm::vec3 pr[2] = {l->position, l->rotation};
+        f.bytes(pr, sizeof pr);
+        const int sizes[2] = {l->font_size, l->outline_size};
+        f.bytes(sizes, sizeof sizes);
+        const glm::vec4 cols[2] = {l->color, l->outline_color};
+        f.bytes(cols, sizeof cols);
+    }
     for (const auto& c : n.children()) walk(*c, f);
 }
 
@@ -63,5 +77,37 @@ uint64_t MeadowDigest::of(MeadowWorld& w) {
         f.bytes(&c.type, sizeof c.type);
     }
     for (const GiftSpot& g : w.gifts) f.bytes(&g, sizeof g);
+    // The records other parts of the game read: block columns and paths, roofs, ore blocks, the light lists
+    // the bake read, the datacenter's frame and the RAM room's moving parts.
+    for (const auto& [c, h] : w._vox_h) {
+        const int row[3] = {c.first, c.second, h};
+        f.bytes(row, sizeof row);
+    }
+    for (const MeadowWorld::Cell& c : w._vpath) f.bytes(&c, sizeof c);
+    for (const RoomRoof& r : w.rooms) f.bytes(&r.rect, sizeof r.rect);
+    for (const OreBlock& o : w.ore_blocks) {
+        f.bytes(&o.pos, sizeof o.pos);
+        const int ki[2] = {o.kind, o.i};
+        f.bytes(ki, sizeof ki);
+    }
+    f.bytes(&w.ore_pos, sizeof w.ore_pos);
+    for (const BakedLamp& l : w.dc_lamps) {
+        f.bytes(&l.pos, sizeof l.pos);
+        f.bytes(&l.col, sizeof l.col);
+        f.bytes(&l.energy, sizeof l.energy);
+    }
+    f.vec(w.torches);
+    f.vec(w._pool_r);
+    f.bytes(&w._dc_b, sizeof w._dc_b);
+    f.vec(w.dc_sector);
+    f.bytes(&w.ram_pos, sizeof w.ram_pos);
+    for (const RamTable& t : w.ram_tables) {
+        f.bytes(&t.pos, sizeof t.pos);
+        f.bytes(&t.yaw, sizeof t.yaw);
+    }
+    const glm::vec3 head[2] = {w.ram_mouth, w._ram_jaw_hinge};
+    f.bytes(head, sizeof head);
+    const uint64_t rng = w.rng.get_state();
+    f.bytes(&rng, sizeof rng);
     return f.h;
 }

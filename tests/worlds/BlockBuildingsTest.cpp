@@ -203,3 +203,104 @@ TEST(LightBake, BlockBiomeMeshesCarryTorchLight) {
     }
     EXPECT_GT(lit, 1000u);
 }
+
+TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
+    // One vertex at (0.5, 0, 0.5) of chunk (0, 0); a torch 2 m from it in a direction whose dot product with
+    // the vertex normal is `facing`. att = (1 - 2/6.5)^3 = 0.3314, times 2.4 and clamp(0.6 facing + 0.4).
+    const float att = std::pow(1.0f - 2.0f / 6.5f, 3.0f) * 2.4f;
+    struct Case {
+        const char* what;
+        glm::vec3 light;
+        float facing;
+        float warm;
+    };
+    const glm::vec3 v(0.5f, 0.0f, 0.5f);
+    const Case cases[] = {
+        {"turned to the light", v + glm::vec3(0, 2, 0), 1.0f, att},
+        {"edge-on", v + glm::vec3(0, 2, 0), 0.0f, 0.4f * att},
+        {"turned away by -0.65", v + glm::vec3(0, 2, 0), -0.65f, 0.01f * att},
+        {"turned away by -0.7", v + glm::vec3(0, 2, 0), -0.7f, 0.0f},
+        {"exactly at range", v + glm::vec3(0, 6.5f, 0), 1.0f, 0.0f},
+        {"just inside range", v + glm::vec3(0, 6.4f, 0), 1.0f, 2.4f * std::pow(0.1f / 6.5f, 3.0f)},
+    };
+    for (const Case& c : cases) {
+        // A normal at angle acos(facing) from the direction to the light, tilted in the x-y plane.
+        const glm::vec3 d = glm::normalize(c.light - v);
+        const glm::vec3 side = glm::normalize(glm::cross(d, glm::vec3(0, 0, 1)));
+        const glm::vec3 n = c.facing * d + std::sqrt(1.0f - c.facing * c.facing) * side;
+        std::vector<glm::vec3> verts = {v}, norms = {n};
+        std::vector<glm::vec2> uv2;
+        const std::vector<MeadowWorld::BakeLight> lights = {{c.light, 6.5f, 0.0f, 2.4f, 3.0f}};
+        const int lit = MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, lights, true);
+        EXPECT_EQ(lit, c.warm > 0.0f ? 1 : 0) << c.what;
+        EXPECT_NEAR(uv2.empty() ? 0.0f : uv2[0].y, c.warm, 1e-5f) << c.what;
+    }
+    // Two lamps add up per channel: a cool one 4.5 m above (0.25 e) and a warm one 3 m above.
+    {
+        std::vector<glm::vec3> verts = {v}, norms = {{0, 1, 0}};
+        std::vector<glm::vec2> uv2;
+        const std::vector<MeadowWorld::BakeLight> lights = {{v + glm::vec3(0, 4.5f, 0), 9.0f, 1.0f, 0, 2},
+                                                            {v + glm::vec3(0, 3.0f, 0), 9.0f, 0, 1.0f, 2},
+                                                            {v + glm::vec3(0, 6.0f, 0), 9.0f, 1.0f, 0, 2}};
+        ASSERT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, lights, true), 1);
+        EXPECT_NEAR(uv2[0].x, 0.25f + 1.0f / 9.0f, 1e-5f);
+        EXPECT_NEAR(uv2[0].y, 4.0f / 9.0f, 1e-5f);
+    }
+    // A point beyond the chunk's grown square takes the edge cell, whose list holds only lights within
+    // range of that cell: a torch 1.5 m from the point but 7.5 m from the cell gives nothing.
+    {
+        std::vector<glm::vec3> verts = {{-10.0f, 0.0f, 2.0f}}, norms = {{0, 1, 0}};
+        std::vector<glm::vec2> uv2;
+        const std::vector<MeadowWorld::BakeLight> far = {{{-11.5f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
+        EXPECT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, far, true), 0);
+        const std::vector<MeadowWorld::BakeLight> near = {{{-9.0f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
+        EXPECT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, near, true), 1);
+    }
+}
+
+TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
+    MeadowWorld& w = meadow_built();
+    const auto lights = w._bake_light_list();
+    ASSERT_GE(lights.size(), w.dc_lamps.size());
+    // Every lamp in list order: range 9, exponent 2, its energy in its own channel.
+    for (size_t i = 0; i < w.dc_lamps.size(); ++i) {
+        const BakedLamp& l = w.dc_lamps[i];
+        const auto& b = lights[i];
+        EXPECT_EQ(b.pos, l.pos);
+        EXPECT_EQ(b.range, 9.0f);
+        EXPECT_EQ(b.exponent, 2.0f);
+        EXPECT_EQ(b.cool, l.warm() ? 0.0f : l.energy) << i;
+        EXPECT_EQ(b.warm, l.warm() ? l.energy : 0.0f) << i;
+    }
+    // Then the torches of the block biome only, 0.3 above their point, lamp posts 2.35 below theirs.
+    size_t k = w.dc_lamps.size(), home = 0, posts = 0;
+    for (size_t i = 0; i < w.torches.size(); ++i) {
+        const glm::vec3 t = w.torches[i];
+        if (w.biome_at({t.x, t.z}) != w._cube_b) {
+            home += w.biome_at({t.x, t.z}) == 0;
+            continue;
+        }
+        ASSERT_LT(k, lights.size());
+        const auto& b = lights[k++];
+        const bool post = i < w._pool_r.size() && w._pool_r[i] > 0.0f;
+        posts += post;
+        EXPECT_NEAR(b.pos.y, t.y + (post ? -2.35f : 0.3f), 1e-5f) << i;
+        EXPECT_EQ(glm::vec2(b.pos.x, b.pos.z), glm::vec2(t.x, t.z));
+        EXPECT_EQ(b.range, 6.5f);
+        EXPECT_EQ(b.cool, 0.0f);
+        EXPECT_EQ(b.warm, 2.4f);
+        EXPECT_EQ(b.exponent, 3.0f);
+    }
+    EXPECT_EQ(k, lights.size());
+    EXPECT_EQ(posts, 6u);
+    EXPECT_GT(home, 0u);  // the market's lanterns: listed, never baked
+}
+
+TEST(LightBake, NoFlamesNoFlameNodeAndNoLightsNoChannel) {
+    MeadowWorld w;
+    w._build_torch_glow();
+    EXPECT_EQ(w.find("TorchFlames", false), nullptr);
+    w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
+    w._bake_lights();
+    for (auto& [key, pair] : w._chunks) EXPECT_TRUE(pair[0].uv2.empty());
+}

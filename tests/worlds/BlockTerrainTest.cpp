@@ -2,9 +2,11 @@
 // the mine plan, the pads and the paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/Noise.h"
 #include "engine/physics/StaticBody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
@@ -135,7 +137,9 @@ TEST(BlockTerrain, PadsAreLevelAndReservedAndPathsKeepOffThem) {
                 EXPECT_TRUE(w._vused.count(c));
                 EXPECT_FALSE(w._vpath.count(c));
                 auto it = w._vox_h.find(c);
-                if (it != w._vox_h.end() && it->second < 6) EXPECT_EQ(it->second, 0);
+                if (it != w._vox_h.end() && it->second < 6) {
+                    EXPECT_EQ(it->second, 0);
+                }
             }
     }
     ASSERT_EQ(w._tower_os.size(), 3u);
@@ -145,4 +149,27 @@ TEST(BlockTerrain, PadsAreLevelAndReservedAndPathsKeepOffThem) {
     // The path from the gate reaches the forge's door, and the path grid sees it.
     const glm::vec2 door(float(w._forge_o.first) + 3.5f, float(w._forge_o.second) + 7.6f);
     EXPECT_LT(w._path_dist(door), 0.1f);
+}
+
+TEST(BlockTerrain, OpenGroundHeightsComeFromTheNoiseAtFixedCells) {
+    MeadowWorld& w = meadow_built();
+    // Cells of the open ground, clear of the walls, the gate lane and the datacenter edge: their heights
+    // are clamp(floor((n - 0.08) * 6), 0, 4) with n = N(x, z) + 0.35 N(2.7 x + 50, 2.7 z) at the centre.
+    struct Case {
+        MeadowWorld::Cell c;
+        int h;
+    };
+    const Case cases[] = {
+        {{-110, -83}, 0}, {{-103, -92}, 0}, {{-96, -74}, 1}, {{-89, -101}, 1}, {{-110, -56}, 2},
+        {{-89, -83}, 2},  {{-110, -65}, 3}, {{-89, -56}, 3}, {{-68, -101}, 4}, {{-54, -56}, 4},
+    };
+    const engine::SimplexNoise n(33, 0.045);
+    for (const Case& k : cases) {
+        const glm::vec2 p(float(k.c.first) + 0.5f, float(k.c.second) + 0.5f);
+        ASSERT_EQ(w.biome_at(p), w._cube_b) << k.c.first << "," << k.c.second;
+        const double v = n.get(p.x, p.y) + 0.35 * n.get(2.7 * p.x + 50.0, 2.7 * p.y);
+        const int want = std::clamp(int(std::floor((v - 0.08) * 6.0)), 0, 4);
+        EXPECT_EQ(w._calc_vox_h(k.c), want) << k.c.first << "," << k.c.second;
+        EXPECT_EQ(w._calc_vox_h(k.c), k.h) << k.c.first << "," << k.c.second;
+    }
 }

@@ -357,3 +357,103 @@ TEST(Datacenter, SignsFaceTheirWayOrTurnWithTheCamera) {
     EXPECT_FALSE(fixed->cast_shadow);
     EXPECT_EQ(fixed->outline_size, 16);
 }
+
+TEST(Datacenter, OfficesLineBothSideEdgesInSixRoomsEach) {
+    FrameOnly f;
+    MeadowWorld& w = f.w;
+    w._dc_offices(w._dc_yaw);
+    const float depth = 61.0f / 6.0f;  // 10.167 m from r 56 to 117
+    // Partitions 7.6 m long (7 m plus the wall's thickness) at the six office starts and at r 117, desks
+    // 1.6 m in from the edge at each office's middle, both sides.
+    std::map<std::pair<int, int>, int> partitions, desks;  // (x, r) in cm -> count
+    auto key = [](glm::vec2 f) {
+        return std::make_pair(int(std::lround(f.x * 100)), int(std::lround(f.y * 100)));
+    };
+    for (int i = 0; i < w.collision->shape_count(); ++i) {
+        const auto& s = w.collision->shape(i);
+        const glm::vec3 c = s.position();
+        const glm::vec2 fr = frame_of(w, {c.x, c.z});
+        if (std::abs(s.size.z - 7.6f) < 1e-3f) ++partitions[key(fr)];
+        if (s.size == glm::vec3(2.2f, 0.8f, 1.0f)) {
+            EXPECT_NEAR(c.y, 0.4f, 1e-5f);
+            ++desks[key(fr)];
+        }
+    }
+    std::map<std::pair<int, int>, int> want_p, want_d;
+    for (float s : {-1.0f, 1.0f}) {
+        for (int k = 0; k <= 6; ++k) {
+            const float r = 56.0f + depth * float(k);
+            ++want_p[key({s * (MeadowWorld::_dc_half(r) - 3.5f), r})];
+        }
+        for (int k = 0; k < 6; ++k) {
+            const float rm = 56.0f + depth * (float(k) + 0.5f);
+            ++want_d[key({s * (MeadowWorld::_dc_half(rm) - 1.6f), rm})];
+        }
+    }
+    EXPECT_EQ(partitions, want_p);
+    EXPECT_EQ(desks, want_d);
+    // Each office: a partition, a front in two parts around its doorway, a desk; plus the last partition.
+    EXPECT_EQ(w.collision->shape_count(), 2 * (6 * 4 + 1));
+    // Warm lamps at 3.0, baked 0.3 lower, in the middle of each office 3.5 m in from the edge.
+    ASSERT_EQ(w.dc_lamps.size(), 12u);
+    for (size_t i = 0; i < 12; ++i) {
+        const BakedLamp& l = w.dc_lamps[i];
+        const float s = i < 6 ? -1.0f : 1.0f, rm = 56.0f + depth * (float(i % 6) + 0.5f);
+        EXPECT_TRUE(l.warm());
+        EXPECT_NEAR(l.pos.y, 2.7f, 1e-5f);
+        const glm::vec2 fr = frame_of(w, {l.pos.x, l.pos.z});
+        EXPECT_NEAR(fr.x, s * (MeadowWorld::_dc_half(rm) - 3.5f), 1e-3f);
+        EXPECT_NEAR(fr.y, rm, 1e-3f);
+    }
+}
+
+TEST(Datacenter, WallsColumnsSignAndLedsStandAtTheirFramePlaces) {
+    MeadowWorld& w = meadow_built();
+    struct Wall {
+        float x0, x1, r, h;
+    };
+    // The cross wall at r 89 and the halls' back wall at r 117, with doorways 3.6 wide at x 0 and
+    // +-0.24 r; the outer pieces at r 117 end more than 5 m apart in radius and are not climbable.
+    const Wall walls[] = {{-29.865f, -23.16f, 89, 3.6f}, {-19.56f, -1.8f, 89, 3.6f},
+                          {1.8f, 19.56f, 89, 3.6f},      {23.16f, 29.865f, 89, 3.6f},
+                          {-48.463f, -29.88f, 117, 30},  {-26.28f, -1.8f, 117, 3.6f},
+                          {1.8f, 26.28f, 117, 3.6f},     {29.88f, 48.463f, 117, 30}};
+    auto has_box = [&](glm::vec2 at, glm::vec3 size) {
+        for (int i = 0; i < w.collision->shape_count(); ++i) {
+            const auto& s = w.collision->shape(i);
+            const glm::vec3 c = s.position();
+            if (glm::distance(frame_of(w, {c.x, c.z}), at) < 2e-3f && glm::distance(s.size, size) < 2e-3f)
+                return true;
+        }
+        return false;
+    };
+    for (const Wall& k : walls) {
+        const float L = k.x1 - k.x0 + 0.6f;
+        const glm::vec2 mid(0.5f * (k.x0 + k.x1), k.r);
+        EXPECT_TRUE(has_box(mid, {0.6f, k.h, L})) << k.x0 << ".." << k.x1 << " at " << k.r;
+    }
+    EXPECT_TRUE(has_box({0.0f, 0.5f * (120.6f + 147.0f)}, {0.6f, 30.0f, 26.4f + 0.6f}));
+    // Columns in the hot aisles at r 75 and 103, the +-0.36 r candidates left out.
+    for (glm::vec2 c : {glm::vec2(-9, 75), glm::vec2(9, 75), glm::vec2(-12.36f, 103), glm::vec2(12.36f, 103)})
+        EXPECT_TRUE(has_box(c, {0.7f, 3.6f, 0.7f})) << c.x << ", " << c.y;
+    EXPECT_FALSE(has_box({-27.0f, 75.0f}, {0.7f, 3.6f, 0.7f}));
+    // The training area's sign on the back wall, 2.4 high.
+    auto* sign = dynamic_cast<engine::Label3D*>(w.find("Label_AI TRAINING", false));
+    ASSERT_NE(sign, nullptr);
+    const glm::vec2 at = frame_of(w, {sign->position.x, sign->position.z});
+    EXPECT_NEAR(at.x, -14.539f, 1e-3f);
+    EXPECT_NEAR(at.y, 116.65f, 1e-3f);
+    EXPECT_FLOAT_EQ(sign->position.y, 2.4f);
+    // Floor LEDs: 29 positions from r 53 in steps of 2.2 on both sides of the central aisle, each with a
+    // halo 1.1 m wide in the glow layer.
+    std::map<int, int> halos;  // LED position -> halo vertices
+    const auto& d = w.dc_glow->mesh->surface_data(0);
+    for (size_t i = 0; i < d.positions.size(); ++i) {
+        const glm::vec2 fr = frame_of(w, {d.positions[i].x, d.positions[i].z});
+        if (std::abs(d.positions[i].y - 0.06f) > 1e-5f || std::abs(d.colors[i].a - 0.35f) > 1e-5f) continue;
+        if (std::abs(std::abs(fr.x) - 1.9f) > 0.56f || fr.y < 52.0f || fr.y > 117.0f) continue;
+        ++halos[int(std::lround((fr.y - 53.0f) / 2.2f))];  // a strip runs 0.9 m from its start
+    }
+    ASSERT_EQ(halos.size(), 29u);
+    for (const auto& [r, n] : halos) EXPECT_EQ(n, 2 * 6) << r;
+}

@@ -189,8 +189,11 @@ TEST(MeadowWorld, LobbyPathsAndLandmarks) {
     // Gifts: the arch, the pillar towers, the coin towers.
     ASSERT_FALSE(w.gifts.empty());
     EXPECT_FLOAT_EQ(w.gifts[0].y, 3.5f);
-    for (size_t i = 1; i < w.gifts.size(); ++i)
-        if (w.biome_at({w.gifts[i].x, w.gifts[i].z}) != w._cube_b) EXPECT_FLOAT_EQ(w.gifts[i].y, 4.26f);
+    for (size_t i = 1; i < w.gifts.size(); ++i) {
+        if (w.biome_at({w.gifts[i].x, w.gifts[i].z}) != w._cube_b) {
+            EXPECT_FLOAT_EQ(w.gifts[i].y, 4.26f);
+        }
+    }
     EXPECT_GE(w.towers.size(), 6u);
     EXPECT_EQ(w.rebirth_pos, glm::vec2(16, 10));
     EXPECT_FLOAT_EQ(w.rebirth_r, 2.2f);
