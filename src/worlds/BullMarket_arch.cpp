@@ -22,8 +22,9 @@ void BullMarket::_gate_arch() {
         _bx(bt, t, {x, 0.4f, 0.0f}, {PIER_W + 0.2f, 0.8f, DEPTH + 0.4f}, dark);
         _bx(bt, t, {x, PIER_H / 2, 0.0f}, {PIER_W, PIER_H, DEPTH}, marble);
         _bx(bt, t, {x, SPRING, 0.0f}, {PIER_W + 0.2f, 0.35f, DEPTH + 0.2f}, dark);
+        // The pilasters stop under the headline strip, which runs across the piers' meadow face.
         for (float px : {-1.0f, 1.0f})
-            _bx(bt, t, {x + px * 1.0f, 6.5f, face - 0.07f}, {0.45f, 11.4f, 0.14f}, dark);
+            _bx(bt, t, {x + px * 1.0f, 5.75f, face - 0.07f}, {0.45f, 9.9f, 0.14f}, dark);
         bt.add(Low::cyl(12),
                t * Low::xf({x, 9.2f, face - 0.1f}, glm::vec3(float(M_PI) / 2.0f, 0.0f, 0.0f),
                            {0.55f, 0.08f, 0.55f}),

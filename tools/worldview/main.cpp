@@ -184,6 +184,13 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"bull_arch", V(24.0f, 3.5f, 24.0f), V(35.6f, 8.0f, 35.6f)});
         v.push_back({"bull_square", V(50.0f, 6.0f, 36.0f), V(BullMarket::C0, 2.0f, 62.0f)});
         v.push_back({"bull_skyline", V(20.0f, 16.0f, 12.0f), V(80.0f, 12.0f, 90.0f)});
+        // Close-ups that show whether the screens and strips are legible: the back wall's big screens and
+        // strip, a trading post's ring and screens, the spinning cube and a kiosk on the square.
+        v.push_back({"bull_ticker", V(C0 - 1.0f, 3.2f, 106.5f), V(C0, 3.6f, 116.9f), true, 0.0f, 1.0f});
+        v.push_back(
+            {"bull_post_close", V(C0 - 12.0f, 3.4f, 90.5f), V(C0 - 12.0f, 3.3f, 96.0f), true, 0.0f, 1.0f});
+        v.push_back({"bull_cube", V(C0 - 3.0f, 4.0f, 92.0f), V(C0, 6.5f, 101.0f), true, 0.0f, 1.0f});
+        v.push_back({"bull_kiosk", V(C0 + 14.0f, 2.0f, 56.5f), V(C0 + 14.0f, 2.0f, 61.0f)});
     }
     if (m.moon) {
         const glm::vec3 set(MoonBase::SET_C.x, 0.0f, MoonBase::SET_C.y);
