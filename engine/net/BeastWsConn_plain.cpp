@@ -1,5 +1,6 @@
 // The websocket client connection over plain TCP.
-#include "engine/net/BeastWsConn_impl.h"
+#include "engine/net/BeastWsConn_io.h"
+#include "engine/net/BeastWsConn_open.h"
 
 namespace engine::ws_detail {
 

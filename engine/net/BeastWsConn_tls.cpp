@@ -1,5 +1,6 @@
-// The websocket client connection over TLS.
-#include "engine/net/BeastWsConn_impl.h"
+// The websocket client connection over TLS: its opening here, its reads, writes and close in
+// BeastWsConn_tls_io.cpp (one file with both took longer than any other file of the build).
+#include "engine/net/BeastWsConn_open.h"
 
 namespace engine::ws_detail {
 

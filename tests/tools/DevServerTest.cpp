@@ -61,10 +61,11 @@ protected:
     };
 
     // A client with its own connection file (and so its own device secret).
-    Client& client(const std::string& name, const std::string& zone = "tut", int proto = -1) {
-        std::string base = "http://127.0.0.1:" + std::to_string(server.port);
-        engine::set_env("QUILLORY_API", base);
-        engine::set_env("QUILLORY_WS", "ws://127.0.0.1:" + std::to_string(server.port) + "/play");
+    Client& client(const std::string& name, const std::string& zone = "tut", int proto = -1,
+                   bool tls = false) {
+        std::string host = "127.0.0.1:" + std::to_string(server.port);
+        engine::set_env("QUILLORY_API", (tls ? "https://" : "http://") + host);
+        engine::set_env("QUILLORY_WS", (tls ? "wss://" : "ws://") + host + "/play");
         auto c = std::make_unique<Client>();
         c->net = std::make_unique<Net>();
         c->net->cfg_path = (dir / (name + ".cfg")).string();
@@ -307,6 +308,16 @@ TEST_F(DevServerTest, SelfSignedTlsServerIsRefusedUnlessTrusted) {
     engine::set_extra_ca_file(fixture("selfsigned-cert.pem"));
     EXPECT_EQ(ask(base), 200);
     EXPECT_EQ(ask("https://localhost:" + std::to_string(server.port)), 200);
+    // and plays over TLS: sign-in, the websocket's welcome and the block list after it, a refused token's
+    // close code
+    Client& t = client("t", "tut", -1, true);
+    ASSERT_TRUE(online(t));
+    ASSERT_EQ(t.welcomes.size(), 1u);
+    EXPECT_TRUE(until([&] { return t.count("bl") == 1; }));
+    auto refused = engine::make_websocket();
+    ASSERT_TRUE(refused->connect("wss://127.0.0.1:" + std::to_string(server.port) + "/play?token=x"));
+    pump_until([&] { refused->poll(); }, [&] { return refused->state() == engine::WebSocket::CLOSED; });
+    EXPECT_EQ(refused->close_code(), 4001);
     engine::set_extra_ca_file("");
 }
 

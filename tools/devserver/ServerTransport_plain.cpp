@@ -1,5 +1,6 @@
 // The stand-in server's sessions over plain TCP.
-#include "ServerSessions.h"
+#include "ServerSessions_http.h"
+#include "ServerSessions_ws.h"
 
 namespace transport_detail {
 

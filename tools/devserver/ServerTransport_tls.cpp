@@ -1,10 +1,10 @@
-// The stand-in server's sessions over TLS.
-#include "ServerSessions.h"
+// The stand-in server's HTTP sessions over TLS; their websocket half is in ServerTransport_tls_ws*.cpp.
+#include "ServerSessions_http.h"
 
 namespace transport_detail {
 
-void serve_tls(ServerTransport::Impl& owner, std::shared_ptr<beast::ssl_stream<beast::tcp_stream>> stream) {
-    std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(owner, std::move(stream))->start();
+void serve_tls(ServerTransport::Impl& owner, std::shared_ptr<TlsStream> stream) {
+    std::make_shared<HttpSession<TlsStream>>(owner, std::move(stream))->start();
 }
 
 }  // namespace transport_detail

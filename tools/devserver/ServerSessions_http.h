@@ -1,0 +1,61 @@
+#pragma once
+// The HTTP session's members: one request, then an upgrade to a websocket session or one answer.
+#include "ServerSessions.h"
+
+namespace transport_detail {
+
+template <class Stream>
+void HttpSession<Stream>::start() {
+    lowest(*_stream).expires_after(std::chrono::seconds(30));
+    _parser.emplace();
+    _parser->body_limit(MAX_REQUEST_BODY);
+    auto self = this->shared_from_this();
+    http::async_read(*_stream, _buf, *_parser, [self](beast::error_code ec, size_t) { self->on_read(ec); });
+}
+
+template <class Stream>
+void HttpSession<Stream>::on_read(beast::error_code ec) {
+    if (ec == http::error::body_limit) return respond(HttpResponseOut(413, R"({"error":"too_large"})"));
+    if (ec) return;
+    auto req = _parser->release();
+    if (websocket::is_upgrade(req)) {
+        auto ws = std::make_shared<WsSession<Stream>>(_owner, ++_owner.next_id, std::move(*_stream));
+        ws->start(std::move(req));
+        return;
+    }
+    HttpRequestIn in;
+    in.method = std::string(req.method_string());
+    in.target = std::string(req.target());
+    in.authorization = std::string(req[http::field::authorization]);
+    in.body = std::move(req.body());
+    HttpResponseOut out;
+    try {
+        out = _owner.handlers.http ? _owner.handlers.http(in) : HttpResponseOut(404, "{}");
+    } catch (const std::exception& e) {
+        engine::log("devserver", "handler error: %s", e.what());
+        out = HttpResponseOut(500, R"({"error":"internal"})");
+    }
+    respond(std::move(out));
+}
+
+template <class Stream>
+void HttpSession<Stream>::respond(HttpResponseOut out) {
+    _res.emplace();
+    _res->version(11);
+    _res->result(unsigned(out.status));
+    _res->set(http::field::server, "quillory-devserver");
+    if (out.status != 204) {
+        _res->set(http::field::content_type, out.content_type);
+        _res->body() = std::move(out.body);
+    }
+    if (!out.allow.empty()) _res->set(http::field::allow, out.allow);
+    _res->keep_alive(false);
+    _res->prepare_payload();
+    auto self = this->shared_from_this();
+    http::async_write(*_stream, *_res, [self](beast::error_code, size_t) {
+        beast::error_code e2;
+        lowest(*self->_stream).socket().shutdown(tcp::socket::shutdown_send, e2);
+    });
+}
+
+}  // namespace transport_detail
