@@ -76,6 +76,8 @@ public:
 
     // The simulation and the drawing, public for tests and tools.
     static std::string _money(double v);
+    // The bull run's time left as "m:ss".
+    static std::string _session_time(double left);
     void _tick();
     void _draw_all(engine::Canvas& c) const;
     engine::RenderTarget* atlas() const { return _atlas; }

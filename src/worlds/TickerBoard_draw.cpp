@@ -123,10 +123,17 @@ void TickerBoard::_draw_panel(Canvas& c, int i) const {
                     engine::with_alpha(pc, 0.6f), 2.0f);
 }
 
+std::string TickerBoard::_session_time(double left) {
+    // Whole seconds rounded up; a wait too long or not a number still gives a finite text.
+    if (!std::isfinite(left)) left = left > 0 ? 1e6 : 0.0;
+    const int64_t secs = int64_t(std::ceil(std::clamp(left, 0.0, 1e6)));
+    return fmt("%lld:%02d", (long long)(secs / 60), int(secs % 60));
+}
+
 void TickerBoard::_draw_session(Canvas& c, int i) const {
     const glm::vec4 pr = panel_rect(i);
     const Rect2 R(pr.x * W, pr.y * H, PANEL_W, PANEL_H);
-    const double left = std::clamp(session_left, 0.0, 1e6);
+    const double left = std::isfinite(session_left) ? std::clamp(session_left, 0.0, 1e6) : 0.0;
     c.draw_rect(R, rgb(int64_t(std::floor(2.0 * left)) % 2 == 0 ? 0x06301a : 0x0a4022));
     c.draw_rect_outline(R.grown(-6), rgb(0x0b1426), 4.0f);
     if (!font) return;
@@ -134,8 +141,7 @@ void TickerBoard::_draw_session(Canvas& c, int i) const {
     auto centred = [&](const std::string& t, float base, float size, Color col) {
         c.draw_string(font, {cx - _text_w(t, size) / 2, R.pos.y + base}, t, size, style(col));
     };
-    const int64_t secs = int64_t(std::ceil(left));
     centred("BULL RUN!", 96, 72, rgb(0xffd84a));
-    centred(fmt("%lld:%02d", (long long)(secs / 60), int(secs % 60)), 200, 96, Color(1, 1, 1, 1));
+    centred(_session_time(left), 200, 96, Color(1, 1, 1, 1));
     centred(fmt("STOCKS  %d / %d", session_score, session_target), 280, 40, rgb(GREEN));
 }

@@ -113,6 +113,26 @@ TEST(BullMarket, RandomFloorStaysOnTheFloorInFrontOfThePodium) {
     }
 }
 
+TEST(BullMarket, RandomFloorGivesUpAfterThirtyTriesOnACoveredFloor) {
+    // A floor covered by obstacle circles a metre apart: no point is 0.7 m clear of them.
+    MeadowWorld w;
+    BullMarket bm;
+    bm.w = &w;
+    for (float u = 28.0f; u < 110.0f; u += 1.0f)
+        for (float v = 70.0f; v < 113.0f; v += 1.0f) w._add_obstacle(P(u, v), 0.5f, 0.0f);
+    engine::Rng r(11), expect(11);
+    EXPECT_TRUE(std::isinf(bm.random_floor(r).x));
+    // Exactly 30 tries of two draws each, and nothing more.
+    for (int i = 0; i < 60; ++i) expect.randf();
+    EXPECT_EQ(r.get_state(), expect.get_state());
+    // One clear spot in the middle of the floor is found again.
+    MeadowWorld open;
+    bm.w = &open;
+    const glm::vec3 p = bm.random_floor(r);
+    EXPECT_FALSE(std::isinf(p.x));
+    EXPECT_TRUE(open.is_clear({p.x, p.z}, 0.7f));
+}
+
 TEST(BullMarket, PoolDiscFadesFromCentreToRimAndRunsClockwiseFromAbove) {
     BullMarket m;
     m._pool_disc({10.0f, -5.0f}, 2.0f, BullMarket::col(BullMarket::WARM, 0.3f));

@@ -33,6 +33,16 @@ TEST(TickerBoard, MoneyTextFollowsItsBands) {
     EXPECT_EQ(TickerBoard::_money(INFINITY).find("inf"), std::string::npos);
 }
 
+TEST(TickerBoard, BullRunTimeRoundsUpToWholeSeconds) {
+    struct Case {
+        double left;
+        const char* text;
+    } cases[] = {{0.0, "0:00"},  {0.2, "0:01"},    {1.0, "0:01"},  {59.5, "1:00"},
+                 {61.2, "1:02"}, {600.0, "10:00"}, {-3.0, "0:00"}, {1e300, "16666:40"}};
+    for (const Case& c : cases) EXPECT_EQ(TickerBoard::_session_time(c.left), c.text) << c.left;
+    EXPECT_EQ(TickerBoard::_session_time(std::nan("")), "0:00");
+}
+
 TEST(TickerBoard, StartsFromItsOwnSeedWithTheStatedTitles) {
     TickerBoard a, b;
     EXPECT_EQ(a._price, b._price);
@@ -72,6 +82,12 @@ TEST(TickerBoard, PricesStayFiniteAndPositiveOverAnyRunLength) {
             EXPECT_EQ(it.text.find("nan"), std::string::npos) << it.text;
             EXPECT_EQ(it.text.find("inf"), std::string::npos) << it.text;
         }
+    // Values that went wrong are brought back into range at the next tick.
+    const double bad[] = {std::nan(""), INFINITY, -INFINITY, 0.0, -5.0, 1e308};
+    for (size_t k = 0; k < std::size(bad); ++k) t._price[k] = t._index[k % t._index.size()] = bad[k];
+    t._tick();
+    for (double v : t._price) EXPECT_TRUE(std::isfinite(v) && v > 0.0) << v;
+    for (double v : t._index) EXPECT_TRUE(std::isfinite(v) && v > 0.0) << v;
 }
 
 TEST(TickerBoard, ActiveSetterSchedulesTheNextRedrawOnlyAfterASecond) {
