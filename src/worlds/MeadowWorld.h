@@ -482,6 +482,9 @@ public:
     void _dc_cooling(float yaw, const std::function<float(float)>& hall_hw);
     // A storage room behind the halls from x0 to x1 across the sector (x1 clipped at its edge).
     void _dc_storage(float x0, float x1, float yaw);
+    // The AI training area's rigs and racks; the halls' floor tiles, litter, cables, box stacks and carts.
+    void _dc_training_area(float yaw);
+    void _dc_hall_props(float yaw);
 
     // ---- the RAM monster's head mesh (MeadowWorld_ramhead.cpp) ----
     static constexpr float RAM_HEAD_W = 4.0f;

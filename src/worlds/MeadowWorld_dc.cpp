@@ -109,8 +109,8 @@ void MeadowWorld::_build_datacenter(int b) {
         const float xs[8] = {-e, -g - 1.8f, -g + 1.8f, -1.8f, 1.8f, g - 1.8f, g + 1.8f, e};
         for (int k = 0; k < 8; k += 2) _dc_wall(_dc(xs[k], DC_MID_R), _dc(xs[k + 1], DC_MID_R));
     }
-    _dc_offices(yaw);  // 5
-    // 6. Cooling along the cross walls, pipes and gas bottles: the props' _dc_cooling(yaw, hall_hw).
+    _dc_offices(yaw);                              // 5
+    _dc_cooling(yaw, _dc_hall_hw);                 // 6
     for (int i = 0; i < 10; ++i) _dc_rack_row(i);  // 7
     // 8. Columns in the hot aisles at r 75 and 103.
     for (float r : {75.0f, 103.0f}) {
@@ -133,8 +133,7 @@ void MeadowWorld::_build_datacenter(int b) {
         const glm::vec2 at = _dc(-0.3f * bhw, DC_BACK_R - DC_WALL_T * 0.5f - 0.05f);
         _dc_sign({at.x, 2.4f, at.y}, "AI TRAINING", 60, DC_NEON2, -_dc_fwd);
     }
-    // 10. The AI training area: rows of AI rigs at r 124, 131 and 138 and seven AI racks along the -x
-    // outer wall (the props' _ai_rig and _dc_ai_rack).
+    _dc_training_area(yaw);  // 10
     // 11. Ceiling lamps.
     for (float r = R_START + 5.0f; r < DC_BACK_R - 2.0f; r += 8.0f) _dc_lamp(_dc(0.0f, r), 0xdbe8ff);
     for (float r : {59.5f, 69.5f, 80.5f, 97.5f, 108.5f})
@@ -151,8 +150,7 @@ void MeadowWorld::_build_datacenter(int b) {
         _dc_led(_dc(-1.9f, r0), _dc(-1.9f, r0 + 0.9f), DC_NEON);
         _dc_led(_dc(1.9f, r0), _dc(1.9f, r0 + 0.9f), DC_NEON);
     }
-    // 13.-17. The props of the halls, in this order: perforated tiles in the cold aisles, 110 tries of
-    // litter, 60 loose cables, 16 tries of box stacks and 9 of carts (draws from rng as the props say).
+    _dc_hall_props(yaw);   // 13-17: perforated tiles, litter, cables, box stacks, carts
     // 18. The RAM monster room: _build_ram_room(yaw).
 
     // 19. The effect layers, committed after the last builder.
