@@ -151,7 +151,7 @@ void MeadowWorld::_build_datacenter(int b) {
         _dc_led(_dc(1.9f, r0), _dc(1.9f, r0 + 0.9f), DC_NEON);
     }
     _dc_hall_props(yaw);   // 13-17: perforated tiles, litter, cables, box stacks, carts
-    // 18. The RAM monster room: _build_ram_room(yaw).
+    _build_ram_room(yaw);  // 18
 
     // 19. The effect layers, committed after the last builder.
     if (auto* n = _blink.instance(this, false)) {

@@ -209,6 +209,63 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
     return v;
 }
 
+// The RAM monster room and the datacenter's props, roof off and lamps on as in play: the head raised with
+// its face toward the tables and the hatch open, the same room at rest with the hatch closed, a storage
+// room, the cooling by the cross wall and the AI training area.
+int ram_room_shots(MeadowWorld& m, engine::Camera3D* cam, engine::RenderTarget& rt, engine::Environment& env,
+                   engine::DirectionalLight3D& sun, const std::string& base) {
+    if (std::isinf(m.ram_pos.x) || !m.ram_head) return 0;
+    auto at = [&](float x, float r, float y) { return v3(m._dc(x, r), y); };
+    const glm::vec3 pc = m.ram_pos;
+    if (m.dc_roof) m.dc_roof->visible = false;
+    m.set_dc_glow(1.0f);
+    engine::set_shader_global("dc_light_k", 1.0f);
+    env.ambient_energy = 0.2f;
+    sun.energy = 0.2f;
+    int failed = 0;
+    auto shot = [&](const std::string& name, glm::vec3 eye, glm::vec3 look) {
+        cam->position = eye;
+        cam->look_at(look);
+        if (!shoot(rt, base + name + ".png")) ++failed;
+    };
+    // Awake: raised, tilted back toward the tables, mouth open, doors slid apart and gone.
+    m.ram_head->position.y = 1.7f;
+    m.ram_head->rotation = {-0.75f, 0.0f, 0.0f};
+    m.ram_jaw->rotation.x = 0.5f;
+    for (size_t i = 0; i < m.ram_doors.size(); ++i) {
+        m.ram_doors[i]->position = glm::vec3(pc.x, -0.08f, pc.z) + m.ram_door_dir *
+                                                                       (MeadowWorld::RAM_PIT_R + 0.45f) *
+                                                                       (i == 0 ? -1.0f : 1.0f);
+    }
+    shot("ram_face", pc + glm::vec3(0.0f, 5.5f, 7.5f), pc + glm::vec3(0.0f, 2.2f, 0.0f));
+    shot("ram_room", at(30.566f, 118.5f, 9.0f), at(30.566f, 133.0f, 0.0f));
+    for (auto* d : m.ram_doors) d->visible = false;
+    shot("ram_hatch_open", pc + glm::vec3(4.0f, 9.0f, 4.0f), pc - glm::vec3(0.0f, 1.0f, 0.0f));
+    // At rest: sunk below the black plane, doors closed.
+    m.ram_head->position.y = -6.5f;
+    m.ram_jaw->rotation.x = 0.0f;
+    for (auto* d : m.ram_doors) {
+        d->visible = true;
+        d->position = glm::vec3(pc.x, 0.09f, pc.z);
+    }
+    shot("ram_hatch_closed", pc + glm::vec3(4.0f, 9.0f, 4.0f), pc - glm::vec3(0.0f, 1.0f, 0.0f));
+    m.ram_head->position.y = 0.0f;
+    m.ram_head->rotation = glm::vec3(0.0f);
+    shot("dc_storage_left", at(17.5f, 121.0f, 2.4f), at(5.0f, 136.0f, 0.6f));
+    shot("dc_storage_right", at(43.0f, 124.0f, 5.0f), at(52.0f, 134.0f, 0.0f));
+    shot("dc_cooling", at(-14.0f, 84.0f, 3.2f), at(-22.0f, 88.0f, 1.0f));
+    shot("dc_entrance_tanks", at(1.0f, 54.0f, 2.4f), at(-12.5f, 55.5f, 1.0f));
+    shot("dc_training", at(-10.0f, 120.0f, 4.5f), at(-30.0f, 131.0f, 0.5f));
+    shot("dc_aisle_props", at(3.0f, 97.5f, 1.7f), at(18.0f, 97.5f, 0.2f));
+    shot("dc_hall_floor", at(4.0f, 84.0f, 7.0f), at(12.0f, 92.0f, 0.0f));
+    if (m.dc_roof) m.dc_roof->visible = true;
+    m.set_dc_glow(0.0f);
+    engine::set_shader_global("dc_light_k", 0.0f);
+    env.ambient_energy = 0.6f;
+    sun.energy = 1.0f;
+    return failed;
+}
+
 glm::vec2 spawn_of(const std::string& id, World& w) {
     const engine::Json* lvl =
         engine::jget(engine::jget(w._econ, "levels"), id == "tutorial" ? "tutorial" : "main");
@@ -392,6 +449,8 @@ int main(int argc, char** argv) {
                 cam->look_at(view.at);
                 if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
             }
+            head->visible = false;
+            failed += ram_room_shots(*m, cam, rt, *env->environment, *sun, out + "/" + id + "_view_");
         }
     }
     services.reset();
