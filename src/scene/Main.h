@@ -15,6 +15,7 @@
 #include "engine/core/Json.h"
 #include "engine/platform/Input.h"
 #include "scene/BiomeLight.h"
+#include "scene/DevSwitches.h"
 #include "scene/FlyerPool.h"
 #include "scene/FollowCamera.h"
 #include "scene/LevelSwitch.h"
@@ -24,9 +25,8 @@
 #include "scene/PlayZone.h"
 #include "scene/PopupPool.h"
 #include "scene/PullLimiter.h"
-#include "scene/DevSwitches.h"
-#include "scene/SelfTests.h"
 #include "scene/RamMonster.h"
+#include "scene/SelfTests.h"
 #include "scene/SellPad.h"
 #include "ui/SceneRoot.h"
 
@@ -180,7 +180,7 @@ public:
     void _update_gifts();
     void _update_fest();
     void _update_piggy(double delta);
-    void _update_ram(double) {}
+    void _update_ram(double delta);
     void _update_ore(double delta);
     void _update_bell(double delta);
     void _update_rebirth();
@@ -236,6 +236,15 @@ public:
     void _bell_paid(double amount);
     engine::Rng& _bell_rng();
     static std::shared_ptr<engine::Mesh> _bell_token_mesh(glm::vec4 col, bool up, bool big);
+
+    // --- RAM monster (Main_ram.cpp) ---
+    // The world when it has the RAM room, else none (the monster is off).
+    MeadowWorld* _ram_world() const;
+    void _ram_feed(int ti);
+    void _ram_paid(double amount);
+    // The mouth as it stands with the head raised and unscaled, turned by its tilt and the current yaw.
+    glm::vec3 _ram_mouth_point() const;
+    std::shared_ptr<engine::Mesh> _ram_stick_mesh;
 
     // --- ore vein (Main_ore.cpp) ---
     // The world when it has the vein's blocks, else none (the ore game is off).

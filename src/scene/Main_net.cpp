@@ -243,6 +243,7 @@ void Main::_on_net_message(const Json& m) {
         if (t == "fr") _on_fest_result(m);
         if (r.ok) {
             if (t == "pbr") _piggy_paid(r.amount);
+            if (t == "rfr") _ram_paid(r.amount);
             if (t == "ber") _bell_paid(r.amount);
             if (t == "omr") _ore_paid(r.amount);
         }

@@ -20,6 +20,34 @@ RamMonster::Feed RamMonster::feed(double wait, int stomps) {
     return Feed::FED;
 }
 
+void RamMonster::decay(double delta) {
+    double d = std::max(0.0, delta);
+    awake = std::max(0.0, awake - d);
+    chomp = std::max(0.0, chomp - 3.0 * d);
+    open_t = std::max(0.0, open_t - d);
+}
+
+float RamMonster::head_want(glm::vec2 d) {
+    if (!(glm::length(d) > 0.5f)) return 0.0f;
+    return std::clamp(std::atan2(d.x, d.y), -1.3f, 1.3f);
+}
+
+void RamMonster::turn(float want, float w) {
+    constexpr float TAU = 6.28318530717958647692f;
+    float diff = std::fmod(want - yaw, TAU);
+    float shortest = std::fmod(2.0f * diff, TAU) - diff;
+    yaw += shortest * std::clamp(w, 0.0f, 1.0f);
+}
+
+float RamMonster::jaw_want() const {
+    if (open_t > 0) return 0.5f;
+    return float(0.12 * chomp * std::sin(3.0 * 3.14159265358979323846 * chomp));
+}
+
+float RamMonster::squash() const {
+    return float(std::sin(3.14159265358979323846 * chomp));
+}
+
 float RamMonster::head_target(double wait) const {
     if (wait > 0) return SUNK_Y;
     return awake > 0 ? OUT_Y : PEEK_Y;

@@ -3,6 +3,7 @@
 // scene applies to the room's nodes.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 
 #include "scene/Landing.h"
@@ -24,8 +25,19 @@ public:
     enum class Feed { FULL, FED, LAST };
     // One landing on a table; `stomps` is the rule's count (at least 1).
     Feed feed(double wait, int stomps);
+    // The timers of a frame: the raised head, the chewing and the wide-open jaw run down.
+    void decay(double delta);
     // Target height of the head: sunk while full, raised while awake, else peeking.
     float head_target(double wait) const;
+    // The turn the head wants toward a player at d (the player's (x, z) minus the head's): straight ahead
+    // when the player stands almost on it, else the bearing, clamped to what the neck allows.
+    static float head_want(glm::vec2 d);
+    // Turns the head toward `want` along the shorter arc by the fraction w.
+    void turn(float want, float w);
+    // The jaw's wanted opening: wide while the bite lasts, else a small chew.
+    float jaw_want() const;
+    // The chewing squash, 0 at rest and 1 mid-bite.
+    float squash() const;
     // Moves the hatch toward open (hungry, or the head still above -3.5) or closed.
     void step_hatch(double wait, float head_y, double delta);
     float door_slide(float pit_r) const;

@@ -19,8 +19,8 @@
 #include "worlds/TickerBoard.h"
 
 using engine::Json;
-using scenetest::MainFixture;
 using scenetest::expect_col;
+using scenetest::MainFixture;
 
 namespace {
 
@@ -323,6 +323,7 @@ TEST_F(LandmarksTest, RoomRoofsHideWhileThePlayerIsUnderThemAndComeBackBeyondThe
     main->_update_rooms();
     EXPECT_FALSE(first.roof->visible);
     for (size_t i = 1; i < w->rooms.size(); ++i)
-        if (!Roofs::inside(w->rooms[i].rect, {first.rect.x + 0.5f, first.rect.y + 0.5f}))
+        if (!Roofs::inside(w->rooms[i].rect, {first.rect.x + 0.5f, first.rect.y + 0.5f})) {
             EXPECT_TRUE(w->rooms[i].roof->visible) << i;
+        }
 }

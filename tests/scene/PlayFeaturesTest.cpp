@@ -21,8 +21,8 @@
 #include "worlds/TickerBoard.h"
 
 using engine::Json;
-using scenetest::MainFixture;
 using scenetest::expect_col;
+using scenetest::MainFixture;
 
 TEST(BiomeLight, OneHotWeightsGiveEachMood) {
     struct Case {
@@ -434,10 +434,16 @@ TEST_F(MainFixture, TheExchangeHallWarmsTheLightAndLosesItsRoofWhileThePlayerIsI
     frames(90);
     EXPECT_EQ(main->light.bull, 1.0f);
     EXPECT_NEAR(engine::shader_global_float("dc_light_k", -1), 1.0f, 1e-6);
-    if (bm->roof) EXPECT_FALSE(bm->roof->visible);
-    if (bm->board) EXPECT_TRUE(bm->board->active());
+    if (bm->roof) {
+        EXPECT_FALSE(bm->roof->visible);
+    }
+    if (bm->board) {
+        EXPECT_TRUE(bm->board->active());
+    }
     main->player->teleport(glm::vec3(0, 0, 1.5f));
     frames(90);
     EXPECT_EQ(main->light.bull, 0.0f);
-    if (bm->roof) EXPECT_TRUE(bm->roof->visible);
+    if (bm->roof) {
+        EXPECT_TRUE(bm->roof->visible);
+    }
 }
