@@ -73,6 +73,7 @@ void Main::_update_biome_light(double delta) {
         sun->energy = m.sun_e;
         sun->color = m.sun_col;
     }
+    w->set_dc_glow(light.dc_dark);
     if (bm) {
         bm->set_glow(light.bull);
         if (bm->board) bm->board->set_active(here == bm->b);
@@ -82,7 +83,12 @@ void Main::_update_biome_light(double delta) {
     }
     engine::set_shader_global("dc_light_k", m.dc_light_k);
     engine::set_shader_global("cube_light_k", light.cube_light_k(double(engine::clock().ticks_msec())));
-    _in_dc = w->_dc_b > 0 && here == w->_dc_b;
+    // The datacenter's roof is switched only when the player enters or leaves it.
+    bool in_dc = w->_dc_b > 0 && here == w->_dc_b;
+    if (w->dc_roof && in_dc != _in_dc) {
+        _in_dc = in_dc;
+        w->dc_roof->visible = !in_dc;
+    }
 }
 
 void Main::_on_biomes_changed() {

@@ -391,6 +391,40 @@ TEST_F(MainFixture, WalkingIntoTheBlockBiomeDimsTheLightOverOneAndAQuarterSecond
     EXPECT_NEAR(main->sun->energy, 0.2f * main->_sun_k, 1e-5);
 }
 
+TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlayerIsInside) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_NE(w, nullptr);
+    if (w->_cube_b <= 0 || w->_dc_b <= 0 || !w->dc_roof || !w->dc_glow) GTEST_SKIP() << "no datacenter";
+    auto glow = [&] {
+        auto it = w->dc_glow->material_override->params.find("intensity");
+        return it == w->dc_glow->material_override->params.end() ? -1.0f : std::get<float>(it->second);
+    };
+    EXPECT_TRUE(w->dc_roof->visible);
+    EXPECT_FALSE(w->dc_glow->visible);
+    glm::vec2 q = w->biome_dir(w->_dc_b) * 90.0f;
+    ASSERT_EQ(w->biome_at(q), w->_dc_b);
+    main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
+    frames(2);
+    EXPECT_FALSE(w->dc_roof->visible) << "hidden as soon as the player is in";
+    EXPECT_TRUE(main->_in_dc);
+    frames(45);  // 0.78 s: the glow follows the weight on its way up
+    EXPECT_GT(glow(), 0.5f);
+    EXPECT_LT(glow(), 0.9f);
+    EXPECT_NEAR(glow(), main->light.dc_dark, 1e-6);
+    frames(45);
+    EXPECT_EQ(glow(), 1.0f);
+    EXPECT_TRUE(w->dc_glow->visible);
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    frames(2);
+    EXPECT_TRUE(w->dc_roof->visible);
+    EXPECT_FALSE(main->_in_dc);
+    frames(90);
+    EXPECT_EQ(glow(), 0.0f);
+    EXPECT_FALSE(w->dc_glow->visible);
+}
+
 TEST_F(MainFixture, SignpostsShowTheirBiomeOnlyWhileThePlayerIsClose) {
     start(false);
     frame();
