@@ -1,6 +1,7 @@
 // The live world's places and small games that the player uses by walking or jumping: the light moods,
 // room roofs, gates and signs, gift boxes, the festival chest, the rebirth zone and the giant piggy bank.
 // Each rule finds its world member missing in the other worlds and does nothing.
+#include <algorithm>
 #include <cmath>
 
 #include "actors/CoinField.h"
@@ -27,6 +28,8 @@ using engine::Json;
 namespace {
 
 const glm::vec4 C_PAY = ColorOps::hex("7dff8a");
+// The shortest time an opened gift box stays away offline.
+constexpr double GIFT_MIN_AWAY = 1.0;
 
 bool unset(glm::vec2 p) {
     return !std::isfinite(p.x) || !std::isfinite(p.y);
@@ -133,7 +136,8 @@ void Main::_update_gifts() {
         if (g.is_offline()) {
             double amount = g.open_gift_offline(gb->id);
             if (amount > 0) _gift_opened(gb, amount);
-            gb->hide_for(g.gift_wait(gb->id));
+            // A rule without a respawn time must not pay on every frame the player stands on the box.
+            gb->hide_for(std::max(GIFT_MIN_AWAY, g.gift_wait(gb->id)));
         } else if (net().is_online()) {
             _send_update(true);
             net().send({{"t", "g"}, {"id", gb->id}});

@@ -177,6 +177,22 @@ TEST_F(MainFixture, OfflineGiftPaysOnceAndHidesForItsCooldown) {
     EXPECT_GT(g.gift_wait(0), 0);
 }
 
+TEST_F(MainFixture, AGiftRuleWithoutRespawnTimeNeverPaysOnEveryFrame) {
+    start(false);
+    frame();
+    ASSERT_FALSE(main->gifts.empty());
+    Gift* gb = main->gifts[0];
+    Game& g = game();
+    g.GIFT.respawn_sec = 0.0;
+    double money = g.money;
+    main->player->teleport(gb->base);
+    frames(30);  // half a second standing on the box
+    EXPECT_NEAR(g.money, money + g.gift_reward(), 1e-6);
+    EXPECT_FALSE(gb->available);
+    frames(60);
+    EXPECT_TRUE(gb->available || g.money > money + g.gift_reward()) << "it comes back";
+}
+
 TEST_F(MainFixture, OnlineGiftRepliesBringTheBoxBackOrIgnoreABadId) {
     start(true);
     welcome({{"pos", {0.0, 1.5}}});
@@ -242,36 +258,94 @@ TEST_F(MainFixture, FestivalLabelAndOfflineOpening) {
     EXPECT_FALSE(main->hud->fest_panel->visible);
 }
 
+TEST_F(MainFixture, TheRebirthWindowOpensOnTheCircleAndStaysClosedOnceDismissedUntilStepOff) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_TRUE(w && std::isfinite(w->rebirth_pos.x));
+    Hud* hud = main->hud;
+    glm::vec2 c = w->rebirth_pos;
+    auto go = [&](float dx) {
+        main->player->position = glm::vec3(c.x + dx, 0.0f, c.y);
+        main->_update_rebirth();
+    };
+    go(w->rebirth_r + 0.2f);  // within the 0.3 m margin
+    ASSERT_NE(hud->rebirth_panel, nullptr);
+    EXPECT_TRUE(hud->rebirth_panel->visible);
+    hud->close_rebirth();
+    go(0.0f);
+    EXPECT_FALSE(hud->rebirth_panel->visible) << "dismissed while on the circle";
+    go(w->rebirth_r + 0.4f);
+    go(0.0f);
+    EXPECT_TRUE(hud->rebirth_panel->visible) << "stepped off and on again";
+    // Leaving closes the window and its confirmation.
+    if (hud->_rb_confirm) hud->_rb_confirm->visible = true;
+    go(w->rebirth_r + 0.4f);
+    EXPECT_FALSE(hud->rebirth_panel->visible);
+    if (hud->_rb_confirm) {
+        EXPECT_FALSE(hud->_rb_confirm->visible);
+    }
+    // Never over an open shop window.
+    hud->panel->visible = true;
+    go(0.0f);
+    EXPECT_FALSE(hud->rebirth_panel->visible);
+}
+
 TEST_F(MainFixture, OfflineRebirthResetsTheSmallGamesAndReturnsToTheSpawn) {
     start(false);
     frame();
     Game& g = game();
     g.money = g.rebirth_cost() + 5;
+    g.REBIRTH.mult_step = 1.0;
     main->piggy.count = 4;
+    main->ram.count = 3;
     main->gifts[0]->hide_for(500);
+    ASSERT_FALSE(main->field->alive.empty());
+    main->field->take(0, 1000);
     main->player->teleport(glm::vec3(30, 0, 30));
     main->_do_rebirth();
     EXPECT_EQ(g.rebirths, 1);
+    EXPECT_EQ(g.money, 0.0);
     EXPECT_EQ(main->piggy.count, 0);
+    EXPECT_EQ(main->ram.count, 0);
     EXPECT_TRUE(main->gifts[0]->available);
+    EXPECT_TRUE(main->field->is_alive(0));
     glm::dvec2 s = g.level_spawn();
     EXPECT_NEAR(main->player->position.x, s.x, 1e-4);
     EXPECT_NEAR(main->player->position.z, s.y, 1e-4);
+    bool popup = false;
+    for (engine::Label3D* l : main->popups->labels)
+        if (l->visible && l->text == "REBIRTH!  x2 MONEY") popup = true;
+    EXPECT_TRUE(popup);
     // a second one without the money changes nothing
+    main->player->teleport(glm::vec3(30, 0, 30));
     main->_do_rebirth();
     EXPECT_EQ(g.rebirths, 1);
+    EXPECT_NEAR(main->player->position.x, 30.0f, 1e-4);
 }
 
 TEST_F(MainFixture, OnlineRebirthReplyWithoutAPointPlacesAtTheDefault) {
     start(true);
     welcome({{"pos", {10.0, 10.0}}});
-    game().piggy_ready_at = 1e12;
+    Game& g = game();
+    g.piggy_ready_at = g.ram_ready_at = g.ore_ready_at = g.fest_ready_at = g.bell_ready_at = 1e12;
+    main->ram.count = 5;
     deliver({{"t", "rbr"}, {"ok", false}, {"x", 5}, {"z", 5}});
     EXPECT_NEAR(main->player->position.x, 10.0f, 1e-4);
+    EXPECT_EQ(g.ram_ready_at, 1e12) << "a refused rebirth changes nothing";
     deliver({{"t", "rbr"}, {"ok", true}});
     EXPECT_NEAR(main->player->position.x, 0.0f, 1e-4);
     EXPECT_NEAR(main->player->position.z, 1.5f, 1e-4);
-    EXPECT_EQ(game().piggy_ready_at, 0.0);
+    // The piggy bank, the RAM monster and the ore vein are ready at once; the chest and the bell keep theirs.
+    struct Case {
+        const char* game;
+        double ready_at;
+    };
+    for (const Case& c :
+         {Case{"piggy", g.piggy_ready_at}, Case{"ram", g.ram_ready_at}, Case{"ore", g.ore_ready_at},
+          Case{"fest", g.fest_ready_at - 1e12}, Case{"bell", g.bell_ready_at - 1e12}})
+        EXPECT_EQ(c.ready_at, 0.0) << c.game;
+    EXPECT_EQ(main->ram.count, 0);
 }
 
 TEST_F(MainFixture, TenPiggyStompsPayOnceOfflineThenTheLabelCountsDown) {
