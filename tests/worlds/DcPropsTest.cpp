@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "kits/Batcher.h"
+#include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "worlds/MeadowWorld.h"
 
@@ -92,6 +93,25 @@ TEST(DcProps, CablesAndBoxStacksDrawTheirShare) {
     }
 }
 
+TEST(DcProps, CartDrawsOnlyItsYawAndKeepsItsColliderOnTheWorldAxes) {
+    for (uint64_t seed : {2u, 21u, 300u}) {
+        MeadowWorld w;
+        w.rng.seed(seed);
+        engine::Rng ref = w.rng;
+        const int shapes = w.collision->shape_count();
+        w._dc_cart({6.0f, -75.0f});
+        ref.randi();
+        EXPECT_EQ(w.rng.randi(), ref.randi()) << seed;
+        ASSERT_EQ(w.collision->shape_count(), shapes + 1);
+        const auto& sh = w.collision->shape(shapes);
+        EXPECT_NEAR(sh.transform[0][0], 1.0f, 1e-6f);
+        EXPECT_NEAR(sh.transform[2][2], 1.0f, 1e-6f);
+        EXPECT_TRUE(same_size(sh.size, {1.1f, 0.9f, 1.1f}));
+        EXPECT_NEAR(sh.position().y, 0.45f, 1e-6f);
+        EXPECT_FLOAT_EQ(w.obstacles.back().r, 0.9f);
+    }
+}
+
 TEST(DcProps, HallLayoutCounts) {
     MeadowWorld& w = meadow_built();
     // Air-conditioning cabinets: 6, 5 and 9 along the cross walls.
@@ -110,6 +130,118 @@ TEST(DcProps, HallLayoutCounts) {
     ASSERT_EQ(bottles.size(), 2u);
     EXPECT_NEAR(std::abs(bottles[0].x), 10.18f, 1e-3f);
     EXPECT_NEAR(bottles[0].x, -bottles[1].x, 1e-3f);
+}
+
+// Cooling in a sector that points anywhere: the cabinet rows keep their counts and each cabinet turns its
+// front (local -z) toward the cross wall it stands by; bottles and tanks stand inside the entrance.
+TEST(DcProps, CoolingKeepsItsRowsAndFrontsWhateverTheSectorsDirection) {
+    struct Row {
+        float r;
+        int cabinets;
+        float front_along_fwd;
+    };
+    const Row rows[] = {{87.85f, 6, 1.0f}, {90.15f, 5, -1.0f}, {115.85f, 9, 1.0f}};
+    for (float dir : {270.0f, 0.0f, 90.0f, 157.5f}) {
+        MeadowWorld w;
+        w.biome_defs = {{"meadow", "Home", 90.0f, 0.0f, 0.0, 0xffffff, 0, 0},
+                        {"rig", "AI Datacenter", dir, 0.0f, 0.0, 0xffffff, 0, 0}};
+        w._dc_frame(1);
+        w._dc_cooling(w._dc_yaw, MeadowWorld::_dc_hall_hw);
+        std::map<int, int> count;
+        int bottles = 0, tanks = 0;
+        for (int i = 0; i < w.collision->shape_count(); ++i) {
+            const auto& sh = w.collision->shape(i);
+            const glm::vec2 f = frame_of(w, sh.position());
+            if (sh.kind == engine::ShapeKind::Cylinder) {
+                ++tanks;
+                EXPECT_NEAR(std::abs(f.x), 14.7f, 1e-3f) << dir;
+                EXPECT_NEAR(f.y, 55.5f, 1e-3f) << dir;
+                EXPECT_NEAR(sh.size.x, 0.9f, 1e-6f);
+                EXPECT_NEAR(sh.size.y, 3.2f, 1e-6f);
+                continue;
+            }
+            if (same_size(sh.size, {2.8f, 2.0f, 0.7f})) {
+                ++bottles;
+                EXPECT_NEAR(std::abs(f.x), 10.18f, 1e-3f) << dir;
+                EXPECT_NEAR(f.y, 55.0f, 1e-3f) << dir;
+                continue;
+            }
+            ASSERT_TRUE(same_size(sh.size, {2.4f, 2.2f, 0.95f})) << sh.size.x << " " << sh.size.z;
+            const glm::vec3 front = -glm::vec3(sh.transform[2]);
+            const float along = glm::dot(glm::vec2(front.x, front.z), w._dc_fwd);
+            bool found = false;
+            for (const Row& row : rows) {
+                if (std::abs(f.y - row.r) > 1e-3f) continue;
+                found = true;
+                ++count[int(std::lround(row.r * 100.0f))];
+                EXPECT_NEAR(along, row.front_along_fwd, 1e-4f) << "row " << row.r << " dir " << dir;
+                // Clear of the central and the side aisles.
+                EXPECT_GT(std::abs(f.x), 4.0f);
+                EXPECT_GT(std::abs(std::abs(f.x) - 0.24f * f.y), 3.4f);
+            }
+            EXPECT_TRUE(found) << "cabinet at r " << f.y;
+        }
+        EXPECT_EQ(count, (std::map<int, int>{{8785, 6}, {9015, 5}, {11585, 9}})) << dir;
+        EXPECT_EQ(bottles, 2);
+        EXPECT_EQ(tanks, 2);
+    }
+}
+
+// An AI rig draws, shelf by shelf, its power light, its accent colour and one light per card, and
+// lays them into the blink and neon layers in that order.
+TEST(DcProps, AiRigDrawsItsLightsAndAccentsShelfByShelf) {
+    const uint32_t accents[4] = {0xff3df0, 0x3df6ff, 0x8a5cff, 0x3dff8a};
+    for (uint64_t seed : {3u, 40u, 512u}) {
+        MeadowWorld w;
+        w.rng.seed(seed);
+        engine::Rng ref = w.rng;
+        std::vector<float> want_blink;
+        std::vector<glm::vec4> want_accent;
+        for (int shelf = 0; shelf < 2; ++shelf) {
+            want_blink.push_back(float(ref.randf()));
+            want_accent.push_back(world_rgb(accents[ref.randi() % 4u]));
+            for (int card = 0; card < 8; ++card) want_blink.push_back(float(ref.randf()));
+        }
+        w._ai_rig({4.0f, -90.0f}, 0.3f);
+        EXPECT_EQ(w.rng.randi(), ref.randi()) << seed;
+        // One colour per light, in the order the lights were added.
+        std::vector<float> got_blink;
+        for (const glm::vec4& c : w._blink.cols)
+            if (got_blink.empty() || got_blink.back() != c.a) got_blink.push_back(c.a);
+        ASSERT_EQ(got_blink.size(), want_blink.size()) << seed;
+        for (size_t i = 0; i < want_blink.size(); ++i) EXPECT_FLOAT_EQ(got_blink[i], want_blink[i]) << i;
+        // The neon strips of a shelf carry its accent (the batch keeps linear colours with a facet shade);
+        // the first half of the strips is shelf 0's.
+        const size_t n = w._neon.cols.size();
+        ASSERT_GT(n, 0u);
+        for (size_t i = 0; i < n; ++i) {
+            const glm::vec3 want =
+                glm::normalize(glm::vec3(ColorOps::to_linear(want_accent[i < n / 2 ? 0 : 1])));
+            const glm::vec3 got = glm::normalize(glm::vec3(w._neon.cols[i]));
+            EXPECT_NEAR(glm::distance(got, want), 0.0f, 1e-4f) << i;
+        }
+        const auto& sh = w.collision->shape(w.collision->shape_count() - 1);
+        EXPECT_TRUE(same_size(sh.size, {2.6f, 1.95f, 1.1f}));
+        EXPECT_NEAR(sh.position().y, 0.975f, 1e-5f);
+        EXPECT_FLOAT_EQ(w.obstacles.back().r, 1.5f);
+    }
+}
+
+// Where no spot is clear, each loose-goods try draws only its position and the pallet jack only its x.
+TEST(DcProps, StorageTriesThatAreNotClearDrawNothingFurther) {
+    MeadowWorld w;
+    for (float x = 16.0f; x <= 30.0f; x += 1.0f)
+        for (float r = 114.0f; r <= 150.0f; r += 1.0f) w._add_obstacle(w._dc(x, r), 1.0f, 0.0f);
+    w.rng.seed(9);
+    engine::Rng ref = w.rng;
+    const int shapes = w.collision->shape_count();
+    const size_t obstacles = w.obstacles.size();
+    // Wide enough to be a room, too narrow for a shelf beside the middle aisle.
+    w._dc_storage(20.0f, 25.5f, 0.0f);
+    for (int i = 0; i < 10 * 2 + 1; ++i) ref.randi();
+    EXPECT_EQ(w.rng.randi(), ref.randi());
+    EXPECT_EQ(w.collision->shape_count(), shapes);
+    EXPECT_EQ(w.obstacles.size(), obstacles);
 }
 
 TEST(DcProps, NarrowStorageRoomGetsNothing) {

@@ -181,6 +181,11 @@ TEST(RamRoom, HeadWaitsInThePitWithItsJawAndMouth) {
     ASSERT_NE(w.ram_label, nullptr);
     EXPECT_EQ(w.ram_label->text, "RAM MONSTER");
     EXPECT_FALSE(w.ram_label->depth_test);
+    EXPECT_EQ(w.ram_label->billboard, engine::Billboard::FACING);
+    EXPECT_EQ(w.ram_label->font_size, 56);
+    EXPECT_EQ(w.ram_label->outline_size, 16);
+    EXPECT_FLOAT_EQ(w.ram_label->pixel_size, 0.011f);
+    EXPECT_FALSE(w.ram_label->cast_shadow);
     EXPECT_NEAR(w.ram_label->position.y, 6.2f, 1e-6f);
     // The player can never walk into the pit.
     EXPECT_FALSE(w.is_clear({w.ram_pos.x, w.ram_pos.z}, 0.1f));
