@@ -1,7 +1,7 @@
 in vec4 v_color;
 in vec3 v_normal;
 in vec3 v_world;
-in vec2 v_uv0;
+centroid in vec2 v_uv0;
 in vec2 v_baked;
 
 uniform sampler2D atlas;

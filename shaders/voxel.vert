@@ -2,7 +2,8 @@
 out vec4 v_color;
 out vec3 v_normal;
 out vec3 v_world;
-out vec2 v_uv0;
+// Centroid: an edge pixel of a multisampled face must not sample beyond its tile.
+centroid out vec2 v_uv0;
 out vec2 v_baked;
 
 void main() {

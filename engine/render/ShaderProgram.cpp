@@ -124,7 +124,9 @@ const char* kStandardVert = R"GLSL(
 out vec4 v_color;
 out vec3 v_normal;
 out vec3 v_world;
-out vec2 v_uv;
+// Centroid: with multisampling an edge pixel's centre can lie outside its triangle, and a texture atlas
+// would then show the neighbouring tile there.
+centroid out vec2 v_uv;
 uniform int u_billboard;  // 0 fixed, 1 facing the camera, 2 turning about y only
 void main() {
     mat4 m = q_model();
@@ -157,7 +159,7 @@ const char* kStandardFrag = R"GLSL(
 in vec4 v_color;
 in vec3 v_normal;
 in vec3 v_world;
-in vec2 v_uv;
+centroid in vec2 v_uv;
 uniform vec4 u_albedo;
 uniform ivec4 u_flags;  // x vertex colour, y unshaded, z texture
 uniform float u_alpha_scissor;

@@ -258,7 +258,11 @@ std::shared_ptr<engine::Material> VoxelKit::plant_material() {
 }
 
 void VoxMesh::face(glm::vec3 o, glm::vec3 u, glm::vec3 v, glm::vec3 n, int tile, float shade) {
-    const glm::vec4 r = VoxelKit::uv_rect(tile);
+    glm::vec4 r = VoxelKit::uv_rect(tile);
+    // A hair inside the tile: a corner exactly on the tile's edge would pick its neighbour's texel.
+    const glm::vec2 in =
+        0.01f / glm::vec2(float(VoxelKit::COLS * VoxelKit::TILE), float(VoxelKit::ROWS * VoxelKit::TILE));
+    r += glm::vec4(in, -2.0f * in);
     glm::vec3 c[4] = {o, o + u, o + u + v, o + v};
     // v grows downward in the atlas: the o + v edge carries the tile's top row.
     glm::vec2 t[4] = {{r.x, r.y + r.w}, {r.x + r.z, r.y + r.w}, {r.x + r.z, r.y}, {r.x, r.y}};

@@ -1,6 +1,8 @@
 // The voxel kit: tile rectangles, the quad winding, cube and cross face counts, commit, and the atlas.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "worlds/VoxelKit.h"
@@ -28,8 +30,16 @@ TEST(VoxelKit, QuadsOfEitherWindingFaceTheirNormal) {
     VoxMesh w;
     w.face({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, DIRT);
     const glm::vec4 r = VoxelKit::uv_rect(DIRT);
-    for (size_t i = 0; i < w.verts.size(); ++i)
-        EXPECT_FLOAT_EQ(w.uvs[i].y, w.verts[i].y > 0.5f ? r.y : r.y + r.w);
+    const glm::vec2 atlas(VoxelKit::COLS * VoxelKit::TILE, VoxelKit::ROWS * VoxelKit::TILE);
+    for (size_t i = 0; i < w.verts.size(); ++i) {
+        EXPECT_NEAR(w.uvs[i].y, w.verts[i].y > 0.5f ? r.y : r.y + r.w, 0.05f / atlas.y);
+        // Every corner's nearest texel belongs to the tile, also on its far edges.
+        const glm::ivec2 texel(glm::floor(w.uvs[i] * atlas));
+        EXPECT_GE(texel.x, int(std::lround(r.x * atlas.x)));
+        EXPECT_LT(texel.x, int(std::lround((r.x + r.z) * atlas.x)));
+        EXPECT_GE(texel.y, int(std::lround(r.y * atlas.y)));
+        EXPECT_LT(texel.y, int(std::lround((r.y + r.w) * atlas.y)));
+    }
 }
 
 TEST(VoxelKit, CubesCrossesAndCommit) {

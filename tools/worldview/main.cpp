@@ -135,7 +135,9 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"blocks_eye", v3(d * 56.0f, 1.7f), v3(d * 80.0f, 1.5f)});
         if (m._mine_mouth != MeadowWorld::NO_CELL) {
             const glm::vec2 mm(float(m._mine_mouth.first) + 0.5f, float(m._mine_mouth.second) + 0.5f);
-            v.push_back({"mine_mouth", v3(mm + glm::vec2(6.0f, 16.0f), 9.0f), v3(mm, 2.0f), false, 1.0f});
+            // Straight down the level lane that leads up to the mouth, between the hill's flanks.
+            v.push_back({"mine_mouth", v3(mm + glm::vec2(0.0f, 13.0f), 4.5f),
+                         v3(mm + glm::vec2(0.0f, -2.0f), 1.5f), false, 1.0f});
             v.push_back({"mine_tunnel", v3(mm + glm::vec2(0.0f, -3.0f), 1.7f),
                          v3(mm + glm::vec2(0.0f, -12.0f), 1.2f), true, 1.0f});
             if (!std::isinf(m.ore_pos.x))
