@@ -35,7 +35,7 @@ MeadowWorld& built() {
 
 constexpr float DEG = glm::pi<float>() / 180.0f;
 // The digest of the current generation (see DigestOfTheBuildIsFixed).
-constexpr uint64_t MEADOW_DIGEST = 0x70989c51f943b483ull;
+constexpr uint64_t MEADOW_DIGEST = 0x7571aee82d992480ull;
 
 glm::vec2 at_deg(float deg, float r) {
     return {std::cos(deg * DEG) * r, std::sin(deg * DEG) * r};
