@@ -4,6 +4,8 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -20,6 +22,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
+#include "scene/DevSwitches.h"
 #include "services/Services.h"
 #include "ui/MainMenu.h"
 
@@ -36,6 +39,9 @@ constexpr glm::vec4 CLEAR_COLOR{0.56f, 0.82f, 1.0f, 1.0f};
 constexpr double SHUTDOWN_GRACE = 1.5;
 // An online screenshot waits for the welcome at most this long beyond its delay.
 constexpr double SHOT_WELCOME_WAIT = 10.0;
+// The longest frame step QUILLORY_DEV_FRAMESTEP takes (the player's physics caps a frame there anyway).
+constexpr double MAX_FRAME_STEP = 0.1;
+constexpr int MAX_DRAW_EVERY = 1000;
 
 // Every scene the run can switch to, by name.
 void register_scenes(engine::SceneHost& scenes) {
@@ -49,7 +55,50 @@ std::string first_scene() {
                                                                                       : MENU_SCENE;
 }
 
+// QUILLORY_DEV_FRAMESTEP "step" or "step,n": the run's clock moves by exactly step seconds per frame,
+// whatever the machine's speed, frames come as fast as they are made, and with n the world is drawn on
+// every n-th frame only (the interface on every one). An automated run then plays the same game time and
+// prints the same lines on a fast and on a loaded machine, without paying for pictures nobody looks at.
+// QUILLORY_DEV_UNIXSTART (seconds since 1970) starts such a run's Unix time there, so that waits counted to
+// a time of day (the festival chest's) come out the same on every day as well.
+struct FrameStep {
+    double step = 0.0;
+    int draw_every = 1;
+    std::unique_ptr<engine::ManualClock> clock;
+
+    static FrameStep from_env() {
+        FrameStep f;
+        auto s = engine::dev_env("QUILLORY_DEV_FRAMESTEP");
+        if (!s) return f;
+        auto v = DevSwitches::numbers(*s);
+        if (auto one = DevSwitches::real(*s)) v = std::vector<double>{*one};
+        bool ok = v && v->size() <= 2 && (*v)[0] > 0.0 && (*v)[0] <= MAX_FRAME_STEP &&
+                  (v->size() < 2 || ((*v)[1] >= 1.0 && (*v)[1] <= MAX_DRAW_EVERY));
+        if (!ok) {
+            engine::log("main",
+                        "QUILLORY_DEV_FRAMESTEP %s ignored (seconds above 0 and at most %g, then a count "
+                        "of frames from 1 to %d)",
+                        s->c_str(), MAX_FRAME_STEP, MAX_DRAW_EVERY);
+            return f;
+        }
+        f.step = (*v)[0];
+        if (v->size() == 2) f.draw_every = int((*v)[1]);
+        double unix_time = engine::clock().unix_time();
+        if (auto u = engine::dev_env("QUILLORY_DEV_UNIXSTART")) {
+            if (auto t = DevSwitches::real(*u); t && *t >= 0.0)
+                unix_time = *t;
+            else
+                engine::log("main", "QUILLORY_DEV_UNIXSTART %s ignored (seconds since 1970)", u->c_str());
+        }
+        f.clock = std::make_unique<engine::ManualClock>(engine::clock().now(), unix_time);
+        engine::set_clock(f.clock.get());
+        return f;
+    }
+};
+
 int run() {
+    // Made first: its clock outlives everything that reads the clock.
+    FrameStep stepped = FrameStep::from_env();
     engine::WindowConfig cfg;
     auto win = engine::Window::open(cfg);
     if (!win) return 1;
@@ -61,6 +110,15 @@ int run() {
             win->set_vsync(false);
             loop.set_uncapped(true);
         }
+        if (stepped.clock) {
+            win->set_vsync(false);
+            loop.set_uncapped(true);
+            loop.on_frame_end(nullptr, [&] { stepped.clock->advance(stepped.step); });
+        }
+        // Whether this frame draws the world (every frame unless a stepped run says otherwise).
+        auto drawn = [&] {
+            return stepped.draw_every <= 1 || loop.frames() % uint64_t(stepped.draw_every) == 0;
+        };
         engine::Ui ui;
         // Every screen is laid out for a 720 x 1280 portrait phone and stretched to the window, keeping at
         // least that size along both axes.
@@ -78,6 +136,7 @@ int run() {
         engine::SceneHost scenes(loop);
         scenes.scene_changed.connect(&ui, [&ui](engine::Node* root) { ui.set_root(root); });
         loop.on_render(nullptr, [&] {
+            if (!drawn()) return;
             if (!scenes.scene()) {
                 glClearColor(CLEAR_COLOR.r, CLEAR_COLOR.g, CLEAR_COLOR.b, CLEAR_COLOR.a);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -96,16 +155,33 @@ int run() {
         if (auto d = engine::dev_env("QUILLORY_SHOT_DELAY"))
             if (auto v = engine::parse_real(*d); v && *v >= 0.0) shot_delay = *v;
         double start = engine::clock().now();
+        // Frames per second over the last whole second (over the run so far before the first one ends),
+        // counted as the frames that followed the first one of the window.
+        double rate_t0 = -1.0, fps = 0.0;
+        int rate_frames = 0;
         loop.on_render(nullptr, [&] {
             if (shot.empty()) return;
-            double t = engine::clock().now() - start;
+            double now = engine::clock().now(), t = now - start;
+            if (rate_t0 < 0.0)
+                rate_t0 = now;
+            else
+                ++rate_frames;
+            if (now - rate_t0 >= 1.0) {
+                fps = rate_frames / (now - rate_t0);
+                rate_t0 = now;
+                rate_frames = 0;
+            }
             // Online, the picture waits for the welcome and for what it asked of the server (the economy).
             Net& net = services.net();
             bool ready = !net.enabled() || (net.is_online() && net.requests_in_flight() == 0) ||
                          t >= shot_delay + SHOT_WELCOME_WAIT;
-            if (t < shot_delay || !ready) return;
+            if (t < shot_delay || !ready || !drawn()) return;
             bool ok = engine::save_screenshot(shot);
             engine::out("shot", "%s %s", ok ? "saved" : "failed", shot.c_str());
+            const engine::RenderStats& st = engine::Renderer::get().stats();
+            engine::out("shot", "draw calls %d, primitives %lld, objects %d, fps %d", st.draw_calls,
+                        (long long)st.triangles, st.objects,
+                        int(std::lround(fps > 0.0 ? fps : rate_frames / std::max(now - rate_t0, 1e-3))));
             shot.clear();
             loop.quit(ok ? 0 : 1);
         });

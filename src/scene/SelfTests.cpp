@@ -102,19 +102,19 @@ void SelfTests::start(const DevSwitches& d) {
     if (d.emote_drag) emote_drag_test(*d.emote_drag);
     if (d.scroll) scroll_test();
     if (d.icon_sheet) icon_sheet(*d.icon_sheet, d.icon_kind.value_or(""));
+    if (d.piggy && game().is_offline()) piggy_test();
+    if (d.rebirth && game().is_offline()) rebirth_test();
+    if (d.fest && game().is_offline()) fest_test();
+    if (d.mine) mine_test();
+    if (d.climb) climb_test();
+    if (d.tower) tower_test();
     auto absent = [](const char* sw, const char* what) {
         engine::out("selftest", "%s: this world has no %s; nothing to test", sw, what);
     };
-    // The tests of the live world's landmarks and small games come with those features.
-    if (d.piggy) absent("QUILLORY_DEV_PIGGYTEST", "piggy bank");
+    // The tests of the RAM room, the district and the ore vein come with their rules.
     if (d.ram) absent("QUILLORY_DEV_RAMTEST", "RAM room");
     if (d.bell) absent("QUILLORY_DEV_BELLTEST", "stock-market district");
     if (d.ore) absent("QUILLORY_DEV_ORETEST", "mine");
-    if (d.rebirth) absent("QUILLORY_DEV_REBIRTHTEST", "rebirth zone");
-    if (d.fest) absent("QUILLORY_DEV_FESTTEST", "festival chest");
-    if (d.mine) absent("QUILLORY_DEV_MINETEST", "mine");
-    if (d.climb) absent("QUILLORY_DEV_CLIMBTEST", "parkour stones");
-    if (d.tower) absent("QUILLORY_DEV_TOWERTEST", "pillar towers");
 }
 
 // --- printed forms ---

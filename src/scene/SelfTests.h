@@ -1,10 +1,12 @@
 // The self-tests the developer switches start: each drives the real game through its own rules (places
 // the player, holds the jump key, walks it, feeds synthetic touches), prints result lines that begin
 // with a bracketed tag and, most of them, ends the program. Every wait and every duration counts game
-// time (the frame times the scene is given), never the wall clock, so a slow or fast machine prints the
-// same lines. Split by concern: SelfTests.cpp (the runner and the shared tools), SelfTests_move.cpp
-// (jumping, walking, step-up), SelfTests_play.cpp (tutorial, reset, gift, rebirth), SelfTests_ui.cpp
-// (touch and drag tests, the icon sheet).
+// time (the frame times the scene is given), never the wall clock; the Unix-time cooldowns of the small
+// games follow the run's clock, which QUILLORY_DEV_FRAMESTEP ties to the frames as well. Split by
+// concern: SelfTests.cpp (the runner and the shared tools), SelfTests_move.cpp (jumping, walking,
+// step-up), SelfTests_play.cpp (tutorial, reset, gift), SelfTests_landmarks.cpp (piggy bank, festival
+// chest, rebirth, mine tunnel, parkour stones, pillar tower), SelfTests_ui.cpp (touch and drag tests, the
+// icon sheet).
 #pragma once
 
 #include <deque>
@@ -16,6 +18,9 @@
 
 class Main;
 struct DevSwitches;
+namespace engine {
+class Label3D;
+}
 
 // One test's steps, run in order, one or more per frame.
 class SelfTestScript {
@@ -68,6 +73,9 @@ public:
         return _demangle(typeid(obj).name());
     }
     static std::string _demangle(const char* mangled);
+    // A multi-line text on one line: every line break becomes " | ".
+    static std::string one_line(const std::string& text);
+    static std::string label_text(const engine::Label3D* l);
 
     // --- shared tools ---
     void place(glm::vec3 at);
@@ -90,7 +98,21 @@ public:
     void emote_drag_test(int want);
     void scroll_test();
     void icon_sheet(const std::string& path, const std::string& kind);
+    void piggy_test();
+    void fest_test();
+    void rebirth_test();
+    void mine_test();
+    void climb_test();
+    void tower_test();
 
 private:
+    // One jump of the climbing tests: jump (walking toward the target first when asked), steer to it for
+    // 0.9 s, stand 0.25 s; a miss tries again up to `tries` times; the height is noted either way.
+    struct Climb {
+        glm::vec2 target;
+        float threshold, ok_dist;
+        bool walk_first;
+    };
+    void climb_to(SelfTestScript& sc, const Climb& c, int tries, std::shared_ptr<std::vector<double>> noted);
     std::vector<std::unique_ptr<SelfTestScript>> _scripts;
 };

@@ -104,6 +104,9 @@ void SelfTests::scroll_test() {
         s->start = centre(hud->rows[2].btn);
         s->m0 = game().money;
         s->s0 = int(hud->shop_scroll->scroll());
+        // The list scrolls by touch; the test's mouse events reach it the way a touch screen's
+        // platform delivers them, as touches as well.
+        engine::input().set_emulate_touch_from_mouse(true);
         touch(s->start, true);
     });
     sc.frames(1);
@@ -140,6 +143,7 @@ void SelfTests::scroll_test() {
         .wait(0.3)
         .run([this] {
             engine::out("scrolltest", "tap: money %d, magnet %d", int(game().money), game().magnet);
+            engine::input().set_emulate_touch_from_mouse(false);
             quit();
         });
 }
