@@ -1,7 +1,8 @@
 // The play scene drawn into a hidden window under the test display: the intro flight, the tutorial with
-// its HUD, a sale with its coins and popup, the guide arrow, the shop close-up and another player beside
-// the local one. Each picture is checked where the rule shows (and saved as PNG under the folder named by
-// QUILLORY_TEST_SHOTS, for looking at).
+// its HUD, a sale with its coins and popup, the guide arrow, the shop close-up, another player beside
+// the local one, and the small games (festival label, piggy burst, bull run, ore break, RAM feeding). Each
+// picture is checked where the rule shows (and saved as PNG under the folder named by QUILLORY_TEST_SHOTS,
+// for looking at).
 #include <SDL2/SDL.h>
 
 #include "MainFixture.h"
@@ -15,7 +16,9 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/text/Label3D.h"
+#include "engine/ui/Widgets.h"
 #include "ui/Hud.h"
+#include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
 
 using engine::Json;
@@ -177,4 +180,73 @@ TEST_F(MainPicture, PiggyBankBurstsInAShowerOfCoins) {
     frames(12);
     EXPECT_GE(main->child_count(), before + size_t(5 * (game().PIGGY.stomps - 1) + 35));
     shoot("piggy_burst");
+}
+
+TEST_F(MainPicture, BullRunTokensRainOnTheTradingFloor) {
+    start(false);
+    frame();
+    BullMarket* bm = main->_bull();
+    if (!bm) GTEST_SKIP() << "no district with a bell";
+    Game& g = game();
+    g.unlocked_biomes.clear();
+    for (int i = 0; i < int(g.BIOMES.size()); ++i) g.unlocked_biomes.push_back(i);
+    main->player->teleport(bm->bell_pos + glm::vec3(1.2f, 0.3f, 1.2f));
+    frames(30);
+    main->_bell_ring();
+    ASSERT_TRUE(main->bell.on);
+    frames(4 * 60);
+    EXPECT_GE(main->_bell_tokens.size(), 5u);
+    EXPECT_NE(main->hud->_tut_title->text.find("BULL RUN!"), std::string::npos);
+    shoot("bell_session");
+}
+
+TEST_F(MainPicture, AnOreBlockBreaksIntoChipsAndCoins) {
+    start(false);
+    frame();
+    MeadowWorld* w = main->_ore_world();
+    if (!w) GTEST_SKIP() << "no mine";
+    main->player->teleport(w->ore_pos + glm::vec3(0, 0.3f, 4.0f));
+    frames(40);
+    for (int k = 0; k < main->_ore_need(); ++k) main->_ore_hit(0);
+    main->_ore_hit(1);
+    frames(5);  // the chips are in the air
+    EXPECT_EQ(main->_ore_broken(), 1);
+    shoot("ore_break");
+}
+
+TEST_F(MainPicture, TheRamMonsterRisesAndChewsAStickFromItsTable) {
+    start(false);
+    frame();
+    MeadowWorld* w = main->_ram_world();
+    if (!w || w->ram_tables.empty() || !w->ram_head) GTEST_SKIP() << "no RAM room";
+    Game& g = game();
+    g.unlocked_biomes.clear();
+    for (int i = 0; i < int(g.BIOMES.size()); ++i) g.unlocked_biomes.push_back(i);
+    // Stand on the table nearest the camera's side, facing the pit.
+    size_t ti = 0;
+    for (size_t i = 1; i < w->ram_tables.size(); ++i)
+        if (w->ram_tables[i].pos.z > w->ram_tables[ti].pos.z) ti = i;
+    glm::vec3 top = w->ram_tables[ti].pos;
+    main->player->teleport(top + glm::vec3(0, 0.2f, 0));
+    frames(60);
+    int fed = main->ram.count;  // landing on the table may have fed it already
+    for (int i = 0; i < 3; ++i) {
+        main->_ram_feed(int(ti));
+        frames(40);
+    }
+    main->_ram_feed(int(ti));
+    frames(14);  // the last stick is on its way to the raised head
+    EXPECT_EQ(main->ram.count, fed + 4);
+    EXPECT_GT(w->ram_head->position.y, 1.0f);
+    shoot("ram_feeding");
+    // Full: it sinks and the hatch closes over the pit.
+    double m0 = g.money;
+    while (g.money == m0 && g.ram_wait() <= 0) main->_ram_feed(int(ti));
+    frames(6 * 60);
+    EXPECT_GT(g.ram_wait(), 0.0);
+    EXPECT_LT(w->ram_head->position.y, -6.0f);
+    for (engine::MeshInstance3D* d : w->ram_doors) EXPECT_TRUE(d->visible);
+    ASSERT_NE(w->ram_label, nullptr);
+    EXPECT_EQ(w->ram_label->text.rfind("RAM MONSTER\nFULL - HUNGRY IN ", 0), 0u);
+    shoot("ram_full");
 }
