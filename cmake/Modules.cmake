@@ -14,6 +14,10 @@ function(quill_module name dir)
   endif()
 endfunction()
 
+# Test code is compiled, not optimised: nearly all of its build time went to optimising assertions. The
+# code under test keeps the build's own flags. Line tables stay for backtraces.
+set(QUILL_TEST_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O0>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
+
 # One test executable per tests/ folder; each GoogleTest case becomes a ctest entry.
 function(quill_tests name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
@@ -22,9 +26,8 @@ function(quill_tests name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  # Test code is compiled, not optimised: nearly all of its build time went to optimising assertions. The
-  # code under test keeps the build's own flags. Line tables stay for backtraces.
-  target_compile_options(${name} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-O0>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
+  target_compile_options(${name} PRIVATE ${QUILL_TEST_OPTIONS})
+  set_property(GLOBAL APPEND PROPERTY QUILL_TEST_TARGETS ${name})
   target_link_libraries(${name} PRIVATE ${M_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
