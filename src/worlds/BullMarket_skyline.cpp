@@ -98,7 +98,8 @@ void BullMarket::_tower_r(glm::vec2 a, glm::vec2 e, glm::vec2 o, float l, float 
                 ColorOps::lighten(colour, 0.15f));
             for (float x = -W / 2 + 1.2f; x < W / 2 - 1.0f; x += 2.1f) {
                 const bool lit = rng->randf() < 0.55;
-                _window(at(x, 1.45f, 0.1f), nw, 1.5f, 2.1f, col(lit ? 0xffd99a : 0x1b2433), lit);
+                // 2 cm in front of the shopfront band, whose face would otherwise flicker through them.
+                _window(at(x, 1.45f, 0.12f), nw, 1.5f, 2.1f, col(lit ? 0xffd99a : 0x1b2433), lit);
             }
             const int row = int(rng->randi_range(0, 3));
             _strip(at(0.0f, 3.55f, 0.12f), nw, W - 0.6f, 0.45f, row, 0.045f);
