@@ -152,12 +152,15 @@ void Main::_on_gift_result(const Json& m) {
     int64_t id = engine::jint(m, "id", -1);
     if (id < 0 || id >= int64_t(gifts.size())) return;
     Gift* gb = gifts[size_t(id)];
-    if (engine::jbool(m, "ok", false)) {
+    bool ok = engine::jbool(m, "ok", false);
+    if (ok) {
         double amount = engine::jreal(m, "amount", 0.0);
         analytics().track("gift_open", {{"amount", amount}});
         _gift_opened(gb, amount);
     }
     double cd = engine::jreal(m, "cd", 0.0);
+    // A paid box without a cooldown still stays away a moment, so it is not claimed on every reply.
+    if (ok && !(cd > 0)) cd = GIFT_MIN_AWAY;
     if (cd > 0)
         gb->hide_for(cd);
     else

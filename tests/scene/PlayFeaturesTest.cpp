@@ -213,6 +213,15 @@ TEST_F(MainFixture, OnlineGiftRepliesBringTheBoxBackOrIgnoreABadId) {
     deliver({{"t", "gr"}, {"id", 0}, {"ok", false}, {"cd", 0}});
     EXPECT_TRUE(gb->available);
     EXPECT_FALSE(gb->pending);
+    // A paid claim without a cooldown keeps the box away a moment rather than claiming it again at once.
+    main->player->teleport(gb->base);
+    frame();
+    ASSERT_TRUE(gb->pending);
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    deliver({{"t", "gr"}, {"id", 0}, {"ok", true}, {"amount", 50}, {"cd", 0}});
+    EXPECT_FALSE(gb->available);
+    frames(70);
+    EXPECT_TRUE(gb->available);
 }
 
 TEST_F(MainFixture, GateWindowOpensAtALockedGateAndStaysClosedOnceDismissed) {
