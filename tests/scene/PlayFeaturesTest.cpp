@@ -246,6 +246,41 @@ TEST_F(MainFixture, GateWindowOpensAtALockedGateAndStaysClosedOnceDismissed) {
     main->player->teleport(glm::vec3(at.x, 0, at.y));
     frame();
     EXPECT_TRUE(main->hud->gate_panel->visible);
+    // Buying the unlock hides the window and opens the gate; it never opens again there.
+    ASSERT_NE(w->gates[size_t(b)].barrier, nullptr);
+    EXPECT_TRUE(w->gates[size_t(b)].barrier->visible);
+    Game& g = game();
+    g.money = g.BIOMES[size_t(b)].cost + 1;
+    g.unlock_biome(b);
+    frames(2);
+    EXPECT_FALSE(main->hud->gate_panel->visible);
+    EXPECT_FALSE(w->gates[size_t(b)].barrier->visible);
+}
+
+TEST_F(MainFixture, GateWindowOpensOnlyFromTheHomeSide) {
+    start(false);
+    frame();
+    MeadowWorld* w = meadow(main);
+    ASSERT_NE(w, nullptr);
+    ASSERT_GT(w->gates.size(), 1u);
+    glm::vec2 g1 = w->gates[1].pos, dir = g1 / glm::length(g1);
+    // Within 5 m of the gate: on the home side it opens, one metre beyond the meadow's rim it does not.
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    frame();
+    glm::vec2 out = dir * (MeadowWorld::R_START + 1.0f);
+    ASSERT_LT(glm::length(out - g1), 5.0f);
+    main->player->teleport(glm::vec3(out.x, 0, out.y));
+    frame();
+    EXPECT_FALSE(main->hud->gate_panel->visible);
+    glm::vec2 in = dir * (MeadowWorld::R_START - 4.5f);
+    main->player->teleport(glm::vec3(in.x, 0, in.y));
+    frame();
+    EXPECT_TRUE(main->hud->gate_panel->visible);
+    // Walking away from every locked gate hides it without a dismissal.
+    main->player->teleport(glm::vec3(0, 0, 1.5f));
+    frame();
+    EXPECT_FALSE(main->hud->gate_panel->visible);
+    EXPECT_EQ(main->_gate_dismissed, 0);
 }
 
 TEST_F(MainFixture, FestivalLabelAndOfflineOpening) {
@@ -506,6 +541,13 @@ TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlaye
     frames(90);
     EXPECT_EQ(glow(), 0.0f);
     EXPECT_FALSE(w->dc_glow->visible);
+    // A live world without a block biome keeps the normal light everywhere, in the datacenter too.
+    w->_cube_b = 0;
+    main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
+    frames(90);
+    EXPECT_EQ(main->light.dc_dark, 0.0f);
+    EXPECT_NEAR(main->env->environment->ambient_energy, 0.6f * main->_amb_k, 1e-5);
+    EXPECT_NEAR(main->sun->energy, 1.08f * main->_sun_k, 1e-5);
 }
 
 TEST_F(MainFixture, SignpostsShowTheirBiomeOnlyWhileThePlayerIsClose) {
