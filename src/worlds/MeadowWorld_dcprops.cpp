@@ -4,6 +4,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "kits/ColorOps.h"
+#include "kits/FlatFace.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
@@ -31,10 +32,11 @@ void MeadowWorld::_gpu_card(Batcher& b, const glm::mat4& t) {
     };
     box({0.0f, 0.01f, 0.0f}, {0.62f, 0.02f, 0.26f}, PCB);
     box({0.01f, 0.06f, 0.0f}, {0.58f, 0.08f, 0.24f}, world_rgb(0x24272e));
+    // Fans as low rings with a flat hub; there are hundreds of cards about, so few facets each.
     for (float x : {-0.14f, 0.16f}) {
-        b.add(Low::cyl(12), t * Low::xf({x, 0.115f, 0.0f}, glm::vec3(0.0f), {0.095f, 0.03f, 0.095f}),
+        b.add(Low::cyl(6), t * Low::xf({x, 0.115f, 0.0f}, glm::vec3(0.0f), {0.095f, 0.03f, 0.095f}),
               world_rgb(0x3a3e48));
-        b.add(Low::cyl(6), t * Low::xf({x, 0.125f, 0.0f}, glm::vec3(0.0f), {0.03f, 0.03f, 0.03f}),
+        b.add(FlatFace::disc(6), t * Low::xf({x, 0.131f, 0.0f}, glm::vec3(0.0f), {0.03f, 1.0f, 0.03f}),
               world_rgb(0x8a909c));
     }
     // The edge connector sticks out from under the board on its -z side.
@@ -46,9 +48,14 @@ void MeadowWorld::_ram_stick(Batcher& b, const glm::mat4& t) {
         b.add(Low::box(), t * Low::xf(pos, glm::vec3(0.0f), size), col);
     };
     box({0.0f, 0.011f, 0.0f}, {0.42f, 0.02f, 0.1f}, PCB);
-    for (int k = 0; k < 4; ++k)
-        box({-0.135f + 0.09f * float(k), 0.03f, -0.01f}, {0.07f, 0.018f, 0.05f}, CHIP);
-    box({0.0f, 0.012f, 0.04f}, {0.38f, 0.021f, 0.02f}, GOLD);
+    // Sticks are seen from above, and there are many: the contacts and the gaps between chips are faces.
+    auto top = [&](glm::vec3 pos, glm::vec2 size, glm::vec4 col) {
+        b.add(FlatFace::square(), t * Low::xf(pos, glm::vec3(0.0f), {size.x, 1.0f, size.y}), col);
+    };
+    // Four chips: one black block for the row, the board's green showing on its top between them.
+    box({0.0f, 0.03f, -0.01f}, {0.34f, 0.018f, 0.05f}, CHIP);
+    for (int k = 0; k < 3; ++k) top({-0.09f + 0.09f * float(k), 0.0391f, -0.01f}, {0.02f, 0.05f}, PCB);
+    top({0.0f, 0.0215f, 0.04f}, {0.38f, 0.02f}, GOLD);
 }
 
 void MeadowWorld::_dc_cable(glm::vec2 p, int n) {
@@ -167,8 +174,8 @@ void MeadowWorld::_dc_perf_tile(glm::vec2 p, float yaw) {
           world_rgb(0xc3c8d0));
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
-            b.add(Low::box(),
+            b.add(FlatFace::square(),
                   t * Low::xf({-0.72f + 0.36f * float(i), 0.0125f, -0.72f + 0.36f * float(j)},
-                              glm::vec3(0.0f), {0.24f, 0.002f, 0.24f}),
+                              glm::vec3(0.0f), {0.24f, 1.0f, 0.24f}),
                   world_rgb(0x4a505c));
 }

@@ -6,6 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "kits/ColorOps.h"
+#include "kits/FlatFace.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
@@ -29,12 +30,19 @@ void cyl(Batcher& b, int seg, const glm::mat4& t, glm::vec3 at, glm::vec3 size, 
          glm::vec3 rot = glm::vec3(0.0f)) {
     b.add(Low::cyl(seg), t * Low::xf(at, rot, size), c);
 }
-// A fan seen from above: a dark disc with a lighter hub, its top at y.
+// A fan: a dark disc with a lighter hub, flat on the face it sits on (its local +y after rot).
 void fan(Batcher& b, const glm::mat4& t, glm::vec3 at, float r, glm::vec3 rot = glm::vec3(0.0f)) {
     const glm::mat4 f = t * Low::xf(at, rot);
-    cyl(b, 14, f, {0.0f, 0.0f, 0.0f}, {r, 0.04f, r}, world_rgb(0x2a2e36));
-    cyl(b, 6, f, {0.0f, 0.015f, 0.0f}, {0.22f * r, 0.04f, 0.22f * r}, world_rgb(0x8a909c));
+    b.add(FlatFace::disc(10), f * Low::xf({0.0f, 0.002f, 0.0f}, {}, {r, 1.0f, r}), world_rgb(0x2a2e36));
+    b.add(FlatFace::disc(6), f * Low::xf({0.0f, 0.004f, 0.0f}, {}, {0.22f * r, 1.0f, 0.22f * r}),
+          world_rgb(0x8a909c));
 }
+// A one-sided light or strip on a face: its local +y after rot points out of the face.
+void face(Batcher& b, const glm::mat4& t, glm::vec3 at, glm::vec2 size, glm::vec4 c, glm::vec3 rot) {
+    b.add(FlatFace::square(), t * Low::xf(at, rot, {size.x, 1.0f, size.y}), c);
+}
+constexpr glm::vec3 UP(0.0f), FRONT(-glm::half_pi<float>(), 0.0f, 0.0f),
+    SIDE_X(0.0f, 0.0f, -glm::half_pi<float>());
 
 }  // namespace
 
@@ -97,7 +105,7 @@ void MeadowWorld::_dc_crac(glm::vec2 p, float yaw) {
     const glm::mat4 t = at_ground(p, yaw);
     box(b, t, {0.0f, 1.1f, 0.0f}, {2.4f, 2.2f, 0.95f}, world_rgb(0xeef0f3));
     box(b, t, {0.0f, 0.06f, 0.0f}, {2.42f, 0.12f, 0.97f}, world_rgb(0x9aa0ab));
-    for (float x : {-0.6f, 0.6f}) fan(b, t, {x, 2.22f, 0.0f}, 0.36f);
+    for (float x : {-0.6f, 0.6f}) fan(b, t, {x, 2.2f, 0.0f}, 0.36f);
     for (int k = 0; k < 9; ++k)
         box(b, t, {-0.35f, 0.35f + 0.12f * float(k), -0.48f}, {1.4f, 0.05f, 0.02f}, world_rgb(0x9aa0ab));
     box(_neon, t, {0.7f, 1.7f, -0.48f}, {0.5f, 0.22f, 0.02f}, world_rgb(0x39c6ff));
@@ -141,23 +149,26 @@ void MeadowWorld::_ai_rig(glm::vec2 p, float yaw) {
     }
     for (float base : {0.14f, 0.97f}) {
         box(b, t, {0.0f, base + 0.02f, 0.0f}, {L - 0.1f, 0.03f, D - 0.1f}, world_rgb(0x1f5a3a));
-        // The power supply at the +x end with its fan and light.
+        // The power supply at the +x end with its fan on top and its light in front.
         box(b, t, {1.0f, base + 0.16f, 0.0f}, {0.34f, 0.26f, 0.6f}, world_rgb(0x3a3e48));
-        fan(b, t, {1.0f, base + 0.31f, 0.0f}, 0.11f);
+        fan(b, t, {1.0f, base + 0.29f, 0.0f}, 0.11f);
         const float power = _unit();
-        box(_blink, t, {1.0f, base + 0.2f, -0.305f}, {0.05f, 0.05f, 0.01f},
-            glm::vec4(glm::vec3(world_rgb(0x6aff8a)), power));
+        face(_blink, t, {1.0f, base + 0.2f, -0.302f}, {0.05f, 0.05f},
+             glm::vec4(glm::vec3(world_rgb(0x6aff8a)), power), FRONT);
         const glm::vec4 accent = world_rgb(ACCENT[rng.randi() % 4u]);
         const glm::vec4 light = ColorOps::mix(accent, glm::vec4(1.0f), 0.3f);
+        // Cards upright, their fans on the +x side, the strip on top and the light on the front edge.
         for (int k = 0; k < 8; ++k) {
             const float x = -0.98f + 0.24f * float(k);
             box(b, t, {x, base + 0.17f, 0.0f}, {0.05f, 0.27f, 0.62f}, world_rgb(0x24272e));
             for (float z : {-0.15f, 0.15f})
-                fan(b, t, {x + 0.03f, base + 0.17f, z}, 0.085f, {0.0f, 0.0f, PI / 2.0f});
-            box(_neon, t, {x, base + 0.31f, 0.0f}, {0.02f, 0.015f, 0.58f}, accent);
+                b.add(FlatFace::disc(8),
+                      t * Low::xf({x + 0.027f, base + 0.17f, z}, SIDE_X, {0.085f, 1.0f, 0.085f}),
+                      world_rgb(0x2a2e36));
+            face(_neon, t, {x, base + 0.307f, 0.0f}, {0.02f, 0.58f}, accent, UP);
             const float phase = _unit();
-            box(_blink, t, {x, base + 0.27f, -0.315f}, {0.03f, 0.03f, 0.01f},
-                glm::vec4(glm::vec3(light), phase));
+            face(_blink, t, {x, base + 0.27f, -0.312f}, {0.03f, 0.03f}, glm::vec4(glm::vec3(light), phase),
+                 FRONT);
         }
     }
     col_box(at_ground(p, yaw, H / 2.0f), {L + 0.1f, H, D + 0.1f});
