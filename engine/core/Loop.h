@@ -11,11 +11,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/Object.h"
-
 namespace engine {
 
 class Node;
+class Object;
 
 using TimerId = uint64_t;  // 0 is never a valid id
 

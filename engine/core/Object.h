@@ -6,6 +6,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/Liveness.h"
+
 namespace engine {
 
 class Object {
@@ -25,24 +27,6 @@ protected:
 
 private:
     std::shared_ptr<char> _life;
-};
-
-// Liveness of an optional target: a null target is always alive.
-class Liveness {
-public:
-    Liveness() = default;
-    explicit Liveness(const Object* target) : _tracked(target != nullptr) {
-        if (target) _token = target->life_token();
-    }
-    bool alive() const { return !_tracked || !_token.expired(); }
-    bool tracked() const { return _tracked; }
-    bool same(const std::weak_ptr<const void>& token) const {
-        return !_token.owner_before(token) && !token.owner_before(_token);
-    }
-
-private:
-    std::weak_ptr<const void> _token;
-    bool _tracked = false;
 };
 
 // Weak handle: get() returns nullptr once the object is destroyed.

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine/core/Liveness.h"
 #include "engine/core/Loop.h"
-#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -158,9 +158,9 @@ template <class... Args>
 void Signal<Args...>::disconnect_receiver(const Object* receiver) {
     if (!_state || !receiver) return;
     // Compare by token: the receiver's own slots share its liveness.
-    auto tok = receiver->life_token();
+    Liveness of(receiver);
     for (auto& s : _state->slots)
-        if (s.receiver.tracked() && s.receiver.same(tok)) s.dead = true;
+        if (s.receiver.tracked() && s.receiver.same(of)) s.dead = true;
     _state->compact();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Loop.h"
+#include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 
 namespace {
