@@ -108,13 +108,11 @@ void SelfTests::start(const DevSwitches& d) {
     if (d.mine) mine_test();
     if (d.climb) climb_test();
     if (d.tower) tower_test();
-    auto absent = [](const char* sw, const char* what) {
-        engine::out("selftest", "%s: this world has no %s; nothing to test", sw, what);
-    };
-    // The tests of the RAM room, the district and the ore vein come with their rules.
-    if (d.ram) absent("QUILLORY_DEV_RAMTEST", "RAM room");
-    if (d.bell) absent("QUILLORY_DEV_BELLTEST", "stock-market district");
-    if (d.ore) absent("QUILLORY_DEV_ORETEST", "mine");
+    if (game().is_offline()) {
+        if (d.ram) ram_test(*d.ram, d.ram_back);
+        if (d.bell) bell_test(d.bell_secs);
+        if (d.ore) ore_test(*d.ore);
+    }
 }
 
 // --- printed forms ---

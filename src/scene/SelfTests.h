@@ -5,7 +5,8 @@
 // games follow the run's clock, which QUILLORY_DEV_FRAMESTEP ties to the frames as well. Split by
 // concern: SelfTests.cpp (the runner and the shared tools), SelfTests_move.cpp (jumping, walking,
 // step-up), SelfTests_play.cpp (tutorial, reset, gift), SelfTests_landmarks.cpp (piggy bank, festival
-// chest, rebirth, mine tunnel, parkour stones, pillar tower), SelfTests_ui.cpp (touch and drag tests, the
+// chest, rebirth, mine tunnel, parkour stones, pillar tower), SelfTests_games.cpp (RAM monster, ore vein,
+// bull run), SelfTests_ui.cpp (touch and drag tests, the
 // icon sheet).
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,11 @@ public:
     void mine_test();
     void climb_test();
     void tower_test();
+    // Jumps on a table for secs (9 s and quits at 1 or less); back: the table with the smallest z.
+    void ram_test(double secs, bool back);
+    // mode "view" only places the player before the vein.
+    void ore_test(const std::string& mode);
+    void bell_test(std::optional<double> secs);
 
 private:
     // One jump of the climbing tests: jump (walking toward the target first when asked), steer to it for

@@ -266,6 +266,47 @@ const Case CASES[] = {
     {"PillarTower",
      {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_TOWERTEST", "1"}},
      {"[towertest] standing heights [1.66, 0, 0, 0] (expected ~[1.2, 1.6, 2.2, 3.2]), gift money +0"}},
+    // Nine seconds of jumping on the first table feed the monster full; the payout starts its wait.
+    {"RamMonsterFedFull",
+     {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_RAMTEST", "1"}},
+     {"[ramtest] pos (38, 3, -129) on table 0 | count 0, paid +500, wait 1796 s, label RAM MONSTER | FULL - "
+      "HUNGRY IN 29m 56s"}},
+    // A longer time is for watching: the line comes after it and the game stays open. Two seconds on the
+    // back table feed it twice.
+    {"RamMonsterFromTheBackTable",
+     {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_RAMTEST", "2"}, {"QUILLORY_DEV_RAMBACK", "1"}},
+     {"[ramtest] pos (32, 1, -140) on table 5 | count 2, paid +0, wait 0 s, label RAM MONSTER | JUMP ON THE "
+      "TABLES!  2/7"},
+     nullptr,
+     false},
+    // Pushing into block 0 for 1.5 s breaks it (a hit every 0.28 s at most); then every block is broken
+    // and the last break pays.
+    {"OreVein",
+     {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_UNLOCK", "1"}, {"QUILLORY_DEV_ORETEST", "1"}},
+     {"[oretest] pushed block 0: hits [3, 0, 0], broken 1, pos (-80.5, 0.0019999947, -160.15408)",
+      "[oretest] broken 12/12, paid +400, wait 1799 s, label ORE VEIN | GROWS BACK IN 30m 00s"}},
+    // A four-second bull run beside the bell: every landed token counts; the score pays at least the
+    // minimum and starts the cooldown. The game stays open.
+    {"BullRun",
+     {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_BELLTEST", "1"}, {"QUILLORY_DEV_BELLSECS", "4"}},
+     {"[belltest] stocks 3 / 40, paid +800 (800), wait 2700 s"},
+     nullptr,
+     false},
+    // The tutorial island has none of the live world's landmarks: each test says so and does nothing.
+    {"LandmarkTestsElsewhere",
+     {{"QUILLORY_LEVEL", "tutorial"},
+      {"QUILLORY_DEV_PIGGYTEST", "1"},
+      {"QUILLORY_DEV_MINETEST", "1"},
+      {"QUILLORY_DEV_RAMTEST", "1"},
+      {"QUILLORY_DEV_BELLTEST", "1"},
+      {"QUILLORY_DEV_ORETEST", "1"}},
+     {"[selftest] QUILLORY_DEV_PIGGYTEST: this world has no piggy bank; nothing to test",
+      "[selftest] QUILLORY_DEV_MINETEST: this world has no mine; nothing to test",
+      "[selftest] QUILLORY_DEV_RAMTEST: this world has no RAM room; nothing to test",
+      "[selftest] QUILLORY_DEV_BELLTEST: this world has no stock-market district; nothing to test",
+      "[selftest] QUILLORY_DEV_ORETEST: this world has no mine; nothing to test"},
+     nullptr,
+     false},
     // The picture comes with the statistics of the frame it shows (their figures follow the world).
     {"ScreenshotDrawStatistics",
      meadow({{"QUILLORY_SHOT", "@DIR@/shot.png"}, {"QUILLORY_SHOT_DELAY", "0.5"}}),
