@@ -265,3 +265,29 @@ TEST_F(RamSceneTest, OnlineWithTheConnectionDownNothingIsSentAndTheCountStartsAg
     frames(3);
     EXPECT_TRUE(sent_of(take_sent(), "rf").empty());
 }
+
+TEST_F(MainFixture, LandingOnEachTableOfTheBuiltRoomFeedsTheMonster) {
+    start(false);
+    frame();
+    MeadowWorld* w = main->_ram_world();
+    if (!w || w->ram_tables.empty()) GTEST_SKIP() << "no RAM room";
+    Game& g = game();
+    g.unlocked_biomes.clear();
+    for (int i = 0; i < int(g.BIOMES.size()); ++i) g.unlocked_biomes.push_back(i);
+    g.RAM.stomps = 100;
+    int fed = 0;
+    for (size_t i = 0; i < w->ram_tables.size(); ++i) {
+        main->player->teleport(w->ram_tables[i].pos + glm::vec3(0, 0.6f, 0));
+        frames(40);  // it drops onto the table top and lands
+        ASSERT_TRUE(main->player->grounded) << i;
+        EXPECT_EQ(w->ram_table_at(main->player->position), int(i));
+        EXPECT_EQ(main->ram.count, fed + 1) << "table " << i;
+        fed = main->ram.count;
+    }
+    // Landing on the floor beside a table feeds nothing.
+    const RamTable& t = w->ram_tables[0];
+    main->player->teleport(t.pos + glm::vec3(0.0f, -0.5f, 0.0f) +
+                           glm::vec3(std::cos(t.yaw), 0.0f, -std::sin(t.yaw)) * 3.0f);
+    frames(40);
+    EXPECT_EQ(main->ram.count, fed);
+}
