@@ -20,6 +20,12 @@ glm::vec3 v3(glm::vec2 p, float y) {
 void box(Batcher& b, const glm::mat4& t, glm::vec3 at, glm::vec3 size, glm::vec4 c) {
     b.add(Low::box(), t * Low::xf(at, glm::vec3(0.0f), size), c);
 }
+// A flat w x h panel on a front face: centred at `at` in t's frame, in the plane z = at.z, seen from -z.
+void front_panel(Batcher& b, const glm::mat4& t, glm::vec3 at, float w, float h, glm::vec4 c) {
+    auto p = [&](float x, float y) { return glm::vec3(t * glm::vec4(at.x + x, at.y + y, at.z, 1.0f)); };
+    const glm::vec3 out = glm::vec3(t * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
+    b.quad(p(-w / 2, -h / 2), p(w / 2, -h / 2), p(w / 2, h / 2), p(-w / 2, h / 2), c, out);
+}
 // A glow-layer vertex: linear colour with the light's strength as alpha, normal straight up.
 void glow_vertex(Batcher& g, glm::vec3 p, glm::vec4 lin) {
     g.verts.push_back(p);
@@ -70,10 +76,10 @@ void MeadowWorld::_dc_rack_row(int i) {
 
 void MeadowWorld::_dc_rack(Batcher& b, const glm::mat4& t) {
     box(b, t, {0.0f, 1.2f, 0.04f}, {1.2f, 2.4f, 0.92f}, world_rgb(0xf2f3f5));
-    box(b, t, {0.0f, 1.28f, -0.425f}, {1.0f, 2.0f, 0.01f}, world_rgb(0x2a2d33));
+    front_panel(b, t, {0.0f, 1.28f, -0.425f}, 1.0f, 2.0f, world_rgb(0x2a2d33));
     for (int k = 0; k < 9; ++k) {
         const float y = 0.42f + 0.215f * float(k);
-        box(b, t, {0.0f, y, -0.435f}, {0.96f, 0.17f, 0.01f}, world_rgb(0x9aa0aa));
+        front_panel(b, t, {0.0f, y, -0.43f}, 0.96f, 0.17f, world_rgb(0x9aa0aa));
         for (float x : {-0.3f, 0.0f, 0.3f}) {
             const float mv = _uniform(-0.04f, 0.04f);
             const float tilt = _uniform(-0.3f, 0.3f);
@@ -91,9 +97,9 @@ void MeadowWorld::_dc_rack(Batcher& b, const glm::mat4& t) {
             box(_neon, t, at, size, world_rgb(c));
         }
     }
-    box(_neon, t, {-0.2f, 0.22f, -0.425f}, {0.3f, 0.16f, 0.01f}, world_rgb(0x9fd8ff));
+    front_panel(_neon, t, {-0.2f, 0.22f, -0.425f}, 0.3f, 0.16f, world_rgb(0x9fd8ff));
     for (float x : {-0.56f, 0.56f})
-        box(_neon, t, {x, 1.25f, -0.425f}, {0.05f, 2.1f, 0.01f}, world_rgb(0x3d8bff));
+        front_panel(_neon, t, {x, 1.25f, -0.425f}, 0.05f, 2.1f, world_rgb(0x3d8bff));
 }
 
 void MeadowWorld::_dc_rack_open(glm::vec2 p, float facing) {
@@ -170,7 +176,7 @@ void MeadowWorld::_dc_offices(float yaw) {
             box(bt, t, {0.0f, 0.75f, 0.0f}, {2.2f, 0.08f, 1.0f}, world_rgb(0xe8e2d6));
             box(bt, t, {0.0f, 0.37f, 0.35f}, {2.0f, 0.74f, 0.08f}, world_rgb(0xbdb6a8));
             box(bt, t, {0.0f, 1.08f, 0.25f}, {0.9f, 0.55f, 0.06f}, world_rgb(0x1c1e24));
-            box(_neon, t, {0.0f, 1.08f, 0.215f}, {0.8f, 0.45f, 0.01f}, world_rgb(0x7fe0ff));
+            front_panel(_neon, t, {0.0f, 1.08f, 0.215f}, 0.8f, 0.45f, world_rgb(0x7fe0ff));
             box(bt, t, {0.0f, 0.45f, -0.8f}, {0.6f, 0.12f, 0.6f}, world_rgb(0x2a2d33));
             box(bt, t, {0.0f, 0.8f, -1.05f}, {0.6f, 0.7f, 0.1f}, world_rgb(0x2a2d33));
             col_box(t * Low::xf({0.0f, 0.4f, 0.0f}), {2.2f, 0.8f, 1.0f});
