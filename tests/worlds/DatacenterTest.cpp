@@ -8,6 +8,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/physics/StaticBody.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
@@ -340,6 +341,13 @@ TEST(Datacenter, GlowShowsOnlyAboveOneHundredth) {
     EXPECT_EQ(std::get<float>(w.dc_glow->material_override->params.at("intensity")), 0.011f);
     w.set_dc_glow(0.0f);
     EXPECT_FALSE(w.dc_glow->visible);
+    // The strips of facing rows mirror each other and beams are seen from all sides: both faces drawn,
+    // as added light that hides nothing behind it.
+    const auto& m = *w.dc_glow->material_override;
+    EXPECT_EQ(m.cull, engine::CullMode::NONE);
+    EXPECT_EQ(m.blend, engine::BlendMode::ADDITIVE);
+    EXPECT_FALSE(m.depth_write);
+    EXPECT_FALSE(w.dc_glow->cast_shadow);
 }
 
 TEST(Datacenter, SignsFaceTheirWayOrTurnWithTheCamera) {

@@ -12,17 +12,18 @@ namespace {
 
 using namespace engine;
 
-// A grey quad drawn by a program, read back at its centre.
-glm::u8vec4 draw_quad(std::shared_ptr<Material> mat, glm::vec2 baked = glm::vec2(0.0f)) {
+// A grey quad drawn by a program, read back at its centre; turned about y by `turn` (pi: seen from behind).
+glm::u8vec4 draw_quad(std::shared_ptr<Material> mat, glm::vec2 baked = glm::vec2(0.0f), float turn = 0.0f,
+                      glm::vec4 color = glm::vec4(0.2f, 0.2f, 0.2f, 1.0f)) {
     RenderTarget rt({16, 16});
     rt.add<Camera3D>()->position = {0, 0, 2};
     rt.add<WorldEnvironment>()->environment->ambient_color = {1, 1, 1, 1};
     MeshData d = primitives::quad({4, 4});
-    d.colors.assign(d.positions.size(), glm::vec4(0.2f, 0.2f, 0.2f, 1.0f));  // linear
+    d.colors.assign(d.positions.size(), color);  // linear
     d.uv2.assign(d.positions.size(), baked);
     auto mesh = Mesh::make();
     mesh->add_surface(std::move(d), mat);
-    rt.add<MeshInstance3D>(mesh);
+    rt.add<MeshInstance3D>(mesh)->rotation = {0.0f, turn, 0.0f};
     Renderer::get().render_target(rt);
     return rt.read_pixels().at(8, 8);
 }
@@ -59,6 +60,42 @@ TEST(Shaders, WorldAndPlainBuildAndFollowTheGlobals) {
     set_shader_global("cube_light_k", 1.0f);
     glm::u8vec4 warm = draw_quad(world, {0.0f, 1.0f});
     EXPECT_GT(int(warm.r), int(warm.b) + 20);
+}
+
+TEST(Shaders, GlowScalesByIntensityOnBothFacesAndNeonIgnoresTheLight) {
+    REQUIRE_GL();
+    for (const char* name : {"glow", "neon", "blink"}) {
+        auto p = ShaderProgram::get(name);
+        ASSERT_TRUE(p->ready()) << name << ": " << p->error();
+    }
+    // Floor light: a linear 0.5 grey at alpha 0.5 added over black, scaled by "intensity", from either side.
+    auto glow = Material::with_shader("glow");
+    glow->blend = BlendMode::ADDITIVE;
+    glow->cull = CullMode::NONE;
+    glow->depth_write = false;
+    const glm::vec4 light(0.5f, 0.5f, 0.5f, 0.5f);
+    glow->set_param("intensity", 0.0f);
+    EXPECT_EQ(draw_quad(glow, {}, 0.0f, light).g, 0);
+    glow->set_param("intensity", 1.0f);
+    const int front = draw_quad(glow, {}, 0.0f, light).g;
+    EXPECT_GT(front, 60);
+    EXPECT_NEAR(draw_quad(glow, {}, 3.14159265f, light).g, front, 2);
+    glow->set_param("intensity", 2.0f);
+    EXPECT_GT(draw_quad(glow, {}, 0.0f, light).g, front + 30);
+    // Neon shows its colour in the dark and in full light alike.
+    auto neon = Material::with_shader("neon");
+    const int lit = draw_quad(neon).g;
+    RenderTarget rt({16, 16});
+    rt.add<Camera3D>()->position = {0, 0, 2};
+    rt.add<WorldEnvironment>()->environment->ambient_color = {0, 0, 0, 1};
+    MeshData d = primitives::quad({4, 4});
+    d.colors.assign(d.positions.size(), glm::vec4(0.2f, 0.2f, 0.2f, 1.0f));
+    auto mesh = Mesh::make();
+    mesh->add_surface(std::move(d), neon);
+    rt.add<MeshInstance3D>(mesh);
+    Renderer::get().render_target(rt);
+    EXPECT_EQ(int(rt.read_pixels().at(8, 8).g), lit);
+    EXPECT_GT(lit, 124);  // a little over-bright
 }
 
 TEST(Shaders, CustomProgramParametersAndBrokenProgramFallBack) {
