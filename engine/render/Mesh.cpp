@@ -30,6 +30,16 @@ bool needs_full_precision(const std::vector<glm::vec2>& uv) {
     return false;
 }
 
+// Colours the packed format carries: channels within 0 to kColourRange, alpha exactly 0 or 1.
+bool colours_pack(const std::vector<glm::vec4>& cols) {
+    for (const auto& c : cols) {
+        for (int k = 0; k < 3; ++k)
+            if (!(c[k] >= 0.0f && c[k] <= VertexLayout::kColourRange)) return false;
+        if (c.a != 0.0f && c.a != 1.0f) return false;
+    }
+    return true;
+}
+
 uint32_t pack_normal(glm::vec3 n) {
     if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) n = glm::vec3(0, 1, 0);
     n = glm::clamp(n, glm::vec3(-1.0f), glm::vec3(1.0f));
@@ -49,8 +59,8 @@ VertexLayout vertex_layout_for(const MeshData& d) {
             }
     l.uv_full = l.has_uv && needs_full_precision(d.uv);
     l.uv2_full = l.has_uv2 && needs_full_precision(d.uv2);
-    l.stride =
-        VertexLayout::kBase + (l.has_uv ? (l.uv_full ? 8 : 4) : 0) + (l.has_uv2 ? (l.uv2_full ? 8 : 4) : 0);
+    l.col_packed = d.colors.size() != n || colours_pack(d.colors);  // missing colours are white
+    l.stride = l.uv_offset() + (l.has_uv ? (l.uv_full ? 8 : 4) : 0) + (l.has_uv2 ? (l.uv2_full ? 8 : 4) : 0);
     return l;
 }
 
@@ -77,9 +87,15 @@ std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l) {
         uint32_t pn = pack_normal(nor);
         std::memcpy(p + 12, &pn, 4);
         glm::vec4 col = has_c ? d.colors[i] : glm::vec4(1.0f);
-        uint16_t hc[4] = {half(col.r), half(col.g), half(col.b), half(col.a)};
-        std::memcpy(p + 16, hc, 8);
-        int off = 24;
+        if (l.col_packed) {
+            const glm::vec4 q(glm::vec3(col) / VertexLayout::kColourRange, col.a);
+            const uint32_t pc = glm::packUnorm3x10_1x2(glm::clamp(q, 0.0f, 1.0f));
+            std::memcpy(p + 16, &pc, 4);
+        } else {
+            uint16_t hc[4] = {half(col.r), half(col.g), half(col.b), half(col.a)};
+            std::memcpy(p + 16, hc, 8);
+        }
+        int off = l.uv_offset();
         auto put_uv = [&](glm::vec2 v, bool full) {
             if (full) {
                 std::memcpy(p + off, &v, 8);
@@ -221,8 +237,12 @@ void Mesh::setup_attributes(const VertexLayout& l) {
     glEnableVertexAttribArray(ATTR_NORMAL);
     glVertexAttribPointer(ATTR_NORMAL, 4, GL_INT_2_10_10_10_REV, GL_TRUE, st, reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(ATTR_COLOR);
-    glVertexAttribPointer(ATTR_COLOR, 4, GL_HALF_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(16));
-    size_t off = 24;
+    if (l.col_packed)
+        glVertexAttribPointer(ATTR_COLOR, 4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_TRUE, st,
+                              reinterpret_cast<void*>(16));
+    else
+        glVertexAttribPointer(ATTR_COLOR, 4, GL_HALF_FLOAT, GL_FALSE, st, reinterpret_cast<void*>(16));
+    size_t off = size_t(l.uv_offset());
     if (l.has_uv) {
         glEnableVertexAttribArray(ATTR_UV);
         glVertexAttribPointer(ATTR_UV, 2, l.uv_full ? GL_FLOAT : GL_HALF_FLOAT, GL_FALSE, st,

@@ -13,16 +13,24 @@ namespace engine {
 
 enum class Primitive { TRIANGLES, LINES };
 
-// The packed vertex: position float3 (12 bytes), normal as signed 10-10-10-2 (4), colour half4 (8), then
-// uv and uv2 only when the surface has them (uv2 counts as absent when all zero): half2 (4), or float2 (8)
-// for a set that half floats would not carry to within 1/2048 (coordinates running past a few units).
+// The packed vertex: position float3 (12 bytes), normal as signed 10-10-10-2 (4), colour, then uv and uv2
+// only when the surface has them (uv2 counts as absent when all zero): half2 (4), or float2 (8) for a set
+// that half floats would not carry to within 1/2048 (coordinates running past a few units). The colour is
+// unsigned 10-10-10-2 of colour / kColourRange (4 bytes) when every colour of the surface has its channels
+// within 0 to kColourRange and an alpha of exactly 0 or 1 (the opaque scenery, most of the vertex memory;
+// the shaders' a_color scales it back by the draw's u_color_scale), else half4 (8), which keeps brighter
+// colours and fractional alpha.
 struct VertexLayout {
     int stride = 0;
     bool has_uv = false;
     bool has_uv2 = false;
     bool uv_full = false;
     bool uv2_full = false;
-    static constexpr int kBase = 24;
+    bool col_packed = false;
+    static constexpr int kBase = 24, kPackedBase = 20;
+    // Facet shading brightens faces by up to a few percent, so packed colours run a little past one.
+    static constexpr float kColourRange = 1.25f;
+    int uv_offset() const { return col_packed ? kPackedBase : kBase; }
 };
 VertexLayout vertex_layout_for(const MeshData& d);
 // The interleaved bytes of d in layout l (missing normals become flat face normals, missing colours white).

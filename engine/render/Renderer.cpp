@@ -512,13 +512,16 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         I.bind_vao(vao);
         int lm = prog->std_locations().model;
         if (lm >= 0) glUniformMatrix4fv(lm, 1, GL_FALSE, glm::value_ptr(d.model));
+        int lc = prog->std_locations().color_scale;
+        if (lc >= 0) glUniform1f(lc, s.layout.col_packed ? VertexLayout::kColourRange : 1.0f);
         GLenum mode = s.primitive == Primitive::LINES ? GL_LINES : GL_TRIANGLES;
         if (d.multi)
             glDrawArraysInstanced(mode, 0, s.gpu_vertices, d.instances);
         else
             glDrawArrays(mode, 0, s.gpu_vertices);
         if (record_draws)
-            recorded_.draws.push_back({vao, mode, s.gpu_vertices, d.multi ? d.instances : 0, !count, d.model});
+            recorded_.draws.push_back(
+                {vao, mode, s.gpu_vertices, d.multi ? d.instances : 0, !count, d.model});
         if (count) {
             ++stats_.draw_calls;
             if (mode == GL_TRIANGLES) stats_.triangles += int64_t(s.gpu_vertices / 3) * d.instances;

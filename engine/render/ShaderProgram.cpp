@@ -47,7 +47,10 @@ const char* kVertex = R"GLSL(
 #define QUILLORY_VERTEX 1
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_color;
+layout(location = 2) in vec4 a_color_in;
+// The draw's scale of packed vertex colours (0, unset, for programs drawn outside meshes: no scale).
+uniform float u_color_scale;
+#define a_color (a_color_in * vec4(vec3(u_color_scale > 0.0 ? u_color_scale : 1.0), 1.0))
 layout(location = 3) in vec2 a_uv;
 layout(location = 4) in vec2 a_uv2;
 layout(location = 5) in vec4 a_inst0;
@@ -338,6 +341,7 @@ bool ShaderProgram::build() {
     std_.flags = glGetUniformLocation(prog, "u_flags");
     std_.alpha_scissor = glGetUniformLocation(prog, "u_alpha_scissor");
     std_.billboard = glGetUniformLocation(prog, "u_billboard");
+    std_.color_scale = glGetUniformLocation(prog, "u_color_scale");
     GLint al = glGetUniformLocation(prog, "u_albedo_tex");
     if (al >= 0) glUniform1i(al, UNIT_ALBEDO);
     return true;

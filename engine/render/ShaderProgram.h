@@ -68,7 +68,7 @@ public:
     int location(const std::string& uniform);
     // Locations of the uniforms the renderer sets on every program (-1 when a program lacks one).
     struct Std {
-        int model = -1, albedo = -1, flags = -1, alpha_scissor = -1, billboard = -1;
+        int model = -1, albedo = -1, flags = -1, alpha_scissor = -1, billboard = -1, color_scale = -1;
     };
     const Std& std_locations() const { return std_; }
     uint32_t id() const { return id_; }

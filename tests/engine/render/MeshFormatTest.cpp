@@ -39,6 +39,42 @@ TEST(MeshFormat, PackedVertexIs24BytesUnlessUvChannelsCarryData) {
     EXPECT_EQ(engine::vertex_layout_for(d).stride, 28);
 }
 
+TEST(MeshFormat, OpaqueColoursOfTheUsualRangePackIntoFourBytes) {
+    const float top = engine::VertexLayout::kColourRange;
+    struct Case {
+        glm::vec4 c;
+        bool packed;
+    } cases[] = {{{0.2f, 0.4f, 0.6f, 1.0f}, true},   {{0.0f, 0.0f, 0.0f, 0.0f}, true},
+                 {{1.07f, 1.0f, 0.9f, 1.0f}, true},  {{top, top, top, 1.0f}, true},
+                 {{0.5f, 0.5f, 0.5f, 0.3f}, false},  {{top + 0.01f, 0.5f, 0.5f, 1.0f}, false},
+                 {{-0.1f, 0.5f, 0.5f, 1.0f}, false}, {{NAN, 0.5f, 0.5f, 1.0f}, false}};
+    for (const Case& k : cases) {
+        engine::MeshData d = triangle();
+        d.colors = {{0.001f, 0.002f, 0.003f, 1.0f}, {1, 1, 1, 1}, k.c};
+        d.uv2.assign(3, glm::vec2(0.3f));
+        const auto l = engine::vertex_layout_for(d);
+        EXPECT_EQ(l.col_packed, k.packed) << k.c.r << " " << k.c.a;
+        ASSERT_EQ(l.stride, k.packed ? 24 : 28);
+        const auto bytes = engine::pack_vertices(d, l);
+        // The second uv set follows the colour wherever the colour ends.
+        uint16_t h[2];
+        std::memcpy(h, &bytes[size_t(l.stride) + size_t(l.uv_offset())], 4);
+        EXPECT_NEAR(glm::unpackHalf1x16(h[0]), 0.3f, 1e-3f);
+        if (!k.packed) continue;
+        for (size_t i = 0; i < 3; ++i) {
+            uint32_t pc;
+            std::memcpy(&pc, &bytes[i * size_t(l.stride) + 16], 4);
+            const glm::vec4 got = glm::unpackUnorm3x10_1x2(pc);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c] * top, d.colors[i][c], 0.5f * top / 1023.0f);
+            EXPECT_EQ(got.a, d.colors[i].a);
+        }
+    }
+    // No colours at all: white, packed.
+    engine::MeshData bare;
+    bare.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    EXPECT_EQ(engine::vertex_layout_for(bare).stride, 20);
+}
+
 TEST(MeshFormat, UvSetsThatRunFarKeepFullPrecision) {
     engine::MeshData d = triangle();
     d.uv = {{0.25f, 1.0f}, {0.5f, 0.75f}, {1.0f, 0.0f}};
