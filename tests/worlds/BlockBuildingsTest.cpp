@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <regex>
+#include <string>
 
+#include "engine/core/Env.h"
 #include "engine/physics/StaticBody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
@@ -303,4 +307,55 @@ TEST(LightBake, NoFlamesNoFlameNodeAndNoLightsNoChannel) {
     w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
     w._bake_lights();
     for (auto& [key, pair] : w._chunks) EXPECT_TRUE(pair[0].uv2.empty());
+}
+
+TEST(LightBake, TimingLineOnlyWhenAskedFor) {
+    // One cool lamp over a quad of two triangles; the torch list counts every point, baked or not.
+    auto bake = [](const char* switch_value) {
+        MeadowWorld w;
+        w.dc_lamps.push_back({{1.0f, 2.0f, 1.0f}, {0.86f, 0.91f, 1.0f}, 1.0f});
+        w.torches.push_back({0.0f, 1.9f, 20.0f});
+        w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, glm::vec4(1.0f));
+        engine::set_env("QUILLORY_DEV_BAKETIME",
+                        switch_value ? std::optional<std::string>(switch_value) : std::nullopt);
+        testing::internal::CaptureStdout();
+        w._bake_lights();
+        engine::set_env("QUILLORY_DEV_BAKETIME", std::nullopt);
+        return testing::internal::GetCapturedStdout();
+    };
+    EXPECT_EQ(bake(nullptr), "");
+    EXPECT_EQ(bake(""), "");
+    const std::string line = bake("1");
+    EXPECT_TRUE(std::regex_match(
+        line, std::regex(R"(\[bake\] 1 lamps \(1 torches\), 2 \+ 0 voxel triangles lit, \d+ ms\n)")))
+        << line;
+}
+
+TEST(BlockBuildings, LampPostsStandOnTheirCellAndFlagTheirLightPoint) {
+    struct Case {
+        glm::vec2 p;
+        int cell_h;  // -1: no block cell there
+        float ground;
+    };
+    const Case cases[] = {{{3.3f, 4.8f}, 2, 2.0f}, {{-7.9f, 1.2f}, 0, 0.0f}, {{20.5f, 20.5f}, -1, 0.0f}};
+    for (const Case& c : cases) {
+        MeadowWorld w;
+        const MeadowWorld::Cell cell{int(std::floor(c.p.x)), int(std::floor(c.p.y))};
+        if (c.cell_h >= 0) w._vox_h[cell] = c.cell_h;
+        w.torches.push_back({0, 1, 0});  // an earlier light point, not a post's
+        w._lamp_post(c.p);
+        const glm::vec2 centre(float(cell.first) + 0.5f, float(cell.second) + 0.5f);
+        ASSERT_EQ(w.torches.size(), 2u);
+        EXPECT_EQ(w.torches[1], glm::vec3(centre.x, c.ground + 3.9f, centre.y));
+        ASSERT_EQ(w._pool_r.size(), 2u);
+        EXPECT_EQ(w._pool_r[0], 0.0f);
+        EXPECT_GT(w._pool_r[1], 0.0f);
+        // The post from the ground up 3 m, the head from 3 to 4 m above it.
+        ASSERT_EQ(w.collision->shape_count(), 2);
+        EXPECT_EQ(w.collision->shape(0).size, glm::vec3(0.3f, 3.0f, 0.3f));
+        EXPECT_EQ(w.collision->shape(0).position(), glm::vec3(centre.x, c.ground + 1.5f, centre.y));
+        EXPECT_EQ(w.collision->shape(1).position(), glm::vec3(centre.x, c.ground + 3.5f, centre.y));
+        // Four tilted flames of two boxes each.
+        EXPECT_EQ(w._flames.vertex_count(), size_t(4 * 2 * 36));
+    }
 }
