@@ -26,6 +26,16 @@ std::map<std::string, ShaderValue, std::less<>>& globals_map() {
 }
 uint64_t g_globals_version = 1;
 
+// One allocation for a whole program text.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    size_t n = 0;
+    for (std::string_view part : parts) n += part.size();
+    std::string out;
+    out.reserve(n);
+    for (std::string_view part : parts) out += part;
+    return out;
+}
+
 const char* kCommon = R"GLSL(#version 330 core
 layout(std140) uniform Frame {
     mat4 q_view;
@@ -268,8 +278,8 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
                                                           std::string frag) {
     std::shared_ptr<ShaderProgram> p(new ShaderProgram());
     p->name_ = std::move(name);
-    p->vsrc_ = std::string(kCommon) + kVertex + vert;
-    p->fsrc_ = std::string(kCommon) + kFragment + frag;
+    p->vsrc_ = joined({kCommon, kVertex, vert});
+    p->fsrc_ = joined({kCommon, kFragment, frag});
     return p;
 }
 

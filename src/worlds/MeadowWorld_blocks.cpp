@@ -207,7 +207,10 @@ void MeadowWorld::_plan_voxel_paths() {
     const glm::vec2 cd(float(_cottage_o.first) + 3.5f, float(_cottage_o.second) + 6.6f);
     const glm::vec2 fg(float(_farm_o.first) + 4.5f, float(_farm_o.second) + 7.6f), fj = dir * 100.0f;
     const glm::vec2 ws(float(_watch_o.first) - 0.5f, float(_watch_o.second) + 6.0f), wj = dir * 120.0f;
-    std::vector<std::pair<glm::vec2, glm::vec2>> lines = {{g, mid}, {mid, far}};
+    std::vector<std::pair<glm::vec2, glm::vec2>> lines;
+    lines.reserve(12 + _tower_os.size());
+    lines.push_back({g, mid});
+    lines.push_back({mid, far});
     const glm::vec2 up25(0.0f, 2.5f);
     if (mouth) {
         lines.push_back({far, mm + glm::vec2(0.0f, 6.0f)});
