@@ -128,13 +128,16 @@ void CharacterBody::_step(float dt) {
         } else {
             _on_wall = true;
             _wall_normal = n;
-            // On the ground a wall is treated as upright, so sliding along it never climbs it.
+            // On the ground a wall is treated as upright, so sliding along it never climbs it, and the
+            // push into it leaves the velocity. In the air only the motion turns along the wall: the
+            // velocity is what the character steers with, and cutting it at every touch would bleed off
+            // the speed it needs to round a column and land on the far side.
             glm::vec3 wn = n;
             if (_on_floor || was_on_floor) {
                 glm::vec3 f = flat(n);
                 if (glm::length(f) > 1e-4f) wn = glm::normalize(f);
+                if (glm::dot(velocity, wn) < 0.0f) velocity -= wn * glm::dot(velocity, wn);
             }
-            if (glm::dot(velocity, wn) < 0.0f) velocity -= wn * glm::dot(velocity, wn);
             rest -= wn * glm::dot(rest, wn);
             if (glm::dot(rest, n) < 0.0f) rest -= n * glm::dot(rest, n);
         }

@@ -28,8 +28,9 @@ public:
     bool floor_stop_on_slope = true;    // standing on a slope does not creep down it
 
     // A frame's time is capped at MAX_DT (NaN, infinities and negatives count as 0) and moved in
-    // steps of at most MAX_STEP_DT. Returns the velocity as the collisions left it. A velocity that
-    // is not finite is dropped to zero first.
+    // steps of at most MAX_STEP_DT. Returns the velocity as the collisions left it: a floor takes the
+    // fall out of it, a ceiling the rise, a wall touched on the ground the push into it; a wall touched
+    // in the air turns only the motion. A velocity that is not finite is dropped to zero first.
     static constexpr double MAX_DT = 0.1;
     static constexpr double MAX_STEP_DT = 1.0 / 30.0;
     glm::vec3 move_and_slide(double dt);

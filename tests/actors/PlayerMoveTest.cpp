@@ -263,6 +263,44 @@ TEST_F(PlayerMove, SlidesAlongAWallAndPrintsSideCollisionsOnRequest) {
     EXPECT_EQ(out.find("shape=plane"), std::string::npos);  // the floor is no side collision
 }
 
+// Four columns, each top a jump above the one before and the tallest in the middle, as the meadow's
+// pillar towers stand: the straight line from one top to the next passes the middle column closer than
+// its radius, so the figure meets it in the air, rounds it and lands on the next top.
+TEST_F(PlayerMove, JumpsRoundATallColumnOntoTheNextTopSteeringStraightAtIt) {
+    struct Column {
+        float x, z, r, top;  // collision cylinder standing on the ground
+    };
+    const Column cols[] = {{0.2f, -0.9f, 0.506f, 1.66f},
+                           {-0.7f, 0.7f, 0.552f, 2.18f},
+                           {0.9f, 0.5f, 0.598f, 2.96f},
+                           {0.0f, 0.0f, 0.736f, 4.26f}};
+    for (double dt : {1.0 / 30, 1.0 / 60, 1.0 / 144}) {
+        col.clear_shapes();
+        for (const Column& c : cols)
+            col.add_shape(CollisionShape::cylinder({c.x, c.top / 2, c.z}, c.r, c.top));
+        const glm::vec2 first(cols[0].x, cols[0].z);
+        const glm::vec2 start = first + glm::normalize(first) * 2.0f;
+        Player* p = local(true, {start.x, 0, start.y});
+        seconds(p, 0.3, dt);
+        for (const Column& c : cols) {
+            const glm::vec2 top(c.x, c.z);
+            p->request_jump();
+            for (int f = 0, n = int(std::lround(0.9 / dt)); f < n; ++f) {
+                const glm::vec2 d = top - glm::vec2(p->position.x, p->position.z);
+                p->force_dir = glm::length(d) > 0.12f ? glm::normalize(d) : glm::vec2(0.0f);
+                frames(p, 1, dt);
+            }
+            p->force_dir = {0, 0};
+            seconds(p, 0.25, dt);
+            const float off = glm::distance(glm::vec2(p->position.x, p->position.z), top);
+            EXPECT_TRUE(p->grounded && off < 0.5f && std::fabs(p->position.y - c.top) < 0.01f)
+                << "dt=" << dt << " top=" << c.top << " ended at y=" << p->position.y << ", " << off
+                << " m off";
+        }
+        tree.root()->remove_child(p);
+    }
+}
+
 TEST_F(PlayerMove, OneFloorRuleFiftyDegreesForTheSlideAndTheStepProbe) {
     EXPECT_NEAR(Player::FLOOR_MIN_NY, std::cos(50.0f * PI / 180.0f), 1e-6);
     struct Case {

@@ -261,11 +261,12 @@ const Case CASES[] = {
      {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_CLIMBTEST", "1"}},
      {"[climbtest] standing heights: [0.55, 1.05, 1.55, 2.05, 2.55] (expected [0.55, 1.05, 1.55, 2.05, "
       "2.55])"}},
-    // The first pillar is reached; the straight jump to the second runs into the tallest pillar between
-    // them, and from the ground the higher tops are out of reach.
+    // Top by top to the tallest pillar (each top stands 0.1 m above its column), where the gift pays; the
+    // straight jumps meet the tallest pillar in the air and round it.
     {"PillarTower",
      {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_TOWERTEST", "1"}},
-     {"[towertest] standing heights [1.66, 0, 0, 0] (expected ~[1.2, 1.6, 2.2, 3.2]), gift money +0"}},
+     {"[towertest] standing heights [1.66, 2.18, 2.96, 4.26] (expected ~[1.2, 1.6, 2.2, 3.2]), gift money "
+      "+200"}},
     // Nine seconds of jumping on the first table feed the monster full; the payout starts its wait.
     {"RamMonsterFedFull",
      {{"QUILLORY_LEVEL", "main"}, {"QUILLORY_DEV_RAMTEST", "1"}},

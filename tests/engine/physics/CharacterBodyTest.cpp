@@ -74,6 +74,47 @@ TEST(CharacterBody, SlidesAlongAWallAndReportsIt) {
     EXPECT_LT(std::fabs(c.normal.y), 0.01f);
 }
 
+// In the air a wall turns the motion and keeps the velocity the character steers with, so it rounds a
+// column it meets off centre and goes on; on the ground the push into the wall leaves the velocity too.
+TEST(CharacterBody, AWallTouchedInTheAirTurnsOnlyTheMotion) {
+    struct Case {
+        const char* name;
+        bool cylinder, ground;
+    };
+    const Case cases[] = {{"box, air", false, false},
+                          {"box, ground", false, true},
+                          {"cylinder, air", true, false},
+                          {"cylinder, ground", true, true}};
+    const glm::vec3 v0(4, 0, -0.2f);
+    for (const Case& c : cases) {
+        Scene s(c.ground);
+        if (c.cylinder)
+            s.world.add_shape(CollisionShape::cylinder({2, 1, 0}, 0.5f, 2.0f));
+        else
+            s.world.add_shape(CollisionShape::box(at({2, 1, 0}), {1, 2, 40}));
+        s.frames(5, {0, 0, 0});
+        s.body.velocity = v0;
+        bool touched = false;
+        float gap = 1e9f;  // least distance between the capsule's axis and the shape's side
+        for (int f = 0; f < 60; ++f) {
+            s.body.move_and_slide(1.0 / 60.0);
+            touched = touched || s.body.is_on_wall();
+            const glm::vec3 p = s.body.position;
+            gap = std::min(gap, c.cylinder ? glm::length(glm::vec2(p.x - 2, p.z)) - 0.5f : 1.5f - p.x);
+        }
+        EXPECT_TRUE(touched) << c.name;
+        EXPECT_GT(gap, 0.35f - 0.01f) << c.name;
+        if (c.ground) {
+            EXPECT_LT(s.body.velocity.x, 3.5f) << c.name;
+        } else {
+            EXPECT_EQ(s.body.velocity, v0) << c.name;
+        }
+        if (c.cylinder && !c.ground) {
+            EXPECT_GT(s.body.position.x, 2.0f) << c.name;  // past the column's centre
+        }
+    }
+}
+
 TEST(CharacterBody, SlopesUpToFiftyDegreesAreFloorWithFlatGroundSpeed) {
     struct Case {
         float degrees;
