@@ -59,7 +59,7 @@ void Conn<Ws>::pump() {
             self->writing = false;
             if (self->dead) return;
             if (e) return self->fail("write");
-            self->out.pop_front();
+            if (!self->out.empty()) self->out.pop_front();
             self->pump();
         });
     });
@@ -78,7 +78,8 @@ void Conn<Ws>::request_close(int c, const std::string& r) {
     }
     pending_close = c;
     pending_reason = r;
-    out.clear();
+    // Frames not yet begun are dropped; one being written is the write's buffer until its handler runs.
+    out.erase(writing && !out.empty() ? out.begin() + 1 : out.begin(), out.end());
     if (!writing) do_close();
 }
 

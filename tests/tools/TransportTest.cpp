@@ -13,12 +13,13 @@ namespace {
 struct Loop {
     ServerTransport::ConnId conn = 0;
     std::vector<std::string> got;
+    int closed = 0;
     ServerTransport server{{[](const HttpRequestIn&) {
                                 return HttpResponseOut{404, "{}"};
                             },
                             [this](ServerTransport::ConnId id, const std::string&) { conn = id; },
                             [this](ServerTransport::ConnId, std::string t) { got.push_back(std::move(t)); },
-                            [](ServerTransport::ConnId) {}}};
+                            [this](ServerTransport::ConnId) { ++closed; }}};
 
     template <class Done>
     bool run(engine::WebSocket& ws, Done done) {
@@ -63,6 +64,23 @@ TEST(WebSocketTransport, FrameAboveTheInboundLimitClosesTheConnection) {
     ASSERT_TRUE(l.run(*ws, [&] { return ws->state() == engine::WebSocket::CLOSED; }));
     EXPECT_EQ(ws->close_code(), 1009);
     EXPECT_TRUE(ws->take_messages().empty());
+}
+
+// Leaving while a frame is still being written (a pose sent the frame before): the frame under way is
+// finished, those queued behind it are dropped, and the close handshake follows.
+TEST(WebSocketTransport, CloseWhileAFrameIsBeingWrittenFinishesThatFrameThenCloses) {
+    Loop l;
+    ASSERT_TRUE(l.server.listen("127.0.0.1", 0));
+    auto ws = engine::make_websocket();
+    ASSERT_TRUE(ws->connect("ws://127.0.0.1:" + std::to_string(l.server.port()) + "/play"));
+    ASSERT_TRUE(l.run(*ws, [&] { return ws->state() == engine::WebSocket::OPEN && l.conn; }));
+    const std::string first = R"({"t":"u","x":12.5,"z":-3.25,"ct":1100})";
+    ws->send_text(first);
+    ws->send_text(R"({"t":"u","x":13.0,"z":-3.5,"ct":1200})");
+    ws->close(1000, "");
+    ASSERT_TRUE(l.run(*ws, [&] { return ws->state() == engine::WebSocket::CLOSED && l.closed == 1; }));
+    EXPECT_EQ(ws->close_code(), 1000);
+    EXPECT_EQ(l.got, std::vector<std::string>{first});
 }
 
 }  // namespace
