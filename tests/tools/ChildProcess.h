@@ -1,10 +1,14 @@
 // A program run by a test: its own environment changes, stdout and stderr read through pipes, and a
-// wall-clock limit that only guards against a hang (the child is killed when it runs out).
+// wall-clock limit that only guards against a hang (the child is killed when it runs out). The owner
+// kills and reaps the program when it goes out of scope, also when a failed assertion leaves the test
+// early; and the program is killed by the kernel when the test process itself dies (a crash, an abort,
+// the test runner's timeout), so no run outlives its test.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,9 +23,22 @@ class ChildProcess {
 public:
     using EnvChange = std::pair<std::string, std::optional<std::string>>;  // nullopt unsets
 
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
     ~ChildProcess() { kill_now(); }
 
     bool start(const std::vector<std::string>& args, const std::vector<EnvChange>& env = {}) {
+        kill_now();  // one program per owner
+        if (args.empty()) return false;
+        // Everything the child needs is made here: between fork and exec a process with threads may
+        // only make plain system calls.
+        std::vector<std::string> argv_s = args, env_s = environment(env);
+        std::vector<char*> argv, envp;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env_s) envp.push_back(e.data());
+        envp.push_back(nullptr);
         int out[2], err[2];
         if (pipe2(out, O_CLOEXEC) != 0) return false;
         if (pipe2(err, O_CLOEXEC) != 0) {
@@ -29,24 +46,20 @@ public:
             close(out[1]);
             return false;
         }
+        const pid_t parent = getpid();
         _pid = fork();
-        if (_pid < 0) return false;
+        if (_pid < 0) {
+            for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+            return false;
+        }
         if (_pid == 0) {
+            // Dies with the thread that started it (the test's), whatever way that ends; a parent
+            // already gone before this took effect is caught by the check after it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
             dup2(out[1], 1);
             dup2(err[1], 2);
-            close(out[0]);
-            close(err[0]);
-            for (auto& [k, v] : env) {
-                if (v)
-                    setenv(k.c_str(), v->c_str(), 1);
-                else
-                    unsetenv(k.c_str());
-            }
-            std::vector<std::string> copy = args;
-            std::vector<char*> argv;
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         close(out[1]);
@@ -120,6 +133,19 @@ public:
     std::string out, err;
 
 private:
+    // This process's environment with the changes applied ("NAME=value" entries).
+    static std::vector<std::string> environment(const std::vector<EnvChange>& changes) {
+        std::vector<std::string> vars;
+        for (char** e = environ; e && *e; ++e) vars.emplace_back(*e);
+        for (const auto& [k, v] : changes) {
+            std::erase_if(vars, [&k = k](const std::string& var) {
+                return var.size() > k.size() && var.compare(0, k.size(), k) == 0 && var[k.size()] == '=';
+            });
+            if (v) vars.push_back(k + "=" + *v);
+        }
+        return vars;
+    }
+
     pid_t _pid = -1;
     int _fd[2] = {-1, -1};
 };

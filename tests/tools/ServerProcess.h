@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,14 +35,20 @@ bool pump_until(Pump pump, Done done, double limit_s = 15.0) {
     return false;
 }
 
+// Killed and reaped by its owner's destructor (also after a failed assertion) and by the kernel when the
+// test process dies.
 class ServerProcess {
 public:
+    ServerProcess() = default;
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
     ~ServerProcess() { kill_now(); }
 
     // port 0 = a free one; the chosen port is read from the port file. nofile > 0 lowers the child's
     // descriptor limit.
     bool start(const std::string& data, uint16_t port = 0, std::vector<std::string> extra = {},
                rlim_t nofile = 0) {
+        kill_now();  // one server per owner
         std::string port_file = data + "/port";
         engine::make_dirs(data);
         engine::remove_file(port_file);
@@ -49,20 +56,28 @@ public:
                                          "--port-file", port_file,    "--data",
                                          data,          "--admin-all"};
         args.insert(args.end(), extra.begin(), extra.end());
+        // Made before the fork: between fork and exec a process with threads may only make plain system
+        // calls.
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string log = data + "/server.log";
+        const pid_t parent = getpid();
         _pid = fork();
+        if (_pid < 0) return false;
         if (_pid == 0) {
+            // Dies with the thread that started it (the test's), whatever way that ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
             if (nofile > 0) {
                 rlimit lim{nofile, nofile};
                 setrlimit(RLIMIT_NOFILE, &lim);
             }
-            int fd = open((data + "/server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             if (fd >= 0) {
                 dup2(fd, 1);
                 dup2(fd, 2);
             }
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
         }
