@@ -38,7 +38,12 @@ using engine::Json;
 
 namespace {
 
-constexpr double LIMIT = 200.0;  // wall-clock guard against a hang (a loaded machine plays slower)
+// Wall-clock guards against a hang, never reached by a working run (about 45 s, longer on a loaded
+// machine). A phase may take up to LIMIT and the whole test up to TOTAL_LIMIT, which stays under the test
+// runner's own timeout so that a run too slow fails at the phase it was in, with its state printed.
+constexpr double LIMIT = 200.0;
+constexpr double TOTAL_LIMIT = 250.0;
+constexpr double EXIT_LIMIT = 20.0;  // the stand-in's orderly exit after SIGTERM, then it is killed
 
 std::string server_exe() {
     return engine::exe_dir() + "../tools/devserver/quillory-devserver";
@@ -70,6 +75,7 @@ private:
 class PlayEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        started = std::chrono::steady_clock::now();
         dir = fs::temp_directory_path() / ("play_e2e_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "user");
@@ -121,7 +127,7 @@ protected:
         loop.reset();
         engine::reset_loop();
         server.signal(SIGTERM);
-        server.wait(LIMIT);
+        server.wait(EXIT_LIMIT);
         for (const char* k : {"QUILLORY_USER_DIR", "QUILLORY_API", "QUILLORY_WS", "QUILLORY_NO_ANALYTICS",
                               "QUILLORY_SKIP_MENU"})
             engine::set_env(k, std::nullopt);
@@ -130,9 +136,10 @@ protected:
 
     Main* scene() const { return dynamic_cast<Main*>(host->scene()); }
 
-    // Real-time frames until done() holds or the limit passes.
+    // Real-time frames until done() holds or the limit (or the whole test's) passes.
     bool run_until(const std::function<bool()>& done, double limit) {
         auto t0 = std::chrono::steady_clock::now();
+        limit = std::min(limit, TOTAL_LIMIT - std::chrono::duration<double>(t0 - started).count());
         auto last = t0;
         while (!done()) {
             auto now = std::chrono::steady_clock::now();
@@ -290,7 +297,7 @@ protected:
         if (!kind.empty() && g.money >= cost) {
             if (m->hud->shop_kind == kind && m->hud->rows.count(0) && m->hud->rows[0].btn) {
                 steer.stop();
-                pending_tap = m->hud->rows[0].btn;
+                pending_tap = m->hud->rows[0].btn;  // tapped after this frame, if still there
                 return;
             }
             const ShopZone* z = m->world->shop(kind);
@@ -316,7 +323,8 @@ protected:
     std::unique_ptr<engine::SceneHost> host;
     std::function<void()> bot;
     Steer steer;
-    const engine::Control* pending_tap = nullptr;
+    engine::Weak<const engine::Control> pending_tap;
+    std::chrono::steady_clock::time_point started;
     int scenes_made = 0;
     std::unique_ptr<engine::Window> win;
     double last_shot = -100.0;
@@ -340,9 +348,8 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
     bot = [&] { tutorial_bot(); };
     bool done = run_until(
         [&] {
-            if (pending_tap) {
-                const engine::Control* c = pending_tap;
-                pending_tap = nullptr;
+            if (const engine::Control* c = pending_tap.get()) {
+                pending_tap.reset();
                 tap(c);
             }
             return scenes_made > first && scene() && scene()->_spawned;
@@ -433,7 +440,7 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
     double shown = game().money;
     other.leave();
     server.signal(SIGTERM);
-    server.wait(LIMIT);
+    server.wait(EXIT_LIMIT);
     AccountStore store;
     ASSERT_TRUE(store.open((dir / "server").string()));
     DevAccount* acc = store.by_id(id);
