@@ -19,19 +19,7 @@ constexpr uint32_t DARK = 0x2a2d33, BEZEL = 0x15171c, LID = 0x1b1d22, LABEL = 0x
 }  // namespace
 
 engine::Label3D* BullMarket::_sign(const std::string& text, glm::vec3 at, int size, int outline) {
-    auto* l = w->add<engine::Label3D>();
-    l->name = "Label_" + text;
-    l->text = text;
-    l->font = UIKit::title_font();
-    l->font_size = size;
-    l->outline_size = outline;
-    l->pixel_size = 0.012f;
-    l->color = col(LABEL);
-    l->outline_color = col(LABEL_OUT);
-    l->billboard = engine::Billboard::Y_AXIS;
-    l->cast_shadow = false;
-    l->position = at;
-    return l;
+    return _label(text, at, size, outline, 0.012f, LABEL, LABEL_OUT, true);
 }
 
 // An upright faceted cylinder of radius r from y0 to y1 at the district point (u, v).

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "../engine/render/GLTestWindow.h"
+#include "DcFrame.h"
 #include "MeadowBuilt.h"
 #include "engine/physics/Shapes.h"
 #include "engine/render/Material.h"
@@ -21,30 +22,9 @@
 #include "kits/Low.h"
 #include "worlds/MeadowWorld.h"
 
-namespace {
-
-// A world point in the datacenter frame: x across the sector, r along its axis.
-glm::vec2 frame_of(const MeadowWorld& w, glm::vec3 p) {
-    const glm::vec2 g(p.x, p.z);
-    return {glm::dot(g, w._dc_side), glm::dot(g, w._dc_fwd)};
-}
-
-bool same_size(glm::vec3 a, glm::vec3 b) {
-    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec3(1e-3f)));
-}
-
-// Colliders of one box size, by their frame position.
-std::vector<glm::vec2> boxes_of(const MeadowWorld& w, glm::vec3 size) {
-    std::vector<glm::vec2> at;
-    for (int i = 0; i < w.collision->shape_count(); ++i) {
-        const auto& s = w.collision->shape(i);
-        if (s.kind == engine::ShapeKind::Box && same_size(s.size, size))
-            at.push_back(frame_of(w, s.position()));
-    }
-    return at;
-}
-
-}  // namespace
+using dctest::boxes_of;
+using dctest::frame_of;
+using dctest::same_size;
 
 TEST(DcProps, RamStickScaledForThrowingIsItsLongSize) {
     MeadowWorld w;
