@@ -1,0 +1,148 @@
+# Unity (jumbo) builds: a target's files are compiled a batch at a time, so the heavy headers (the JSON
+# library, GoogleTest, GLM, the engine's own) are parsed once a batch instead of once a file. Turn it off to
+# see each file compile on its own (a helper of one file must never be picked by another file's call).
+option(QUILLORY_UNITY "Compile each library and test program a batch of files at a time" ON)
+set(QUILLORY_UNITY_BATCH 12 CACHE STRING "Files in one unity batch")
+
+# Files kept out of the batches, each for a reason of its own:
+# - they carry build settings of their own (the Asio/Beast files are built with -O1; CMake keeps files
+#   with their own definitions or options out anyway, listing them says so);
+# - they define macros of their own that would reach the files after them (found by themselves too);
+# - a name of theirs clashes with a header's name another file uses.
+set(QUILL_UNITY_SKIP
+    engine/core/Files.cpp
+    engine/net/AsioBeastSrc.cpp
+    engine/net/BeastHttp.cpp
+    engine/net/BeastWebSocket.cpp
+    engine/net/BeastWsConn_plain.cpp
+    engine/net/BeastWsConn_tls.cpp
+    engine/net/BeastWsConn_tls_io.cpp
+    src/services/Analytics.cpp
+    src/services/Net.cpp
+    # their colour constant IRON would hide the block kind of the same name from the other world files
+    src/worlds/BullMarket_square.cpp
+    src/worlds/BullMarket_statue.cpp
+    src/worlds/BullMarket_street.cpp
+    tools/devserver/ServerTransport.cpp
+    tools/devserver/ServerTransport_plain.cpp
+    tools/devserver/ServerTransport_tls.cpp
+    tools/devserver/ServerTransport_tls_ws.cpp
+    tools/devserver/ServerTransport_tls_wswrite.cpp)
+
+function(_quill_unity_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(s ${subdirs})
+    _quill_unity_targets(${s} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Names a file defines at file scope (its lines that start in the first column): helpers, constants, types
+# and aliases, whether in an anonymous namespace or not. Two files that define the same name never share a
+# batch: the same signature would not compile, and a different one would quietly become an overload the
+# other file's calls could pick. The using-directives of a file go into its key, so a file only shares a
+# batch with files that open the same namespaces.
+function(_quill_unity_names file out_names out_key)
+  file(STRINGS ${file} lines REGEX "^[A-Za-z_#]")
+  set(names)
+  set(key)
+  foreach(l IN LISTS lines)
+    if(l MATCHES "^using namespace ([A-Za-z0-9_:]+)")
+      list(APPEND key ${CMAKE_MATCH_1})
+    elseif(l MATCHES "^(return|namespace|case|else|extern|TEST|INSTANTIATE|TYPED_TEST|#)")
+      continue()
+    elseif(l MATCHES "^using ([A-Za-z_][A-Za-z0-9_]*) *=")
+      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(l MATCHES "^using [A-Za-z0-9_:]*::([a-z_][A-Za-z0-9_]*) *;")
+      # a function brought in by a using-declaration (a type brought in twice is harmless)
+      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(l MATCHES "^using ")
+      continue()
+    elseif(l MATCHES "^(struct|class|union|enum|enum class|enum struct) ([A-Za-z_][A-Za-z0-9_]*)")
+      list(APPEND names ${CMAKE_MATCH_2})
+    elseif(l MATCHES "^[A-Za-z_][^(=]*[ *&]([A-Za-z_][A-Za-z0-9_]*) *\\(")
+      list(APPEND names ${CMAKE_MATCH_1})
+    elseif(l MATCHES "^[A-Za-z_][A-Za-z0-9_:<>, *&]* ([A-Za-z_][A-Za-z0-9_]*) *(=|{|;|\\[)")
+      list(APPEND names ${CMAKE_MATCH_1})
+      # and every further name of one declaration (constexpr int A = 1, B = 2;)
+      string(REGEX MATCHALL ", *[A-Za-z_][A-Za-z0-9_]* *=" more "${l}")
+      foreach(m ${more})
+        string(REGEX REPLACE "[, =]" "" m "${m}")
+        list(APPEND names ${m})
+      endforeach()
+    endif()
+  endforeach()
+  list(SORT key)
+  string(REPLACE ";" "," key "${key}")
+  set(${out_names} ${names} PARENT_SCOPE)
+  set(${out_key} "${key}" PARENT_SCOPE)
+endfunction()
+
+function(quill_unity_apply)
+  if(NOT QUILLORY_UNITY)
+    return()
+  endif()
+  _quill_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR t MATCHES "^quill_pch_|^fuzz_")
+      continue()
+    endif()
+    get_target_property(srcs ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    # First fit: each file joins the first batch of its key that has room and none of its names.
+    set(ngroups 0)
+    set(grouped 0)
+    foreach(s ${srcs})
+      if(NOT s MATCHES "\\.cpp$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${dir})
+      cmake_path(RELATIVE_PATH s BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+      get_source_file_property(own_opts ${s} TARGET_DIRECTORY ${t} COMPILE_OPTIONS)
+      get_source_file_property(own_defs ${s} TARGET_DIRECTORY ${t} COMPILE_DEFINITIONS)
+      file(STRINGS ${s} macros REGEX "^#(define|undef) ")
+      if(rel IN_LIST QUILL_UNITY_SKIP OR own_opts OR own_defs OR macros)
+        set_source_files_properties(${s} TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        continue()
+      endif()
+      _quill_unity_names(${s} names key)
+      set(chosen -1)
+      if(ngroups GREATER 0)
+        math(EXPR last "${ngroups} - 1")
+        foreach(g RANGE ${last})
+          if(NOT "${key_${g}}" STREQUAL "${key}" OR count_${g} GREATER_EQUAL QUILLORY_UNITY_BATCH)
+            continue()
+          endif()
+          set(clash FALSE)
+          foreach(n ${names})
+            if(n IN_LIST names_${g})
+              set(clash TRUE)
+              break()
+            endif()
+          endforeach()
+          if(NOT clash)
+            set(chosen ${g})
+            break()
+          endif()
+        endforeach()
+      endif()
+      if(chosen EQUAL -1)
+        set(chosen ${ngroups})
+        math(EXPR ngroups "${ngroups} + 1")
+        set(key_${chosen} "${key}")
+        set(count_${chosen} 0)
+        set(names_${chosen})
+      endif()
+      list(APPEND names_${chosen} ${names})
+      math(EXPR count_${chosen} "${count_${chosen}} + 1")
+      set_source_files_properties(${s} TARGET_DIRECTORY ${t} PROPERTIES UNITY_GROUP "${t}_${chosen}")
+      math(EXPR grouped "${grouped} + 1")
+    endforeach()
+    if(grouped GREATER 1)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    endif()
+  endforeach()
+endfunction()
