@@ -9,6 +9,7 @@ set(QUILLORY_UNITY_BATCH 12 CACHE STRING "Files in one unity batch")
 #   with their own definitions or options out anyway, listing them says so);
 # - they define macros of their own that would reach the files after them (found by themselves too);
 # - a name of theirs clashes with a header's name another file uses.
+# Files whose own types hold helpers of their anonymous namespace are kept out as well (below).
 set(QUILL_UNITY_SKIP
     engine/core/Files.cpp
     engine/net/AsioBeastSrc.cpp
@@ -80,6 +81,40 @@ function(_quill_unity_names file out_names out_key)
   set(${out_key} "${key}" PARENT_SCOPE)
 endfunction()
 
+# GCC warns (-Wsubobject-linkage) when a type outside the anonymous namespace holds one from inside it,
+# unless that happens in the file being compiled: a test fixture made of helpers of its file would warn
+# once its file is part of a batch, so such a file builds alone.
+function(_quill_unity_anon_held file out)
+  file(STRINGS ${file} lines REGEX "^(namespace {|}  // namespace|struct |class |TEST_F\\(|TEST_P\\(|TYPED_TEST\\(|};|    [^ ])")
+  set(anon FALSE)
+  set(body FALSE)
+  set(types)
+  foreach(l IN LISTS lines)
+    if(l STREQUAL "namespace {")
+      set(anon TRUE)
+    elseif(l MATCHES "^}  // namespace")
+      set(anon FALSE)
+    elseif(anon)
+      if(l MATCHES "^(struct|class) ([A-Za-z_][A-Za-z0-9_]*)")
+        list(APPEND types ${CMAKE_MATCH_2})
+      endif()
+    elseif(types AND (l MATCHES "^(struct|class|TEST_F|TEST_P|TYPED_TEST)" OR (body AND l MATCHES "^    ")))
+      foreach(n ${types})
+        if(l MATCHES "(^|[^A-Za-z0-9_])${n}([^A-Za-z0-9_]|$)")
+          set(${out} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endforeach()
+      if(l MATCHES "^(struct|class) [^;]*$")
+        set(body TRUE)
+      endif()
+    elseif(l STREQUAL "};")
+      set(body FALSE)
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 function(quill_unity_apply)
   if(NOT QUILLORY_UNITY)
     return()
@@ -104,7 +139,8 @@ function(quill_unity_apply)
       get_source_file_property(own_opts ${s} TARGET_DIRECTORY ${t} COMPILE_OPTIONS)
       get_source_file_property(own_defs ${s} TARGET_DIRECTORY ${t} COMPILE_DEFINITIONS)
       file(STRINGS ${s} macros REGEX "^#(define|undef) ")
-      if(rel IN_LIST QUILL_UNITY_SKIP OR own_opts OR own_defs OR macros)
+      _quill_unity_anon_held(${s} anon_held)
+      if(rel IN_LIST QUILL_UNITY_SKIP OR own_opts OR own_defs OR macros OR anon_held)
         set_source_files_properties(${s} TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         continue()
       endif()
