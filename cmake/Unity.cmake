@@ -2,7 +2,8 @@
 # library, GoogleTest, GLM, the engine's own) are parsed once a batch instead of once a file. Turn it off to
 # see each file compile on its own (a helper of one file must never be picked by another file's call).
 option(QUILLORY_UNITY "Compile each library and test program a batch of files at a time" ON)
-set(QUILLORY_UNITY_BATCH 12 CACHE STRING "Files in one unity batch")
+# Most batches are kept smaller by names their files share; 24 measured best (12 and 48 cost more).
+set(QUILLORY_UNITY_BATCH_SIZE 24 CACHE STRING "Files in one unity batch")
 
 # Files kept out of the batches, each for a reason of its own:
 # - they carry build settings of their own (the Asio/Beast files are built with -O1; CMake keeps files
@@ -149,7 +150,7 @@ function(quill_unity_apply)
       if(ngroups GREATER 0)
         math(EXPR last "${ngroups} - 1")
         foreach(g RANGE ${last})
-          if(NOT "${key_${g}}" STREQUAL "${key}" OR count_${g} GREATER_EQUAL QUILLORY_UNITY_BATCH)
+          if(NOT "${key_${g}}" STREQUAL "${key}" OR count_${g} GREATER_EQUAL QUILLORY_UNITY_BATCH_SIZE)
             continue()
           endif()
           set(clash FALSE)
