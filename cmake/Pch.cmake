@@ -36,16 +36,6 @@ set(QUILL_PCH_HEADERS
     <glm/gtc/matrix_transform.hpp>
     <nlohmann/json.hpp>)
 
-function(_quill_pch_targets dir out)
-  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(s ${subdirs})
-    _quill_pch_targets(${s} more)
-    list(APPEND found ${more})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 # Gives every C++ target of the build one of the precompiled headers. A header is only used by files
 # compiled with the flags it was built with: the optimised code shares one, the tests (their own flags)
 # another, a target with options of its own builds its own, and a file with options of its own goes
@@ -67,7 +57,7 @@ function(quill_pch_apply)
     target_precompile_headers(quill_pch_tests PRIVATE ${QUILL_PCH_HEADERS} <gtest/gtest.h>)
   endif()
 
-  _quill_pch_targets(${CMAKE_SOURCE_DIR} targets)
+  quill_all_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" OR t MATCHES "^quill_pch_")

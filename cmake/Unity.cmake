@@ -31,16 +31,6 @@ set(QUILL_UNITY_SKIP
     tools/devserver/ServerTransport_tls_ws.cpp
     tools/devserver/ServerTransport_tls_wswrite.cpp)
 
-function(_quill_unity_targets dir out)
-  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(s ${subdirs})
-    _quill_unity_targets(${s} more)
-    list(APPEND found ${more})
-  endforeach()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
 # Names a file defines at file scope (its lines that start in the first column): helpers, constants, types
 # and aliases, whether in an anonymous namespace or not. Two files that define the same name never share a
 # batch: the same signature would not compile, and a different one would quietly become an overload the
@@ -120,7 +110,7 @@ function(quill_unity_apply)
   if(NOT QUILLORY_UNITY)
     return()
   endif()
-  _quill_unity_targets(${CMAKE_SOURCE_DIR} targets)
+  quill_all_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" OR t MATCHES "^quill_pch_|^fuzz_")
