@@ -29,8 +29,6 @@ protected:
     CoinField field;
 };
 
-}  // namespace
-
 TEST_F(CoinFieldTest, EmptyListMakesNoSetsAndFindsNothing) {
     field.setup({});
     EXPECT_EQ(field.set_count(), 0);
@@ -205,3 +203,5 @@ TEST_F(CoinFieldTest, OneSetPerChunkAndTypeInOrderOfFirstAppearance) {
     }
     EXPECT_FALSE(field.set_of(0)->cast_shadow);
 }
+
+}  // namespace

@@ -41,8 +41,6 @@ glm::vec3 apply(const glm::mat4& m, glm::vec3 p) {
     return glm::vec3(m * glm::vec4(p, 1));
 }
 
-}  // namespace
-
 TEST_F(CoinTest, PullFlightFollowsTheMovingTipAndLandsOnIt) {
     auto figure = std::make_unique<Node3D>();
     figure->position = glm::vec3(5, 0, 0);
@@ -174,8 +172,6 @@ TEST_F(CoinTest, BeamMaterialsAreCachedByColourAndAlpha) {
     EXPECT_EQ(a->render_priority, 5);
 }
 
-namespace {
-
 class GiftTest : public ::testing::Test {
 protected:
     void SetUp() override { set_clock(&clk); }
@@ -187,8 +183,6 @@ protected:
     ManualClock clk{50.0};
     Gift gift;
 };
-
-}  // namespace
 
 TEST_F(GiftTest, TouchedWithinReachOnlyWhileAvailable) {
     gift.base = glm::vec3(0, 2, 0);
@@ -247,3 +241,5 @@ TEST_F(GiftTest, PendingBoxWaitsForTheServer) {
     EXPECT_FALSE(gift.pending);
     EXPECT_TRUE(gift.visible);
 }
+
+}  // namespace

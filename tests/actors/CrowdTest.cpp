@@ -30,8 +30,6 @@ int drawn(const Crowd* c, const std::string& key) {
     return mm && mm->visible ? mm->visible_count : 0;
 }
 
-}  // namespace
-
 TEST_F(CrowdTest, NineBareLeggedFiguresGrowTheLegSetFrom16To32) {
     std::vector<Player*> rs;
     for (int i = 0; i < 9; ++i) rs.push_back(remote_at({float(i) * 2, 0, 0}));
@@ -111,3 +109,5 @@ TEST_F(CrowdTest, LooksPastShortenedTablesNeverIndexOutOfRange) {
     }
     EXPECT_EQ(drawn(crowd, "magnet3"), 1);
 }
+
+}  // namespace

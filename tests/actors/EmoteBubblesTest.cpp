@@ -32,8 +32,6 @@ struct BubbleScene : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(BubbleScene, EmptyTextAddsNothingAndKeepsTheEarlierBubble) {
     Node3D* a = figure_at({0, 0, -10});
     bubbles->show_for(a, "", glm::vec4(1), 2.0);
@@ -101,3 +99,5 @@ TEST(EmoteBubbleSize, PopsInThenFollowsTheDistance) {
     for (int i = 0; i <= 300; ++i) peak = std::max(peak, EmoteBubbles::pop_ease(i / 300.0f));
     EXPECT_NEAR(peak, 1.10f, 0.005f);
 }
+
+}  // namespace

@@ -36,8 +36,6 @@ protected:
     Player* owner = nullptr;
 };
 
-}  // namespace
-
 TEST_F(PetTest, SyncMakesAndFreesSlotsAtTheEndOnly) {
     Pet::sync(owner, {-1, 3}, tree.root());
     ASSERT_EQ(owner->pet_nodes.size(), 2u);
@@ -124,8 +122,6 @@ TEST_F(PetTest, WithoutAPhysicsSpaceNoRaysAreCast) {
     EXPECT_EQ(pet(0)->steer({0.1f, 0, 0}, 5.0f), glm::vec3(0.1f, 0, 0));
 }
 
-namespace {
-
 class PetWorldTest : public PetTest {
 protected:
     void SetUp() override {
@@ -140,8 +136,6 @@ protected:
     std::shared_ptr<PhysicsSpace> space;
     StaticBody* ground = nullptr;
 };
-
-}  // namespace
 
 TEST_F(PetWorldTest, FallsOntoTheGroundAndSettledFollowersCastNoRays) {
     Pet::sync(owner, {1}, tree.root());
@@ -222,3 +216,5 @@ TEST_F(PetTest, ShowcaseFollowersStandOnUnscaledSpotsAndTurnWithTheAvatar) {
     EXPECT_FLOAT_EQ(b->rotation.y, 1.2f);
     EXPECT_EQ(b->scale, glm::vec3(1.0f));
 }
+
+}  // namespace

@@ -48,8 +48,6 @@ protected:
     void seconds(Player* p, double s, double dt) { frames(p, int(std::lround(s / dt)), dt); }
 };
 
-}  // namespace
-
 TEST_F(PlayerMove, WalksAndRunsAtTheStickStrengthsSpeed) {
     struct Case {
         glm::vec2 dir;
@@ -359,8 +357,6 @@ TEST_F(PlayerMove, NoFrameTimeTunnelsThroughAWallOrTheFloor) {
     }
 }
 
-namespace {
-
 // Walkable: x < 2 or z > -2 (an L around a forbidden corner), or with `both` only x < 2 and z > -2.
 class CornerWorld : public World {
 public:
@@ -369,8 +365,6 @@ public:
         return both ? (p.x < 2.0f && p.y > -2.0f) : (p.x < 2.0f || p.y > -2.0f);
     }
 };
-
-}  // namespace
 
 TEST_F(PlayerMove, LeavingTheWalkableAreaUndoesOneAxisAndKeepsTheHeight) {
     auto* w = tree.root()->add<CornerWorld>();
@@ -407,3 +401,5 @@ TEST_F(PlayerMove, LeavingTheWalkableAreaUndoesOneAxisAndKeepsTheHeight) {
     }
     ASSERT_NE(p->collision_body(), nullptr);  // it moved in the world's own space
 }
+
+}  // namespace

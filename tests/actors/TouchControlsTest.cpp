@@ -43,8 +43,6 @@ struct StickFixture : ::testing::Test {
     void TearDown() override { set_clock(nullptr); }
 };
 
-}  // namespace
-
 TEST_F(StickFixture, DragSetsOutputWithDeadZoneAndFollow) {
     struct Case {
         float dx;
@@ -224,3 +222,5 @@ TEST(TouchControls, JumpTakesItsTouchAndTheStickAnother) {
     }
     set_clock(nullptr);
 }
+
+}  // namespace

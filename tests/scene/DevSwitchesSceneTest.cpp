@@ -25,8 +25,6 @@ protected:
     };
 };
 
-}  // namespace
-
 TEST_F(DevSwitchesScene, OfflineTheStateSwitchesActInTheirOrderAndClampToTheTables) {
     set_switches();
     start(false);
@@ -68,3 +66,5 @@ TEST_F(DevSwitchesScene, OnlineTheOfflineSwitchesChangeNothing) {
     // The gate switch is not an offline one.
     EXPECT_EQ(g.BIOMES.back().id, "test");
 }
+
+}  // namespace

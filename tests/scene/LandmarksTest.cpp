@@ -55,8 +55,6 @@ protected:
     MeadowWorld* w = nullptr;
 };
 
-}  // namespace
-
 // --- opening bell ---
 
 TEST_F(LandmarksTest, ABellRunOfflineDropsTokensScoresAndPaysItsShareThenCoolsDown) {
@@ -327,3 +325,5 @@ TEST_F(LandmarksTest, RoomRoofsHideWhileThePlayerIsUnderThemAndComeBackBeyondThe
             EXPECT_TRUE(w->rooms[i].roof->visible) << i;
         }
 }
+
+}  // namespace

@@ -69,8 +69,6 @@ bool greenish(glm::u8vec4 c) {
     return c.g > 150 && c.g > c.r + 40 && c.g > c.b + 20;
 }
 
-}  // namespace
-
 TEST_F(MainPicture, IntroFlightLooksOverTheSea) {
     engine::set_env("QUILLORY_SKIP_MENU", std::nullopt);
     start(false, "main", false);
@@ -250,3 +248,5 @@ TEST_F(MainPicture, TheRamMonsterRisesAndChewsAStickFromItsTable) {
     EXPECT_EQ(w->ram_label->text.rfind("RAM MONSTER\nFULL - HUNGRY IN ", 0), 0u);
     shoot("ram_full");
 }
+
+}  // namespace

@@ -337,8 +337,6 @@ protected:
     bool selling = false;  // a new scene may sit where the old one was freed: counted, not compared
 };
 
-}  // namespace
-
 TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel) {
     // --- the tutorial, from a new guest account ---
     ASSERT_TRUE(run_until([&] { return scene() && scene()->_spawned; }, LIMIT)) << server.err;
@@ -448,3 +446,5 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
     double stored = engine::jreal(engine::jobj(acc->progress, "p"), "money", -1);
     EXPECT_DOUBLE_EQ(stored, shown);
 }
+
+}  // namespace

@@ -80,8 +80,6 @@ protected:
     engine::MeshInstance3D* head = nullptr;
 };
 
-}  // namespace
-
 TEST_F(RamSceneTest, ALandingWhileFullThrowsNothingAndCountsNothing) {
     start_room(false);
     full_for(600);
@@ -291,3 +289,5 @@ TEST_F(MainFixture, LandingOnEachTableOfTheBuiltRoomFeedsTheMonster) {
     frames(40);
     EXPECT_EQ(main->ram.count, fed);
 }
+
+}  // namespace

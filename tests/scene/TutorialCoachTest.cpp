@@ -17,8 +17,6 @@ TutorialCoach::Prompt ask(Game& g, const std::string& open_shop = "", glm::vec2 
 
 class TutorialCoachTest : public GameEnv {};
 
-}  // namespace
-
 TEST_F(TutorialCoachTest, PromptTable) {
     Game g;
     load(g);
@@ -94,3 +92,5 @@ TEST_F(TutorialCoachTest, CountStartsOnceBothAreOwnedAndNeverShowsMoreThanTheTar
     EXPECT_EQ(p.title, "Take your coins to SELL");
     EXPECT_EQ(p.sub, "Then collect more: 20 / 20 coins");
 }
+
+}  // namespace

@@ -90,8 +90,6 @@ struct AnalyticsRig : ::testing::Test {
     static const Json& props(const Json& e) { return *engine::jget(e, "properties"); }
 };
 
-}  // namespace
-
 TEST_F(AnalyticsRig, FirstStartOpensBeforeReadyAndKeepsTheInstallId) {
     start();
     ASSERT_EQ(names(), (std::vector<std::string>{"app_open", "app_ready"}));
@@ -582,8 +580,6 @@ TEST_F(AnalyticsRig, TimestampFormat) {
     EXPECT_EQ(Analytics::timestamp(0), "1970-01-01T00:00:00Z");
 }
 
-namespace {
-
 // A one-request HTTP endpoint on loopback that records what it was sent and answers 200.
 class CaptureEndpoint {
 public:
@@ -650,8 +646,6 @@ private:
     std::atomic<bool> _done{false};
 };
 
-}  // namespace
-
 TEST_F(AnalyticsRig, RealUploadReachesALocalCaptureEndpoint) {
     CaptureEndpoint endpoint;
     ASSERT_GT(endpoint.port(), 0);
@@ -683,3 +677,5 @@ TEST_F(AnalyticsRig, RealUploadReachesALocalCaptureEndpoint) {
     ASSERT_TRUE(file && file->is_array());
     EXPECT_TRUE(file->empty());
 }
+
+}  // namespace

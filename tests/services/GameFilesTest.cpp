@@ -35,8 +35,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(GameFiles, NoSaveFileMeansTheTutorial) {
     Game g = loaded();
     EXPECT_EQ(g.level, "tutorial");
@@ -446,3 +444,5 @@ TEST_F(GameFiles, HeadlessStartRunsTheWholeOrder) {
     engine::end_frame();
     EXPECT_EQ(applied, (std::vector<std::string>{"sound", "scale 1.00"}));
 }
+
+}  // namespace

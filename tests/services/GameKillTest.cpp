@@ -25,8 +25,6 @@ void save_forever(Game& g, int out_fd) {
     }
 }
 
-}  // namespace
-
 TEST_F(GameKill, SaveSurvivesKillsAtRandomMoments) {
     Game g;
     load(g);
@@ -65,3 +63,5 @@ TEST_F(GameKill, SaveSurvivesKillsAtRandomMoments) {
         EXPECT_EQ(int(back.pets.size()), int(back.money) % 60) << "round " << round;
     }
 }
+
+}  // namespace

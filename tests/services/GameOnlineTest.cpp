@@ -22,8 +22,6 @@ protected:
     std::vector<std::string> sounds;
 };
 
-}  // namespace
-
 TEST_F(GameOnline, ActionsSendOneMessageAndChangeNothing) {
     g.money = 1e6;
     EXPECT_FALSE(g.buy("magnet", 1));
@@ -314,3 +312,5 @@ TEST_F(GameOnline, StateRecordRoundTripsThroughTheMirror) {
     EXPECT_DOUBLE_EQ(g.money, 777);
     EXPECT_EQ(g.rebirths, 2);
 }
+
+}  // namespace

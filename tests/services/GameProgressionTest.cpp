@@ -36,8 +36,6 @@ protected:
     std::vector<std::pair<std::string, bool>> switches;
 };
 
-}  // namespace
-
 TEST_F(GameProgression, FromTheTutorialToARebirth) {
     EXPECT_EQ(g.level, "tutorial");
     // Tutorial: pockets and bare hands, then the first magnet and backpack.
@@ -135,3 +133,5 @@ TEST_F(GameProgression, FromTheTutorialToARebirth) {
     EXPECT_DOUBLE_EQ(h.money, g.money);
     EXPECT_EQ(h.gift_ready, g.gift_ready);
 }
+
+}  // namespace

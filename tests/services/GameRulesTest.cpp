@@ -24,8 +24,6 @@ protected:
     std::vector<std::string> sounds;
 };
 
-}  // namespace
-
 TEST(GameFmt, ShortNumberFormat) {
     struct Case {
         double n;
@@ -492,3 +490,5 @@ TEST(GameInstances, TwoGamesKeepTheirOwnState) {
     EXPECT_DOUBLE_EQ(b.magnet_radius(), 9.0);
     EXPECT_DOUBLE_EQ(b.money, 0.0);
 }
+
+}  // namespace

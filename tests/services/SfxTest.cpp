@@ -31,8 +31,6 @@ struct SfxFixture : ::testing::Test {
     }
 };
 
-}  // namespace
-
 TEST(SfxSynth, LengthsAndSamplesOfEveryStream) {
     engine::ManualClock clock;
     engine::set_clock(&clock);
@@ -189,3 +187,5 @@ TEST_F(SfxFixture, CoinSoundChoiceIsClamped) {
     clock.advance(0.02);
     EXPECT_EQ(playing("coin"), 0);
 }
+
+}  // namespace

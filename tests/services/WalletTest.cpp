@@ -77,8 +77,6 @@ struct WalletRig : ::testing::Test {
     std::string error(size_t i = 0) const { return engine::jstr(results.at(i), "error", "?"); }
 };
 
-}  // namespace
-
 TEST(WalletBase58, Table) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"", ""},
@@ -365,3 +363,5 @@ TEST_F(WalletRig, CancelAndDisconnect) {
     wallet->cancel();
     EXPECT_EQ(calls, (std::vector<std::string>{"clearState"}));
 }
+
+}  // namespace

@@ -446,8 +446,6 @@ TEST_F(DevServerRulesTest, RestCallsAnswerAsTheClientExpects) {
     EXPECT_EQ(acc["custom_name"], "Good Name");
 }
 
-}  // namespace
-
 TEST_F(DevServerRulesTest, ARebirthFreesTheCoinsThatPlayerTookInTheRoom) {
     Account a = sign_in(SECRET_A);
     make_admin(a);
@@ -493,3 +491,5 @@ TEST_F(DevServerRulesTest, RewardRequestsTwiceOrFromAfarGainNothing) {
     EXPECT_EQ(last(c, "ber")["ok"], true);
     EXPECT_EQ(engine::jreal(last(c, "ber"), "amount", 0), engine::jreal(last(d, "ber"), "amount", -1));
 }
+
+}  // namespace

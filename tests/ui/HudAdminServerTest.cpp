@@ -25,8 +25,6 @@ struct ServerLink : NetLink {
     }
 };
 
-}  // namespace
-
 class HudAdminServer : public HudFixture {
 protected:
     void start_server() {
@@ -100,3 +98,5 @@ TEST_F(HudAdminServer, WithoutTheRoleTheCardsActionsChangeNothing) {
     hudtest::find_button(hud->_menu_admin, "+1.0B")->pressed.emit();
     EXPECT_EQ(g.money, money + 1e9);
 }
+
+}  // namespace
