@@ -35,10 +35,14 @@ function(quill_tests name dir)
 endfunction()
 
 # A target whose files include Asio or Beast: every such file must see the same separate-compilation
-# switches, and only engine_net builds the compiled parts (engine/net/AsioBeastSrc.cpp).
+# switches, and only engine_net builds the compiled parts (engine/net/AsioBeastSrc.cpp). They compile
+# slowly, so they are built with less optimisation and line tables only (their cost is the compiler's, not
+# the game's: a few messages a frame), and share a precompiled header of Asio and Beast.
 set(QUILL_ASIO_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:-O1>" "$<$<NOT:$<CONFIG:Debug>>:-g1>")
 function(quill_asio target)
   target_compile_definitions(${target} PRIVATE BOOST_ASIO_SEPARATE_COMPILATION BOOST_BEAST_SEPARATE_COMPILATION)
+  target_compile_options(${target} PRIVATE ${QUILL_ASIO_OPTIONS})
+  set_property(GLOBAL APPEND PROPERTY QUILL_ASIO_TARGETS ${target})
 endfunction()
 
 # Every target defined in dir and the folders below it (the build-wide settings walk them after all are made).

@@ -36,6 +36,27 @@ set(QUILL_PCH_HEADERS
     <glm/gtc/matrix_transform.hpp>
     <nlohmann/json.hpp>)
 
+# The network transport's files spend seconds each on Asio's and Beast's headers alone.
+set(QUILL_ASIO_PCH_HEADERS
+    <chrono>
+    <deque>
+    <functional>
+    <map>
+    <memory>
+    <optional>
+    <string>
+    <vector>
+    <boost/asio/connect.hpp>
+    <boost/asio/io_context.hpp>
+    <boost/asio/ip/tcp.hpp>
+    <boost/asio/ssl.hpp>
+    <boost/asio/steady_timer.hpp>
+    <boost/beast/core.hpp>
+    <boost/beast/http.hpp>
+    <boost/beast/ssl.hpp>
+    <boost/beast/websocket.hpp>
+    <boost/beast/websocket/ssl.hpp>)
+
 # Gives every C++ target of the build one of the precompiled headers. A header is only used by files
 # compiled with the flags it was built with: the optimised code shares one, the tests (their own flags)
 # another, a target with options of its own builds its own, and a file with options of its own goes
@@ -56,11 +77,18 @@ function(quill_pch_apply)
     target_compile_options(quill_pch_tests PRIVATE ${QUILL_TEST_OPTIONS})
     target_precompile_headers(quill_pch_tests PRIVATE ${QUILL_PCH_HEADERS} <gtest/gtest.h>)
   endif()
+  get_property(asio GLOBAL PROPERTY QUILL_ASIO_TARGETS)
+  if(asio)
+    add_library(quill_pch_asio STATIC ${stub})
+    target_link_libraries(quill_pch_asio PRIVATE engine_core OpenSSL::SSL Boost::boost)
+    quill_asio(quill_pch_asio)
+    target_precompile_headers(quill_pch_asio PRIVATE ${QUILL_ASIO_PCH_HEADERS})
+  endif()
 
   quill_all_targets(${CMAKE_SOURCE_DIR} targets)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" OR t MATCHES "^quill_pch_")
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" OR t MATCHES "^quill_pch_")
       continue()
     endif()
     get_target_property(srcs ${t} SOURCES)
@@ -84,6 +112,8 @@ function(quill_pch_apply)
     get_property(dir_opts DIRECTORY ${dir} PROPERTY COMPILE_OPTIONS)
     if(t IN_LIST tests)
       target_precompile_headers(${t} REUSE_FROM quill_pch_tests)
+    elseif(t IN_LIST asio)
+      target_precompile_headers(${t} REUSE_FROM quill_pch_asio)
     elseif(NOT "${opts}" STREQUAL "${dir_opts}")
       target_precompile_headers(${t} PRIVATE ${QUILL_PCH_HEADERS})
     else()
