@@ -21,9 +21,8 @@ set(QUILL_UNITY_SKIP
     engine/net/BeastWsConn_tls_io.cpp
     src/services/Analytics.cpp
     src/services/Net.cpp
-    # their colour constant IRON would hide the block kind of the same name from the other world files
-    src/worlds/BullMarket_square.cpp
-    src/worlds/BullMarket_statue.cpp
+    # beside BullMarket.cpp its south wall's turn, an atan2 of constants, would be folded at compile time,
+    # a bit off the value the meadow's digest holds
     src/worlds/BullMarket_street.cpp
     tools/devserver/ServerTransport.cpp
     tools/devserver/ServerTransport_plain.cpp

@@ -7,6 +7,7 @@
 
 #include "actors/Player.h"
 #include "engine/core/Clock.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
@@ -20,8 +21,6 @@ std::shared_ptr<Mesh> Coin::_beam_mesh, Coin::_spot_mesh;
 std::map<std::string, std::shared_ptr<Material>> Coin::_beam_mats;
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 glm::vec4 hsv(float h, float s, float v) {
     h = h - std::floor(h);

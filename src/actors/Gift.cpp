@@ -6,15 +6,14 @@
 #include "actors/CoinField.h"
 #include "engine/core/Clock.h"
 #include "engine/render/Material.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 
 using namespace engine;
 
-namespace {
-constexpr float PI = 3.14159265358979f;
-}
+namespace {}
 
 Gift::Gift() : Node3D("Gift") {}
 

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsSpace.h"
 #include "engine/physics/StaticBody.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "services/Game.h"
@@ -21,8 +22,6 @@ const std::array<glm::vec3, 5> Pet::SHOW_SPOTS = {glm::vec3(1.0f, 0, 0.3f), glm:
                                                   glm::vec3(0, 0, 1.9f)};
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 Game* live_game() {
     Services* s = Services::current();

@@ -10,6 +10,7 @@
 #include "engine/physics/CharacterBody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Primitives.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
@@ -17,8 +18,6 @@
 #include "services/Services.h"
 
 namespace {
-
-constexpr float PI = 3.14159265358979323846f;
 
 Game* live_game() {
     Services* s = Services::current();

@@ -5,12 +5,11 @@
 
 #include "actors/PartMeshes.h"
 #include "actors/Player.h"
+#include "kits/Angles.h"
 #include "kits/OutfitModels.h"
 #include "services/Services.h"
 
 namespace {
-
-constexpr float PI = 3.14159265358979323846f;
 
 Game* live_game() {
     Services* s = Services::current();

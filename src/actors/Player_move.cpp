@@ -8,11 +8,11 @@
 #include "actors/TouchStick.h"
 #include "engine/physics/CharacterBody.h"
 #include "engine/platform/Input.h"
+#include "kits/Angles.h"
 #include "services/Services.h"
 
 namespace {
 
-constexpr float PI = 3.14159265358979323846f;
 // Slack for the step heights: a contact exactly MAX_STEP up is still a step.
 constexpr float STEP_EPS = 0.01f;
 

@@ -5,10 +5,9 @@
 
 #include "actors/Player.h"
 #include "engine/core/Clock.h"
+#include "kits/Angles.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 // Finite as the float the figure keeps it as (1e300 is a double but no float).
 bool fits(double v) {
@@ -21,9 +20,9 @@ double now_ms() {
 
 // The signed turn from a to b along the shorter arc.
 float arc(float a, float b) {
-    double d = std::fmod(double(b) - double(a), 2.0 * PI);
-    if (d > PI) d -= 2.0 * PI;
-    if (d < -PI) d += 2.0 * PI;
+    double d = std::fmod(double(b) - double(a), 2.0 * PI_D);
+    if (d > PI_D) d -= 2.0 * PI_D;
+    if (d < -PI_D) d += 2.0 * PI_D;
     return float(d);
 }
 

@@ -4,11 +4,10 @@
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Primitives.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 
 namespace {
-
-constexpr double TAU = 6.283185307179586;
 
 std::shared_ptr<engine::Mesh> mesh_of(engine::MeshData d) {
     auto m = engine::Mesh::make();
@@ -116,7 +115,7 @@ void RarityFX::enter_tree() {
             auto mat = engine::Material::unshaded_color(gc);
             mat->blend = engine::BlendMode::OPAQUE;
             auto* g = _part(orbit, gem_mesh(), mat);
-            float a = float(TAU * i / n);
+            float a = float(TAU_D * i / n);
             g->name = "gem";
             g->position = glm::vec3(std::cos(a), 0.15f * std::sin(2.0f * a), std::sin(a)) * r * 1.15f;
             gems.push_back(g);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Primitives.h"
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
@@ -17,8 +18,6 @@
 #include "kits/UIKit.h"
 
 namespace {
-
-constexpr float PI = glm::pi<float>();
 
 glm::vec4 awning_color(const std::string& kind) {
     if (kind == "magnet") return world_rgb(0xe8413a);

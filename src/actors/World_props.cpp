@@ -3,12 +3,11 @@
 #include <glm/gtc/constants.hpp>
 
 #include "actors/World.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/Low.h"
 
 namespace {
-
-constexpr float TAU = glm::two_pi<float>();
 
 void put(Batcher& b, const glm::mat4& t, const FacetShape& s, glm::vec3 pos, glm::vec3 rot, glm::vec3 scl,
          glm::vec4 col) {

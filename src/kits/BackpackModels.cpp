@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
@@ -11,7 +12,6 @@ namespace {
 using glm::vec3;
 using glm::vec4;
 
-constexpr float PI = 3.14159265358979323846f;
 const vec4 WHITE(1.0f);
 
 vec4 dk(vec4 c, float f) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
@@ -12,7 +13,6 @@ namespace {
 using glm::vec3;
 using glm::vec4;
 
-constexpr float PI = 3.14159265358979323846f;
 const float SIDES[2] = {-1.0f, 1.0f};
 
 vec4 dk(vec4 c, float f) {

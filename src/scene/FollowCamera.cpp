@@ -5,10 +5,9 @@
 #include <limits>
 
 #include "engine/render/Node3D.h"
+#include "kits/Angles.h"
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 double smoothstep(double a, double b, double x) {
     double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
@@ -21,10 +20,10 @@ V lerp(const V& a, const V& b, double t) {
 }
 
 double deg(double r) {
-    return r * 180.0 / PI;
+    return r * 180.0 / PI_D;
 }
 double rad(double d) {
-    return d * PI / 180.0;
+    return d * PI_D / 180.0;
 }
 
 void point(engine::Camera3D& cam, glm::vec3 pos, glm::vec3 at) {
@@ -59,10 +58,10 @@ FollowCamera::Fov FollowCamera::fit_fov(float w, float h) {
 const std::map<std::string, FollowCamera::ShopView>& FollowCamera::SHOP_VIEW() {
     static const std::map<std::string, ShopView> table = {
         {"bag", {0.5f, {0.0f, 1.45f, 0.0f}, {0.0f, 1.7f, 4.8f}}},
-        {"magnet", {float(PI - 0.7), {0.0f, 1.35f, 0.0f}, {0.0f, 1.9f, 5.8f}}},
-        {"hat", {float(PI - 0.45), {0.0f, 2.3f, 0.0f}, {0.0f, 3.4f, 3.0f}}},
-        {"pet", {float(PI - 0.5), {0.4f, 1.1f, 0.0f}, {0.4f, 1.9f, 5.6f}}},
-        {"shoes", {float(PI - 0.9), {0.0f, 0.2f, 0.0f}, {0.0f, 1.3f, 3.2f}}},
+        {"magnet", {float(PI_D - 0.7), {0.0f, 1.35f, 0.0f}, {0.0f, 1.9f, 5.8f}}},
+        {"hat", {float(PI_D - 0.45), {0.0f, 2.3f, 0.0f}, {0.0f, 3.4f, 3.0f}}},
+        {"pet", {float(PI_D - 0.5), {0.4f, 1.1f, 0.0f}, {0.4f, 1.9f, 5.6f}}},
+        {"shoes", {float(PI_D - 0.9), {0.0f, 0.2f, 0.0f}, {0.0f, 1.3f, 3.2f}}},
     };
     return table;
 }

@@ -22,6 +22,7 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/text/Label3D.h"
 #include "engine/ui/Ui.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/WebLook.h"
 #include "scene/PerfOverlay.h"
@@ -52,8 +53,6 @@ void Main::_change_scene(const std::string& path) {
 }
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 int64_t usec_now() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -314,7 +313,7 @@ void Main::_setup_env() {
     e.exposure = 1.0f;
     WebLook::apply(env->environment.get());
     sun = add<engine::DirectionalLight3D>();
-    sun->rotation = glm::vec3(float(-46.0 * PI / 180.0), float(34.0 * PI / 180.0), 0.0f);
+    sun->rotation = glm::vec3(float(-46.0 * PI_D / 180.0), float(34.0 * PI_D / 180.0), 0.0f);
     sun->color = SUN_COL;
     sun->energy = SUN_E * _sun_k;
     sun->shadow = true;

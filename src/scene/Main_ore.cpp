@@ -11,6 +11,7 @@
 #include "engine/physics/StaticBody.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double SHAKE_SEC = 0.22;
 
 }  // namespace
@@ -156,9 +156,9 @@ void Main::_ore_bits(glm::vec3 at, int kind, int count, float spread) {
         bit->cast_shadow = false;
         bit->position = at;
         bit->scale = glm::vec3(float(rng.randf_range(0.14, 0.24)));
-        float rx = float(rng.randf_range(0.0, 2.0 * PI)), ry = float(rng.randf_range(0.0, 2.0 * PI));
+        float rx = float(rng.randf_range(0.0, 2.0 * PI_D)), ry = float(rng.randf_range(0.0, 2.0 * PI_D));
         bit->rotation = glm::vec3(rx, ry, 0.0f);
-        double ang = rng.randf_range(0.0, 2.0 * PI);
+        double ang = rng.randf_range(0.0, 2.0 * PI_D);
         float k = float(rng.randf_range(0.3, 1.0)) * spread;
         glm::vec3 land = at + glm::vec3(float(std::cos(ang)) * k, -0.5f, float(std::sin(ang)) * k);
         float arc = float(rng.randf_range(0.6, 1.6));
@@ -167,7 +167,7 @@ void Main::_ore_bits(glm::vec3 at, int kind, int count, float spread) {
         tw.tween_value<float>(
             0.0f, 1.0f, dur,
             [bit, at, land, arc](const float& t) {
-                bit->position = glm::mix(at, land, t) + glm::vec3(0, float(std::sin(PI * t)) * arc, 0);
+                bit->position = glm::mix(at, land, t) + glm::vec3(0, float(std::sin(PI_D * t)) * arc, 0);
                 bit->rotation.x += 0.2f;
             },
             bit);

@@ -6,15 +6,14 @@
 #include "actors/Player.h"
 #include "engine/core/Tween.h"
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
 
-namespace {
-constexpr double TAU = 6.28318530717958647692;
-}
+namespace {}
 
 void Main::_pull(double delta) {
     Game& g = game();
@@ -91,9 +90,9 @@ void Main::_coin_burst(glm::vec3 at, int count, float spread) {
         c->material_override = Low::plain_material();
         c->cast_shadow = false;
         c->position = at;
-        float rx = float(rng.randf_range(0.0, TAU)), ry = float(rng.randf_range(0.0, TAU));
+        float rx = float(rng.randf_range(0.0, TAU_D)), ry = float(rng.randf_range(0.0, TAU_D));
         c->rotation = glm::vec3(rx, ry, 0.0f);
-        double ang = rng.randf_range(0.0, TAU), k = rng.randf_range(0.4, 1.0),
+        double ang = rng.randf_range(0.0, TAU_D), k = rng.randf_range(0.4, 1.0),
                drop = rng.randf_range(0.0, 1.0), rise = rng.randf_range(1.2, 2.6),
                dur = rng.randf_range(0.6, 0.95);
         glm::vec3 land(at.x + float(std::cos(ang) * k * spread), at.y - float(drop),
@@ -102,7 +101,7 @@ void Main::_coin_burst(glm::vec3 at, int count, float spread) {
         flat.set_parallel(true);
         flat.tween_property(c, &c->position.x, land.x, dur);
         flat.tween_property(c, &c->position.z, land.z, dur);
-        flat.tween_property(c, &c->rotation.y, ry + float(2.0 * TAU), dur);
+        flat.tween_property(c, &c->rotation.y, ry + float(2.0 * TAU_D), dur);
         engine::Tween& up = engine::create_tween(c);
         up.tween_property(c, &c->position.y, at.y + float(rise), 0.4 * dur)
             .set_ease(engine::Ease::QUAD, engine::EaseMode::OUT);

@@ -11,6 +11,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/render/Types.h"
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "scene/Main.h"
 #include "services/Services.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double STICK_SEC = 0.45;
 
 float lerp(float a, float b, float k) {
@@ -123,7 +123,7 @@ void Main::_ram_feed(int ti) {
     tw.tween_value<float>(
         0.0f, 1.0f, STICK_SEC,
         [stick, from, mouth](const float& k) {
-            stick->position = glm::mix(from, mouth, k) + glm::vec3(0, 2.2f * float(std::sin(PI * k)), 0);
+            stick->position = glm::mix(from, mouth, k) + glm::vec3(0, 2.2f * float(std::sin(PI_D * k)), 0);
             stick->rotation = glm::vec3(9.0f * k, 5.0f * k, 0.0f);
             stick->scale = glm::vec3(lerp(1.0f, 0.5f, k));
         },

@@ -10,6 +10,7 @@
 #include "engine/core/Loop.h"
 #include "engine/core/Tween.h"
 #include "engine/render/Primitives.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
@@ -19,7 +20,6 @@
 #include "ui/Hud.h"
 
 namespace {
-constexpr double TAU = 6.28318530717958647692;
 
 std::shared_ptr<engine::Mesh> column_mesh() {
     static std::shared_ptr<engine::Mesh> m = [] {
@@ -92,7 +92,7 @@ engine::MeshInstance3D* Main::_make_arrow() {
     static std::shared_ptr<engine::Mesh> mesh = [] {
         Batcher b;
         glm::vec4 col = ColorOps::hex("5fe38a");
-        b.add(Low::cyl(3), Low::xf({0, 0, 0.25f}, {0, float(TAU / 4.0), 0}, {0.55f, 0.08f, 0.55f}), col);
+        b.add(Low::cyl(3), Low::xf({0, 0, 0.25f}, {0, float(TAU_D / 4.0), 0}, {0.55f, 0.08f, 0.55f}), col);
         b.add(Low::box(), Low::xf({0, 0, -0.3f}, {0, 0, 0}, {0.32f, 0.08f, 0.7f}), col);
         return b.commit();
     }();
@@ -105,7 +105,7 @@ void Main::_teleport() {
     Game& g = game();
     if (!g.bag_full()) return;
     analytics().track("teleport_sell");
-    double a = g.rng().randf_range(0.0, TAU);
+    double a = g.rng().randf_range(0.0, TAU_D);
     glm::vec3 dest = glm::vec3(world->deposit_pos.x, 0.0f, world->deposit_pos.y) +
                      glm::vec3(float(std::cos(a)), 0.0f, float(std::sin(a))) * world->deposit_r * 0.4f;
     if (!g.is_offline()) {

@@ -12,6 +12,7 @@
 #include "engine/ui/Containers.h"
 #include "engine/ui/Texture.h"
 #include "engine/ui/Widgets.h"
+#include "kits/Angles.h"
 #include "scene/Main.h"
 #include "scene/SelfTests.h"
 #include "services/Services.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 // Frames the icon sheet waits for its icons before it gives up (they come a few a frame).
 constexpr int ICON_FRAMES = 600;
 
@@ -65,7 +65,7 @@ void SelfTests::emote_drag_test(int want) {
         .wait(0.3)
         .run([this, w, want, to, btn] {
             int n = std::max(1, int(game().EMOTES.size()));
-            double a = -PI / 2.0 + want * 2.0 * PI / n;
+            double a = -PI_D / 2.0 + want * 2.0 * PI_D / n;
             *to = w->global_rect().pos + w->wheel_c() +
                   glm::vec2(float(std::cos(a)), float(std::sin(a))) * 120.0f;
         });

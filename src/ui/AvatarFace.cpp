@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 
 using engine::Canvas;
@@ -26,8 +27,6 @@ const std::vector<std::string> AvatarFace::MOUTHS = {"smile", "grin", "o", "tong
 const std::vector<int> AvatarFace::MOUTHS_W = {34, 24, 12, 16, 14};
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 Color hex(const std::string& h) {
     return ColorOps::hex(h);

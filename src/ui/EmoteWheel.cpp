@@ -6,6 +6,7 @@
 
 #include "engine/core/Tween.h"
 #include "engine/ui/Ui.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
 #include "services/Services.h"
@@ -20,8 +21,6 @@ using glm::vec2;
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-constexpr float TAU = 2.0f * PI;
 constexpr float MOVE_SLOP = 18.0f;
 // Gestures run before the touch stick and the widgets.
 constexpr int GESTURE_ORDER = -20;

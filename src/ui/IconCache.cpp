@@ -6,11 +6,10 @@
 #include "engine/render/Node3D.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Texture.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 bool starts(const std::string& s, const char* p) {
     return s.rfind(p, 0) == 0;

@@ -1,13 +1,8 @@
 #include "ui/InventoryStage.h"
 
 #include "engine/ui/Ui.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
-
-namespace {
-
-constexpr float DEG = 3.14159265f / 180.0f;
-
-}  // namespace
 
 InventoryStage::InventoryStage() {
     mouse_filter = engine::MouseFilter::STOP;

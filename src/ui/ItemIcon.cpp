@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "services/Services.h"
 #include "ui/IconCache.h"
@@ -9,8 +10,6 @@
 using engine::Rect2;
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 glm::vec4 rgb(const HexColor& h) {
     return glm::vec4(h.rgb, 1.0f);

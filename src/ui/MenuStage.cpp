@@ -4,12 +4,11 @@
 
 #include "actors/World.h"
 #include "engine/core/Random.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 
 namespace {
-
-constexpr double PI = 3.141592653589793;
 
 // A cylinder (or a cone with top 0) of `seg` sides, centred on c, turned about y, with radii and height.
 void cyl(Batcher& b, int seg, glm::vec3 c, float turn, float rx, float h, float rz, glm::vec4 col,
@@ -26,9 +25,9 @@ void MenuStage::scenery(Batcher& b) {
     cyl(b, 40, {0, -0.05f, 0}, 0, 70, 0.1f, 70, World::C_GRASS);
 
     for (int i = 0; i < 14; ++i) {
-        float a = float(rng.randf() * 2 * PI);
+        float a = float(rng.randf() * 2 * PI_D);
         float r = rnd(4, 16);
-        float turn = float(rng.randf() * PI);
+        float turn = float(rng.randf() * PI_D);
         float rx = rnd(0.6, 1.6);
         float rz = rnd(0.5, 1.1);
         cyl(b, 9, {r * std::cos(a), 0, r * std::sin(a) - 3}, turn, rx, 0.03f, rz, World::C_SNOW);
@@ -49,7 +48,7 @@ void MenuStage::scenery(Batcher& b) {
         for (int k = 0; k < 6; ++k) {
             float ox = rnd(-0.35, 0.35);
             float oz = rnd(-0.35, 0.35);
-            float turn = float(rng.randf() * PI);
+            float turn = float(rng.randf() * PI_D);
             float lift = 0.05f * float(k % 3);
             glm::vec3 at = pile + glm::vec3(ox, 0, oz);
             cyl(b, 12, at + glm::vec3(0, 0.04f + lift, 0), turn, 0.28f, 0.06f, 0.28f, rim);
@@ -59,7 +58,7 @@ void MenuStage::scenery(Batcher& b) {
 
     for (int i = 0; i < 16; ++i) {
         double k = i / 15.0;
-        float a = float(-0.95 * PI + (0.9 * PI) * k) + rnd(-0.1, 0.1);
+        float a = float(-0.95 * PI_D + (0.9 * PI_D) * k) + rnd(-0.1, 0.1);
         float r = rnd(9, 15);
         float h = rnd(2.2, 3.6);
         glm::vec3 p(r * std::cos(a), 0, r * std::sin(a));
@@ -75,9 +74,9 @@ void MenuStage::scenery(Batcher& b) {
     }
 
     for (int i = 0; i < 6; ++i) {
-        float a = rnd(-0.9 * PI, -0.1 * PI);
+        float a = rnd(-0.9 * PI_D, -0.1 * PI_D);
         float r = rnd(5, 8);
-        float turn = float(rng.randf() * PI);
+        float turn = float(rng.randf() * PI_D);
         float s = rnd(0.7, 1.4);
         b.add(
             Low::sph(7, 5),

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-constexpr double TAU = 6.283185307179586;
-}
+#include "kits/Angles.h"
+
+namespace {}
 
 void MenuTurn::press(int index) {
     if (finger != -1) return;
@@ -27,7 +27,7 @@ bool MenuTurn::drag(int index, double dx, double vx, double vp_w) {
 }
 
 double MenuTurn::nearest_front() const {
-    return front + TAU * std::round((yaw - front) / TAU);
+    return front + TAU_D * std::round((yaw - front) / TAU_D);
 }
 
 void MenuTurn::step(double dt) {

@@ -4,6 +4,7 @@
 #include "actors/Player.h"
 #include "actors/World.h"
 #include "engine/ui/UiRenderer.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "ui/Minimap.h"
 #include "ui/SceneRoot.h"
@@ -14,7 +15,6 @@ using glm::vec2;
 
 namespace {
 
-constexpr float TAU = 6.28318530718f;
 const Color DARK(0.1f, 0.06f, 0.02f, 0.6f);
 
 engine::UiUniform num(std::initializer_list<float> v) {

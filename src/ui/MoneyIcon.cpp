@@ -2,12 +2,11 @@
 
 #include <cmath>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
 
-namespace {
-constexpr float PI = 3.14159265358979f;
-}
+namespace {}
 
 MoneyIcon::MoneyIcon() {
     mouse_filter = engine::MouseFilter::IGNORE;

@@ -34,7 +34,8 @@ public:
     static constexpr uint32_t LIME = 0xebe3d1, LIME_D = 0xd2c8b1, GRANITE = 0x8d8a85, GRANITE_D = 0x817e79,
                               KERB = 0xb5afa3, GOLD = 0xf0b429, BRASS = 0xc9963a, WALNUT = 0x5c3a25,
                               CARPET = 0x34466a, CARPET_D = 0x2f4062, MARBLE = 0x525a69, MARBLE_D = 0x4a5160,
-                              RED_CARPET = 0x8e1d2b, WARM = 0xffc97e, DESK = 0x3e2a1c;
+                              RED_CARPET = 0x8e1d2b, WARM = 0xffc97e, DESK = 0x3e2a1c, DARK = 0x2a2d33,
+                              BEZEL = 0x15171c, CAST_IRON = 0x1d2126;
     static constexpr uint32_t TOWER_COLS[6] = {0xd8ccb2, 0xa9583f, 0x44607e, 0x8e8f96, 0xc9b48f, 0x6d4a3a};
 
     MeadowWorld* w = nullptr;

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr float SEAT = 1.7f;
-constexpr uint32_t DARK = 0x2a2d33, BEZEL = 0x15171c, KEYS = 0x1d1f24, CHAIR = 0x1f2229;
+constexpr uint32_t KEYS = 0x1d1f24, CHAIR = 0x1f2229;
 
 }  // namespace
 

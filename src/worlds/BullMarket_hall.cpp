@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t DARK = 0x2a2d33, BEZEL = 0x15171c, LID = 0x1b1d22, LABEL = 0xffe08a, LABEL_OUT = 0x3a2508;
+constexpr uint32_t LID = 0x1b1d22, LABEL = 0xffe08a, LABEL_OUT = 0x3a2508;
 
 }  // namespace
 

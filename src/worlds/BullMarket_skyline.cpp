@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t LIT = 0xffd98a, LIT_COOL = 0xcfe6ff, DARK = 0x223042, RIG = 0x2a2d33;
+constexpr uint32_t LIT = 0xffd98a, LIT_COOL = 0xcfe6ff, UNLIT = 0x223042, RIG = 0x2a2d33;
 
 glm::vec2 to_world(glm::vec2 d) {
     return {d.x, -d.y};
@@ -27,7 +27,7 @@ void BullMarket::_windows(glm::vec3 at, glm::vec2 tan, float span, float y0, flo
             const bool lit = rng->randf() < 0.42;
             const bool cool = rng->randf() < 0.3;
             _window(at + t3 * x + n3 * 0.02f + glm::vec3(0.0f, y, 0.0f), n, 0.95f, 1.5f,
-                    col(lit ? (cool ? LIT_COOL : LIT) : DARK), lit);
+                    col(lit ? (cool ? LIT_COOL : LIT) : UNLIT), lit);
         }
 }
 
@@ -117,7 +117,7 @@ void BullMarket::_tower_r(glm::vec2 a, glm::vec2 e, glm::vec2 o, float l, float 
             for (float y = 10.0f; y + 1.0f < h - 0.6f; y += 2.8f)
                 for (float x = -W / 2 + 0.9f; x < W / 2 - 0.7f; x += 1.5f) {
                     const bool lit = rng->randf() < 0.42;
-                    _window(at(x, y, 0.02f), nw, 0.95f, 1.5f, col(lit ? LIT : DARK), lit);
+                    _window(at(x, y, 0.02f), nw, 0.95f, 1.5f, col(lit ? LIT : UNLIT), lit);
                 }
             for (float x = -W / 2; x <= W / 2 + 1e-4f; x += 1.5f) {
                 const glm::vec3 p = at(x, 0.0f, 0.3f);

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr uint32_t IRON = 0x1d2126;
-
 // The part of a convex district polygon on the square's side of the north sidewalk's edge.
 std::vector<glm::vec2> beyond_sidewalk(const std::vector<glm::vec2>& poly) {
     auto side = [](glm::vec2 p) { return BullMarket::_south_d(p.x, p.y) - BullMarket::WALK_D; };
@@ -107,12 +105,13 @@ void BullMarket::_square() {
 void BullMarket::_double_lamp(float u, float v) {
     Batcher& bt = _ch(u, v);
     const glm::mat4 t = X(u, 0.0f, v);
-    bt.add(Low::cyl(8), t * Low::xf({0.0f, 0.2f, 0.0f}, glm::vec3(0.0f), {0.2f, 0.4f, 0.2f}), col(IRON));
-    bt.add(Low::cyl(8), t * Low::xf({0.0f, 2.2f, 0.0f}, glm::vec3(0.0f), {0.09f, 4.0f, 0.09f}), col(IRON));
-    _bx(bt, t, {0.0f, 3.98f, 0.0f}, {1.6f, 0.07f, 0.07f}, col(IRON));
+    bt.add(Low::cyl(8), t * Low::xf({0.0f, 0.2f, 0.0f}, glm::vec3(0.0f), {0.2f, 0.4f, 0.2f}), col(CAST_IRON));
+    bt.add(Low::cyl(8), t * Low::xf({0.0f, 2.2f, 0.0f}, glm::vec3(0.0f), {0.09f, 4.0f, 0.09f}),
+           col(CAST_IRON));
+    _bx(bt, t, {0.0f, 3.98f, 0.0f}, {1.6f, 0.07f, 0.07f}, col(CAST_IRON));
     for (float x : {-0.72f, 0.72f}) {
         bt.add(Low::cyl(6, 0.5f), t * Low::xf({x, 4.36f, 0.0f}, glm::vec3(0.0f), {0.12f, 0.08f, 0.12f}),
-               col(IRON));
+               col(CAST_IRON));
         neon.add(Low::sph(8, 5), t * Low::xf({x, 4.15f, 0.0f}, glm::vec3(0.0f), {0.17f, 0.2f, 0.17f}),
                  col(0xffe2a8));
     }
@@ -131,8 +130,8 @@ void BullMarket::_bench(float u, float v, float rot) {
     _bx(bt, t * Low::xf({0.0f, 0.78f, 0.25f}, glm::vec3(-0.18f, 0.0f, 0.0f)), glm::vec3(0.0f),
         {2.0f, 0.36f, 0.05f}, wood);
     for (float x : {-0.85f, 0.85f}) {
-        _bx(bt, t, {x, 0.21f, 0.0f}, {0.06f, 0.42f, 0.45f}, col(IRON));
-        _bx(bt, t, {x, 0.62f, 0.24f}, {0.05f, 0.4f, 0.05f}, col(IRON));
+        _bx(bt, t, {x, 0.21f, 0.0f}, {0.06f, 0.42f, 0.45f}, col(CAST_IRON));
+        _bx(bt, t, {x, 0.62f, 0.24f}, {0.05f, 0.4f, 0.05f}, col(CAST_IRON));
     }
     w->col_box(t * Low::xf({0.0f, 0.45f, 0.0f}), {2.0f, 0.9f, 0.6f});
     w->_add_obstacle(P(u, v), 1.1f, 0.0f);
@@ -187,10 +186,10 @@ void BullMarket::_railing(glm::vec2 a, glm::vec2 c) {
     const glm::vec2 m = 0.5f * (a + c), dir = (c - a) / len;
     Batcher& bt = _ch(m.x, m.y);
     _bx(bt, _seg_t(a, c, 0.15f), glm::vec3(0.0f), {0.4f, 0.3f, len}, col(0x9a9690));
-    _bx(bt, _seg_t(a, c, 1.1f), glm::vec3(0.0f), {0.06f, 0.06f, len}, col(IRON));
+    _bx(bt, _seg_t(a, c, 1.1f), glm::vec3(0.0f), {0.06f, 0.06f, len}, col(CAST_IRON));
     for (float x = 0.0f; x <= len + 1e-4f; x += 0.8f) {
         const glm::vec2 p = a + dir * x;
-        _cyl(bt, p.x, p.y, 0.03f, 0.3f, 1.1f, col(IRON), 6);
+        _cyl(bt, p.x, p.y, 0.03f, 0.3f, 1.1f, col(CAST_IRON), 6);
         bt.add(Low::cyl(5, 0.0f), Low::xf(V(p.x, 1.19f, p.y), glm::vec3(0.0f), {0.05f, 0.12f, 0.05f}),
                col(GOLD));
         w->_add_obstacle(P(p.x, p.y), 0.5f, 0.0f);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t IRON = 0x1d2126;
-
 // An upright faceted shape along the segment from a to c, radius r at a (the shape's own taper toward c).
 glm::mat4 along(glm::vec3 a, glm::vec3 c, float r) {
     const glm::vec3 y = c - a;
@@ -67,10 +65,12 @@ void BullMarket::_bull(Batcher& bt, const glm::mat4& t, float s) {
 void BullMarket::_street_lamp(float u, float v) {
     Batcher& bt = _ch(u, v);
     const glm::mat4 t = X(u, 0.0f, v);
-    bt.add(Low::cyl(10), t * Low::xf({0.0f, 0.2f, 0.0f}, glm::vec3(0.0f), {0.22f, 0.4f, 0.22f}), col(IRON));
-    bt.add(Low::cyl(8), t * Low::xf({0.0f, 2.2f, 0.0f}, glm::vec3(0.0f), {0.08f, 4.0f, 0.08f}), col(IRON));
+    bt.add(Low::cyl(10), t * Low::xf({0.0f, 0.2f, 0.0f}, glm::vec3(0.0f), {0.22f, 0.4f, 0.22f}),
+           col(CAST_IRON));
+    bt.add(Low::cyl(8), t * Low::xf({0.0f, 2.2f, 0.0f}, glm::vec3(0.0f), {0.08f, 4.0f, 0.08f}),
+           col(CAST_IRON));
     bt.add(Low::cyl(10, 0.0f), t * Low::xf({0.0f, 4.75f, 0.0f}, glm::vec3(0.0f), {0.3f, 0.3f, 0.3f}),
-           col(IRON));
+           col(CAST_IRON));
     neon.add(Low::sph(10, 5), t * Low::xf({0.0f, 4.35f, 0.0f}, glm::vec3(0.0f), {0.26f, 0.3f, 0.26f}),
              col(0xffe2a8));
     const glm::vec2 p = P(u, v);

@@ -9,12 +9,6 @@
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
 
-namespace {
-
-constexpr uint32_t IRON = 0x1d2126;
-
-}  // namespace
-
 glm::mat4 BullMarket::_face_t(glm::vec3 at, glm::vec2 n) {
     // Ry(a) sends the local front (0, 0, -1) to (-sin a, 0, -cos a).
     return Low::xf(at, glm::vec3(0.0f, std::atan2(-n.x, -n.y), 0.0f));
@@ -60,14 +54,14 @@ void BullMarket::_south_wall() {
     Batcher& bt = _ch(m.x, m.y);
     _bx(bt, _seg_t(a, c, 0.35f), glm::vec3(0.0f), {0.6f, 0.7f, len}, col(0x77746f));
     _bx(bt, _seg_t(a, c, 0.73f), glm::vec3(0.0f), {0.75f, 0.08f, len + 0.1f}, col(0x9a9690));
-    _bx(bt, _seg_t(a, c, 1.62f), glm::vec3(0.0f), {0.06f, 0.06f, len}, col(IRON));
+    _bx(bt, _seg_t(a, c, 1.62f), glm::vec3(0.0f), {0.06f, 0.06f, len}, col(CAST_IRON));
     w->col_box(_seg_t(a, c, 15.0f), {0.6f, 30.0f, len});
     for (int k = 0;; ++k) {
         const float t = 0.9f * float(k);
         if (t > len + 1e-3f) break;
         const glm::vec3 p = _rs_pt(s0 + t, d, 0.0f);
         bt.add(Low::box(), Low::xf(p + glm::vec3(0.0f, 1.2f, 0.0f), glm::vec3(0.0f), {0.05f, 0.9f, 0.05f}),
-               col(IRON));
+               col(CAST_IRON));
         bt.add(Low::cyl(5, 0.0f),
                Low::xf(p + glm::vec3(0.0f, 1.72f, 0.0f), glm::vec3(0.0f), {0.06f, 0.16f, 0.06f}), col(GOLD));
         if (int(std::floor(t + 1e-4f)) % 2 == 0) w->_add_obstacle({p.x, p.z}, 0.8f, 0.0f);
@@ -149,7 +143,7 @@ void BullMarket::_barrier(float s, float dir) {
     }
     for (float x : {-4.5f, 0.0f, 4.5f}) {
         _bx(bt, t, {x, 0.6f, 0.0f}, {0.08f, 1.2f, 0.08f}, col(0xd9dce2));
-        _bx(bt, t, {x, 0.04f, 0.0f}, {0.2f, 0.08f, 0.9f}, col(IRON));
+        _bx(bt, t, {x, 0.04f, 0.0f}, {0.2f, 0.08f, 0.9f}, col(CAST_IRON));
     }
     for (float x : {-3.0f, 0.0f, 3.0f}) {
         const glm::vec3 at(x, 0.0f, -1.1f);

@@ -3,14 +3,13 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/Primitives.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/IslandsWorld.h"
 
 namespace {
-
-constexpr float TAU = glm::two_pi<float>();
 
 glm::vec2 dir_at(float angle) {
     return {std::cos(angle), std::sin(angle)};

@@ -8,21 +8,18 @@
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "kits/Angles.h"
 #include "services/Game.h"
 #include "services/Services.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MoonBase.h"
+#include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
 
 namespace {
 
-constexpr float DEG = glm::pi<float>() / 180.0f;
-
 float deg_of(glm::vec2 p) {
     return std::atan2(p.y, p.x) / DEG;
-}
-glm::vec2 unit_deg(float deg) {
-    return {std::cos(deg * DEG), std::sin(deg * DEG)};
 }
 uint32_t hex_of(const std::string& s, uint32_t def) {
     if (s.size() != 6) return def;

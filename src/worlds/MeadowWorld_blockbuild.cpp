@@ -9,15 +9,8 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
-
-namespace {
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-
-}  // namespace
 
 void MeadowWorld::_col_at(glm::vec3 lo, glm::vec3 size) {
     col_box(Low::xf(lo + 0.5f * size), size);

@@ -6,19 +6,12 @@
 
 #include "engine/core/Random.h"
 #include "engine/render/Node3D.h"
+#include "kits/Angles.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
 namespace {
 
-constexpr float DEG = glm::pi<float>() / 180.0f;
-
-int vh(int a, int b) {
-    return VoxelKit::h(a, b);
-}
-int vh(int a, int b, int c) {
-    return VoxelKit::h(VoxelKit::h(a, b), c);
-}
 glm::vec2 cell_centre(MeadowWorld::Cell c) {
     return {float(c.first) + 0.5f, float(c.second) + 0.5f};
 }
@@ -61,7 +54,7 @@ int MeadowWorld::_calc_vox_h(Cell c) const {
     const float a = std::abs(_cube_off(p));
     const float to_side = (SECTOR_HALF - a) * DEG * r;
     const float along_gate = a * DEG * r;
-    const int bump = vh(c.first, c.second) % 3;
+    const int bump = VoxelKit::h(c.first, c.second) % 3;
     const float dc = _dc_side_dist(p);
     if (dc < 1.6f) return 0;
     if (dc < 3.5f) return 4 + bump;
@@ -172,7 +165,7 @@ void MeadowWorld::_plan_voxel_features() {
             const float ex = std::max({rx0 - q.x, 0.0f, q.x - rx1});
             const float ez = std::max({rz0 - q.y, 0.0f, q.y - rz1});
             const float dist = std::sqrt(ex * ex + ez * ez);
-            const int bump = vh(7 * x, 7 * z) % 2;
+            const int bump = VoxelKit::h(7 * x, 7 * z) % 2;
             const int want = 10 - int(std::floor(1.6f * dist)) + bump +
                              int(std::round(1.5 * _vnoise.get(1.7 * q.x, 1.7 * q.y)));
             if (want > it->second) it->second = std::min(want, 12);
@@ -182,7 +175,7 @@ void MeadowWorld::_plan_voxel_features() {
         for (int dz = 1; dz <= 51; ++dz) {
             const Cell c{mx + dx, mz - dz};
             if (_vox_h.count(c) || _mine_fp.count(c)) continue;
-            _vox_h[c] = 12 + vh(c.first, c.second) % 3;
+            _vox_h[c] = 12 + VoxelKit::h(c.first, c.second) % 3;
             _vused.insert(c);
             _mine_new.push_back(c);
         }
@@ -289,7 +282,7 @@ void MeadowWorld::_voxel_faces(const std::vector<Cell>& cells) {
         const int h = _vox_h[c];
         const int x0 = c.first, z0 = c.second;
         const bool fp = _mine_fp.count(c) > 0;
-        const int k = vh(x0, z0);
+        const int k = VoxelKit::h(x0, z0);
         auto mt = _mine_tile.find(c);
         int top = _vpath.count(c) ? PATH : h >= 11 ? SNOW_TOP : GRASS_TOP;
         if (fp) {
@@ -312,7 +305,7 @@ void MeadowWorld::_voxel_faces(const std::vector<Cell>& cells) {
                 int tile;
                 if (fp) {
                     static const int wall_tiles[5] = {STONE, STONE, ANDESITE, COBBLE, GRAVEL};
-                    const int kk = vh(x0, y, z0);
+                    const int kk = VoxelKit::h(x0, y, z0);
                     tile = wall_tiles[kk % 5];
                     const bool ore_room = x0 < mouth_x - 6;
                     if ((ore_room && kk % 3 == 0) || (!ore_room && kk % 13 == 0))
@@ -320,7 +313,7 @@ void MeadowWorld::_voxel_faces(const std::vector<Cell>& cells) {
                     if (mt != _mine_tile.end()) tile = mt->second.second;
                 } else {
                     tile = depth == 0 ? GRASS_SIDE : depth <= 2 ? DIRT : STONE;
-                    if (depth >= 3 && vh(x0, y, z0) % 19 == 0) tile = k % 2 ? ORE_GOLD : ORE_GEM;
+                    if (depth >= 3 && VoxelKit::h(x0, y, z0) % 19 == 0) tile = k % 2 ? ORE_GOLD : ORE_GEM;
                 }
                 vm.face(base + glm::vec3(0.0f, float(y), 0.0f), s.u, {0, 1, 0}, s.n, tile, s.shade);
             }

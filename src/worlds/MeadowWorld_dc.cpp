@@ -6,20 +6,11 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "worlds/MeadowWorld.h"
-
-namespace {
-
-constexpr float PI = glm::pi<float>();
-constexpr float DEG = PI / 180.0f;
-
-glm::vec2 unit_deg(float deg) {
-    return {std::cos(deg * DEG), std::sin(deg * DEG)};
-}
-
-}  // namespace
+#include "worlds/PlanMath.h"
 
 std::vector<glm::vec2> MeadowWorld::_clip_convex(std::vector<glm::vec2> poly,
                                                  const std::vector<glm::vec2>& clip) {

@@ -5,21 +5,14 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float PI = glm::pi<float>();
-constexpr float TAU = glm::two_pi<float>();
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-void box(Batcher& b, const glm::mat4& t, glm::vec3 at, glm::vec3 size, glm::vec4 c) {
-    b.add(Low::box(), t * Low::xf(at, glm::vec3(0.0f), size), c);
-}
 // A flat w x h panel on a front face: centred at `at` in t's frame, in the plane z = at.z, seen from -z.
 void front_panel(Batcher& b, const glm::mat4& t, glm::vec3 at, float w, float h, glm::vec4 c) {
     auto p = [&](float x, float y) { return glm::vec3(t * glm::vec4(at.x + x, at.y + y, at.z, 1.0f)); };

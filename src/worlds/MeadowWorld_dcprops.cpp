@@ -3,26 +3,22 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/FlatFace.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
-
-constexpr float TAU = glm::two_pi<float>();
 
 const glm::vec4 CARD = world_rgb(0xb48a58);
 const glm::vec4 TAPE = world_rgb(0xd9c9a3);
 const glm::vec4 PCB = world_rgb(0x1f7a3a);
 const glm::vec4 CHIP = world_rgb(0x16181c);
-const glm::vec4 GOLD = world_rgb(0xd9a93a);
-const glm::vec4 DARK = world_rgb(0x2a2d33);
-
-glm::mat4 at_ground(glm::vec2 p, float yaw, float y = 0.0f) {
-    return Low::xf({p.x, y, p.y}, {0.0f, yaw, 0.0f});
-}
+const glm::vec4 CONTACT_GOLD = world_rgb(0xd9a93a);
+const glm::vec4 PLUG = world_rgb(0x2a2d33);
 
 }  // namespace
 
@@ -40,7 +36,7 @@ void MeadowWorld::_gpu_card(Batcher& b, const glm::mat4& t) {
               world_rgb(0x8a909c));
     }
     // The edge connector sticks out from under the board on its -z side.
-    box({-0.05f, 0.006f, -0.125f}, {0.32f, 0.012f, 0.01f}, GOLD);
+    box({-0.05f, 0.006f, -0.125f}, {0.32f, 0.012f, 0.01f}, CONTACT_GOLD);
 }
 
 void MeadowWorld::_ram_stick(Batcher& b, const glm::mat4& t) {
@@ -55,7 +51,7 @@ void MeadowWorld::_ram_stick(Batcher& b, const glm::mat4& t) {
     // Four chips: one black block for the row, the board's green showing on its top between them.
     box({0.0f, 0.03f, -0.01f}, {0.34f, 0.018f, 0.05f}, CHIP);
     for (int k = 0; k < 3; ++k) top({-0.09f + 0.09f * float(k), 0.0391f, -0.01f}, {0.02f, 0.05f}, PCB);
-    top({0.0f, 0.0215f, 0.04f}, {0.38f, 0.02f}, GOLD);
+    top({0.0f, 0.0215f, 0.04f}, {0.38f, 0.02f}, CONTACT_GOLD);
 }
 
 void MeadowWorld::_dc_cable(glm::vec2 p, int n) {
@@ -72,7 +68,7 @@ void MeadowWorld::_dc_cable(glm::vec2 p, int n) {
         Place::box(b, {m.x, 0.05f, m.y}, {0.06f, 0.04f, len + 0.04f}, col, {0.0f, heading, 0.0f});
         q += d * len;
     }
-    if (_unit() < 0.6f) Place::box(b, {q.x, 0.07f, q.y}, {0.1f, 0.08f, 0.16f}, DARK, {0.0f, heading, 0.0f});
+    if (_unit() < 0.6f) Place::box(b, {q.x, 0.07f, q.y}, {0.1f, 0.08f, 0.16f}, PLUG, {0.0f, heading, 0.0f});
 }
 
 void MeadowWorld::_dc_boxes(glm::vec2 p) {

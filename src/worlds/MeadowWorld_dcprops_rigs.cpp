@@ -5,27 +5,16 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/FlatFace.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float PI = glm::pi<float>();
-constexpr float TAU = glm::two_pi<float>();
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-glm::mat4 at_ground(glm::vec2 p, float yaw, float y = 0.0f) {
-    return Low::xf(v3(p, y), {0.0f, yaw, 0.0f});
-}
-void box(Batcher& b, const glm::mat4& t, glm::vec3 at, glm::vec3 size, glm::vec4 c,
-         glm::vec3 rot = glm::vec3(0.0f)) {
-    b.add(Low::box(), t * Low::xf(at, rot, size), c);
-}
 void cyl(Batcher& b, int seg, const glm::mat4& t, glm::vec3 at, glm::vec3 size, glm::vec4 c,
          glm::vec3 rot = glm::vec3(0.0f)) {
     b.add(Low::cyl(seg), t * Low::xf(at, rot, size), c);

@@ -7,25 +7,15 @@
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/UIKit.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float PI = glm::pi<float>();
-constexpr float DEG = PI / 180.0f;
-
-glm::vec2 unit_deg(float deg) {
-    return {std::cos(deg * DEG), std::sin(deg * DEG)};
-}
-glm::vec2 polar(float a, float r) {
-    return {std::cos(a) * r, std::sin(a) * r};
-}
-void box(Batcher& b, const glm::mat4& t, glm::vec3 at, glm::vec3 size, glm::vec4 c) {
-    b.add(Low::box(), t * Low::xf(at, glm::vec3(0.0f), size), c);
-}
 // A frame on the ground segment a-c at height y whose local +z runs from a to c.
 glm::mat4 seg_frame(glm::vec2 m, glm::vec2 d, float y) {
     return Low::xf({m.x, y, m.y}, {0.0f, std::atan2(d.x, d.y), 0.0f});

@@ -5,31 +5,22 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/Low.h"
 #include "kits/PetModels.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
-constexpr float PI = glm::pi<float>();
-
-const glm::vec4 RED = world_rgb(0xe8413a), GOLD = world_rgb(0xffd23f), BLUE = world_rgb(0x3a8fd8),
+const glm::vec4 RED = world_rgb(0xe8413a), FEST_GOLD = world_rgb(0xffd23f), BLUE = world_rgb(0x3a8fd8),
                 PINK = world_rgb(0xff5fae), GREEN = world_rgb(0x2fbf71), PURPLE = world_rgb(0xa45ce8);
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-void put(Batcher& b, const glm::mat4& t, const FacetShape& s, glm::vec3 pos, glm::vec3 rot, glm::vec3 size,
-         glm::vec4 col) {
-    b.add(s, t * Low::xf(pos, rot, size), col);
-}
 
 }  // namespace
 
 void MeadowWorld::_ornaments(Batcher& b, const glm::mat4& t, float s) {
-    const glm::vec4 cols[5] = {RED, GOLD, BLUE, PINK, C_SNOW};
+    const glm::vec4 cols[5] = {RED, FEST_GOLD, BLUE, PINK, C_SNOW};
     for (int i = 0; i < 3; ++i) {
         const float base = (0.9f + 0.75f * float(i)) * s, rad = (1.25f - 0.3f * float(i)) * s,
                     h = (1.3f - 0.15f * float(i)) * s;
@@ -42,7 +33,7 @@ void MeadowWorld::_ornaments(Batcher& b, const glm::mat4& t, float s) {
                 glm::vec3(0.11f * s), col);
         }
     }
-    put(b, t, Low::box(), {0, 3.5f * s, 0}, {0, 0, PI / 4.0f}, glm::vec3(0.22f, 0.22f, 0.07f) * s, GOLD);
+    put(b, t, Low::box(), {0, 3.5f * s, 0}, {0, 0, PI / 4.0f}, glm::vec3(0.22f, 0.22f, 0.07f) * s, FEST_GOLD);
     put(b, t, Low::box(), {0, 3.5f * s, 0}, {}, glm::vec3(0.22f, 0.22f, 0.07f) * s, world_rgb(0xffe36e));
 }
 
@@ -60,7 +51,7 @@ void MeadowWorld::_candy_cane(Batcher& b, const glm::mat4& t, float s) {
 }
 
 void MeadowWorld::_presents(Batcher& b, const glm::mat4& t) {
-    const glm::vec4 cols[5] = {RED, BLUE, GREEN, PURPLE, GOLD};
+    const glm::vec4 cols[5] = {RED, BLUE, GREEN, PURPLE, FEST_GOLD};
     const int n = _int(2, 3);
     for (int k = 0; k < n; ++k) {
         const float ox = _uniform(-0.35f, 0.35f);

@@ -11,12 +11,9 @@
 #include "kits/Place.h"
 #include "services/Game.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
 
 std::string upper(std::string s) {
     for (char& c : s)

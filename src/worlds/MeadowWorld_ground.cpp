@@ -7,18 +7,14 @@
 #include "engine/core/Delaunay.h"
 #include "engine/core/Hash.h"
 #include "engine/render/Primitives.h"
+#include "kits/Angles.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
-constexpr float DEG = glm::pi<float>() / 180.0f;
-
-glm::vec2 polar(float a, float r) {
-    return {std::cos(a) * r, std::sin(a) * r};
-}
 glm::vec4 mix(glm::vec4 a, glm::vec4 b, float t) {
     return glm::vec4(glm::vec3(a) + (glm::vec3(b) - glm::vec3(a)) * t, 1.0f);
 }

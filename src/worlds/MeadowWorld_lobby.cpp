@@ -5,23 +5,15 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
-constexpr float PI = glm::pi<float>();
-constexpr float DEG = PI / 180.0f;
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-glm::vec2 polar(float a, float r) {
-    return {std::cos(a) * r, std::sin(a) * r};
-}
 glm::vec4 shade(glm::vec4 c, float f) {
     // Lightened by f (negative darkens by -f).
     if (f >= 0.0f) return glm::vec4(glm::vec3(c) + (glm::vec3(1.0f) - glm::vec3(c)) * f, 1.0f);

@@ -12,13 +12,6 @@
 
 namespace {
 
-int vh(int a, int b) {
-    return VoxelKit::h(a, b);
-}
-int vh(int a, int b, int c) {
-    return VoxelKit::h(VoxelKit::h(a, b), c);
-}
-
 struct Frame {
     int dx0, dx1, dz;
 };
@@ -37,7 +30,7 @@ int MeadowWorld::_mine_roof_h(Cell c) const {
     const int mz = _mine_mouth.second;
     const glm::vec2 q(float(c.first) + 0.5f, float(c.second) + 0.5f);
     const int floor = c.second > mz - 25 ? 4 : 7;
-    const int h = 10 + vh(c.first, c.second) % 2 +
+    const int h = 10 + VoxelKit::h(c.first, c.second) % 2 +
                   int(std::clamp(0.3f * (glm::length(q) - (R_WALL - 4.0f)), 0.0f, 3.0f)) +
                   int(std::round(2.5 * _vnoise.get(1.3 * q.x + 17.0, 1.3 * q.y)));
     return std::clamp(h, floor, 15);
@@ -62,7 +55,8 @@ void MeadowWorld::_mine_roof() {
             for (int y = level; y < h; ++y) {
                 const int depth = h - 1 - y;
                 int tile = depth == 0 ? GRASS_SIDE : depth <= 2 ? DIRT : STONE;
-                if (depth >= 3 && vh(x0, y, z0) % 19 == 0) tile = vh(x0, z0) % 2 ? ORE_GOLD : ORE_GEM;
+                if (depth >= 3 && VoxelKit::h(x0, y, z0) % 19 == 0)
+                    tile = VoxelKit::h(x0, z0) % 2 ? ORE_GOLD : ORE_GEM;
                 vm.face(base + glm::vec3(0.0f, float(y), 0.0f), s.u, {0, 1, 0}, s.n, tile, s.shade);
             }
         }

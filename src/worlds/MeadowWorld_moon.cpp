@@ -3,26 +3,18 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/MoonBase.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
-constexpr float DEG = glm::pi<float>() / 180.0f;
 constexpr int SEGS = 28;   // around a crater, shared with the ground's rim points
 constexpr int RINGS = 11;  // from the rim (0) to the centre
-
-glm::vec2 polar(float a, float r) {
-    return {std::cos(a) * r, std::sin(a) * r};
-}
-void put(Batcher& b, const glm::mat4& t, const FacetShape& s, glm::vec3 pos, glm::vec3 rot, glm::vec3 size,
-         glm::vec4 col) {
-    b.add(s, t * Low::xf(pos, rot, size), col);
-}
 
 }  // namespace
 

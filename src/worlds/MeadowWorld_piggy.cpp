@@ -4,29 +4,19 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
-constexpr float PI = glm::pi<float>();
-constexpr float DEG = PI / 180.0f;
-
-const glm::vec4 GOLD = world_rgb(0xffd23f);
-const glm::vec4 GOLD_D = world_rgb(0xe3a512);
+const glm::vec4 COIN_GOLD = world_rgb(0xffd23f);
+const glm::vec4 COIN_GOLD_D = world_rgb(0xe3a512);
 const glm::vec4 CAP = world_rgb(0xfff0a0);
-const glm::vec4 PINK = world_rgb(0xff9ec4);
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-void put(Batcher& b, const glm::mat4& t, const FacetShape& s, glm::vec3 pos, glm::vec3 rot, glm::vec3 size,
-         glm::vec4 col) {
-    b.add(s, t * Low::xf(pos, rot, size), col);
-}
+const glm::vec4 PIGGY_PINK = world_rgb(0xff9ec4);
 
 }  // namespace
 
@@ -45,7 +35,7 @@ void MeadowWorld::_coin_columns(Batcher& b, const glm::mat4& t) {
             const float dz = _uniform(-0.03f, 0.03f);
             const float yaw = _uniform(0.0f, 1.0f);
             put(b, t, Low::cyl(14), {c.x + dx, y, c.z + dz}, {0, yaw, 0}, {c.r, 0.192f, c.r},
-                i % 2 == 0 ? GOLD : GOLD_D);
+                i % 2 == 0 ? COIN_GOLD : COIN_GOLD_D);
         }
         put(b, t, Low::cyl(14), {c.x, H + 0.01f, c.z}, {}, {0.7f * c.r, 0.03f, 0.7f * c.r}, CAP);
         const glm::vec3 g = glm::vec3(t * glm::vec4(c.x, 0.0f, c.z, 1.0f));
@@ -82,9 +72,9 @@ void MeadowWorld::_build_coin_towers() {
 }
 
 void MeadowWorld::_piggy(Batcher& b, const glm::mat4& t, float s) {
-    const glm::vec4 snout = ColorOps::darken(PINK, 0.12f), ear = ColorOps::darken(PINK, 0.08f),
-                    leg = ColorOps::darken(PINK, 0.1f);
-    put(b, t, Low::sph(10, 7), glm::vec3(0, 0.62f, 0) * s, {}, glm::vec3(0.62f, 0.5f, 0.8f) * s, PINK);
+    const glm::vec4 snout = ColorOps::darken(PIGGY_PINK, 0.12f), ear = ColorOps::darken(PIGGY_PINK, 0.08f),
+                    leg = ColorOps::darken(PIGGY_PINK, 0.1f);
+    put(b, t, Low::sph(10, 7), glm::vec3(0, 0.62f, 0) * s, {}, glm::vec3(0.62f, 0.5f, 0.8f) * s, PIGGY_PINK);
     put(b, t, Low::cyl(10), glm::vec3(0, 0.66f, -0.84f) * s, {PI / 2.0f, 0, 0},
         glm::vec3(0.2f, 0.14f, 0.17f) * s, snout);
     for (float sx : {-1.0f, 1.0f}) {
@@ -101,7 +91,7 @@ void MeadowWorld::_piggy(Batcher& b, const glm::mat4& t, float s) {
     put(b, t, Low::box(), glm::vec3(0, 1.12f, 0.05f) * s, {}, glm::vec3(0.36f, 0.04f, 0.07f) * s,
         world_rgb(0x3a2030));
     put(b, t, Low::cyl(10), glm::vec3(0, 1.2f, 0.05f) * s, {PI / 2.0f, 0, 0},
-        glm::vec3(0.14f, 0.03f, 0.14f) * s, GOLD);
+        glm::vec3(0.14f, 0.03f, 0.14f) * s, COIN_GOLD);
 }
 
 void MeadowWorld::_build_giant_piggy() {
@@ -141,8 +131,8 @@ void MeadowWorld::_build_giant_piggy() {
             const float dx = _uniform(-0.03f, 0.03f);
             const float dz = _uniform(-0.03f, 0.03f);
             const float yaw = _uniform(0.0f, 1.0f);
-            Place::cyl(bt, 16, {c.x + dx, y, c.y + dz}, {0.85f, 0.2112f, 0.85f}, i % 2 == 0 ? GOLD : GOLD_D,
-                       {0, yaw, 0});
+            Place::cyl(bt, 16, {c.x + dx, y, c.y + dz}, {0.85f, 0.2112f, 0.85f},
+                       i % 2 == 0 ? COIN_GOLD : COIN_GOLD_D, {0, yaw, 0});
         }
         Place::cyl(bt, 16, v3(c, H + 0.01f), {0.6f, 0.03f, 0.6f}, CAP);
         col_cyl(c, 0.8f, H);
@@ -152,7 +142,8 @@ void MeadowWorld::_build_giant_piggy() {
         const float d = _uniform(3.6f, 6.0f);
         const glm::vec2 p = spot + glm::vec2(std::cos(a), std::sin(a)) * d;
         const float tx = _uniform(-0.3f, 0.3f), yaw = _uniform(0.0f, TAU), tz = _uniform(-0.3f, 0.3f);
-        Place::cyl(bt, 12, v3(p, 0.04f), {0.28f, 0.06f, 0.28f}, k % 3 == 0 ? GOLD_D : GOLD, {tx, yaw, tz});
+        Place::cyl(bt, 12, v3(p, 0.04f), {0.28f, 0.06f, 0.28f}, k % 3 == 0 ? COIN_GOLD_D : COIN_GOLD,
+                   {tx, yaw, tz});
     }
     piggy_label = _label("GIANT PIGGY BANK", v3(spot, 8.2f), 60, world_rgb(0xffffff), world_rgb(0xb0306a));
     piggy_label->outline_size = 18;
@@ -192,7 +183,7 @@ float MeadowWorld::_coin_stacks(Batcher& b, const glm::mat4& t) {
         for (int i = 0; i < n; ++i) {
             const float jx = _uniform(-0.01f, 0.01f);
             put(b, t, Low::cyl(12), {ox + jx, 0.04f + 0.075f * float(i), oz}, {}, {0.22f, 0.07f, 0.22f},
-                i % 3 == 0 ? GOLD_D : GOLD);
+                i % 3 == 0 ? COIN_GOLD_D : COIN_GOLD);
         }
         top = std::max(top, 0.075f * float(n) + 0.05f);
     }

@@ -3,23 +3,11 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/Low.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
-
-namespace {
-
-constexpr float TAU = glm::two_pi<float>();
-constexpr float DEG = glm::pi<float>() / 180.0f;
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-glm::vec2 polar(float a, float r) {
-    return {std::cos(a) * r, std::sin(a) * r};
-}
-
-}  // namespace
+#include "worlds/PlanMath.h"
 
 glm::vec2 MeadowWorld::_rand_land(float margin, int b) {
     if (b <= 0) {

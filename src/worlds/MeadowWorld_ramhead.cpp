@@ -11,13 +11,13 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
 constexpr int SEG = 48;
 constexpr int ROWS = 51;  // 46 lathed rows and 5 cap rows
 
@@ -69,7 +69,7 @@ struct Vert {
     float front = 0.0f;
 };
 
-void put(engine::MeshData& d, glm::vec3 p, glm::vec3 n, glm::vec2 uv, float front) {
+void push_vertex(engine::MeshData& d, glm::vec3 p, glm::vec3 n, glm::vec2 uv, float front) {
     d.positions.push_back(p);
     d.normals.push_back(n);
     d.uv.push_back(uv);
@@ -88,9 +88,9 @@ void tri(engine::MeshData& d, const Vert& a, Vert b, Vert c, glm::vec3 out, bool
         std::swap(pb, pc);
         std::swap(nb, nc);
     }
-    put(d, pa - offset, shell ? a.smooth_n : a.n, a.uv, a.front);
-    put(d, pb - offset, nb, b.uv, b.front);
-    put(d, pc - offset, nc, c.uv, c.front);
+    push_vertex(d, pa - offset, shell ? a.smooth_n : a.n, a.uv, a.front);
+    push_vertex(d, pb - offset, nb, b.uv, b.front);
+    push_vertex(d, pc - offset, nc, c.uv, c.front);
 }
 
 // The head's material: the face picture on "face" (a plain skin tone when the file is missing or broken).

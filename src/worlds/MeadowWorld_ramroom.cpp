@@ -6,22 +6,14 @@
 #include "engine/render/Material.h"
 #include "engine/render/Primitives.h"
 #include "engine/text/Label3D.h"
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
-
-constexpr float PI = glm::pi<float>();
-constexpr float TAU = glm::two_pi<float>();
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-glm::vec2 polar(float a, float r) {
-    return {r * std::cos(a), r * std::sin(a)};
-}
 
 // A flat ring around c at height y from r0 to r1 in n equal sectors, coloured by sector.
 template <class ColourOf>

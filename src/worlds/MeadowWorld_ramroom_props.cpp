@@ -3,23 +3,11 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "worlds/MeadowWorld.h"
-
-namespace {
-
-constexpr float TAU = glm::two_pi<float>();
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-void box(Batcher& b, const glm::mat4& t, glm::vec3 at, glm::vec3 size, glm::vec4 c,
-         glm::vec3 rot = glm::vec3(0.0f)) {
-    b.add(Low::box(), t * Low::xf(at, rot, size), c);
-}
-
-}  // namespace
+#include "worlds/PlanMath.h"
 
 void MeadowWorld::_ram_stomp_tables(glm::vec2 pc) {
     ram_tables.clear();

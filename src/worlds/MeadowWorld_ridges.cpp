@@ -4,25 +4,18 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
 
-constexpr float TAU = glm::two_pi<float>();
-constexpr float PI = glm::pi<float>();
-constexpr float DEG = PI / 180.0f;
 constexpr float DC_OUT_T = 2.6f;
 
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-glm::vec2 unit_deg(float d) {
-    return {std::cos(d * DEG), std::sin(d * DEG)};
-}
-glm::vec4 lighten(glm::vec4 c, float f) {
+glm::vec4 toward_white(glm::vec4 c, float f) {
     // A negative amount moves away from white.
     return f >= 0.0f ? ColorOps::lighten(c, f) : ColorOps::darken(c, -f);
 }
@@ -175,7 +168,7 @@ void MeadowWorld::_mountain(glm::vec2 p, float r, float h, bool solid) {
         const float tx = _uniform(-0.12f, 0.12f), yaw = _uniform(0.0f, TAU), tz = _uniform(-0.12f, 0.12f);
         const float top = _uniform(0.0f, 0.12f);
         const float depth = pr * _uniform(0.8f, 1.15f);
-        const glm::vec4 col = lighten(base, _uniform(-0.05f, 0.08f));
+        const glm::vec4 col = toward_white(base, _uniform(-0.05f, 0.08f));
         Batcher& b = _chunk(c, false);
         Place::cyl(b, sides, v3(c, ph / 2.0f - 0.3f), {pr, ph, depth}, col, {tx, yaw, tz}, top);
         if (k == 0)

@@ -3,14 +3,13 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "kits/Angles.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/PlanMath.h"
 
 namespace {
-
-constexpr float TAU = glm::two_pi<float>();
-constexpr float PI = glm::pi<float>();
 
 struct RiverDef {
     float w;
@@ -45,9 +44,6 @@ glm::vec2 rot90(glm::vec2 v) {
 glm::vec2 turn(glm::vec2 v, float a) {
     const float c = std::cos(a), s = std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
 }
 // The yaw that turns local +z onto the ground direction d.
 float yaw_to(glm::vec2 d) {

@@ -6,19 +6,11 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
+#include "kits/Angles.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/MeadowWorld.h"
-
-namespace {
-
-constexpr float TAU = glm::two_pi<float>();
-
-glm::vec3 v3(glm::vec2 p, float y) {
-    return {p.x, y, p.y};
-}
-
-}  // namespace
+#include "worlds/PlanMath.h"
 
 glm::vec4 MoonBase::col(uint32_t hex) {
     return world_rgb(hex);

@@ -42,10 +42,6 @@ const std::array<TickerBoard::RowStyle, TickerBoard::ROWS> TickerBoard::ROW_STYL
 
 namespace {
 
-Color rgb(uint32_t h, float a = 1.0f) {
-    return Color(float((h >> 16) & 255) / 255.0f, float((h >> 8) & 255) / 255.0f, float(h & 255) / 255.0f, a);
-}
-
 // Prices and index values stay inside this band whatever the run length: a long run of rises or falls
 // would otherwise reach infinity or zero, and the change texts would turn into inf or nan.
 constexpr double PRICE_MIN = 1e-9, PRICE_MAX = 1e12;
@@ -61,13 +57,11 @@ double pct(double v, double base) {
     return std::clamp((v / base - 1.0) * 100.0, -1e9, 1e9);
 }
 
-std::string fmt(const char* f, auto... a) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, f, a...);
-    return buf;
-}
-
 }  // namespace
+
+glm::vec4 TickerBoard::_rgb(uint32_t h, float a) {
+    return {float((h >> 16) & 255) / 255.0f, float((h >> 8) & 255) / 255.0f, float(h & 255) / 255.0f, a};
+}
 
 void TickerBoard::_ScreenMesh::quad(const glm::vec3 p[4], const glm::vec2 t[4], glm::vec2 u2) {
     for (int k : {0, 1, 2, 0, 2, 3}) {
@@ -93,7 +87,7 @@ std::shared_ptr<engine::Mesh> TickerBoard::_ScreenMesh::commit(
 TickerBoard::TickerBoard() : mesh(std::make_unique<_ScreenMesh>()) {
     auto rt = std::make_unique<engine::RenderTarget>(glm::ivec2(W, H));
     rt->name = "Atlas";
-    rt->clear_color = rgb(0x05070c);
+    rt->clear_color = _rgb(0x05070c);
     rt->update = engine::UpdateMode::ONCE;
     rt->overlays.push_back([this](engine::RenderTarget&) {
         if (!_ui) _ui = std::make_unique<engine::UiRenderer>();
@@ -256,20 +250,20 @@ std::string TickerBoard::_money(double v) {
     if (!std::isfinite(v)) v = v > 0 ? PRICE_MAX : 0.0;
     if (v < 0.01) {
         const int dec = v > 0.0 ? std::clamp(3 - int(std::floor(std::log10(v))), 2, 10) : 2;
-        return fmt("%.*f", dec, v);
+        return _fmt("%.*f", dec, v);
     }
-    if (v < 1.0) return fmt("%.4f", v);
+    if (v < 1.0) return _fmt("%.4f", v);
     if (v >= 10000.0) {
         const double whole = std::floor(std::min(v, 1e15));
         const int cents = std::clamp(int(std::floor((v - whole) * 100.0)), 0, 99);
-        std::string digits = fmt("%.0f", whole), out;
+        std::string digits = _fmt("%.0f", whole), out;
         for (size_t k = 0; k < digits.size(); ++k) {
             if (k > 0 && (digits.size() - k) % 3 == 0) out += ',';
             out += digits[k];
         }
-        return out + fmt(".%02d", cents);
+        return out + _fmt(".%02d", cents);
     }
-    return fmt("%.2f", v);
+    return _fmt("%.2f", v);
 }
 
 float TickerBoard::_text_w(const std::string& s, float size) const {
@@ -284,7 +278,7 @@ std::vector<TickerBoard::RowItem> TickerBoard::_row_items(int r, float* gap_out)
         for (int k = 0; k < 30; ++k) {
             const size_t s = size_t((k + 7 * r) % 30);
             const double c = pct(_price[s], _open[s]);
-            all.push_back({fmt("$%s %s %+.2f%%", SYMBOLS[s], _money(_price[s]).c_str(), c),
+            all.push_back({_fmt("$%s %s %+.2f%%", SYMBOLS[s], _money(_price[s]).c_str(), c),
                            c >= 0 ? GREEN : RED, c >= 0 ? 1 : -1, 0.0f});
         }
     } else if (st.content == 1) {
@@ -292,7 +286,7 @@ std::vector<TickerBoard::RowItem> TickerBoard::_row_items(int r, float* gap_out)
     } else {
         for (size_t k = 0; k < INDEXES.size(); ++k) {
             const double c = pct(_index[k], _index_open[k]);
-            all.push_back({fmt("%s  %s  %+.2f%%", INDEXES[k], _money(_index[k]).c_str(), c),
+            all.push_back({_fmt("%s  %s  %+.2f%%", INDEXES[k], _money(_index[k]).c_str(), c),
                            c >= 0 ? GREEN : RED, c >= 0 ? 1 : -1, 0.0f});
         }
     }

@@ -4,6 +4,7 @@
 // mesh of quads that map pieces of the atlas onto panels, strips and rings. Redraws about once a second,
 // only while active; the ticker program scrolls the strips between redraws.
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,15 @@ public:
     float _text_w(const std::string& s, float size) const;
 
 private:
+    // The colour of a 0xrrggbb value.
+    static glm::vec4 _rgb(uint32_t hex, float a = 1.0f);
+    // printf into a text; every text the board draws fits in 160 bytes.
+    template <class... A>
+    static std::string _fmt(const char* f, A... a) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, f, a...);
+        return buf;
+    }
     Candle _candle(double o, double q);
     void _draw_row(engine::Canvas& c, int r) const;
     void _draw_panel(engine::Canvas& c, int i) const;

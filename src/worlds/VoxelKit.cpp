@@ -64,6 +64,10 @@ int VoxelKit::h(int a, int b) {
         1000000007);
 }
 
+int VoxelKit::h(int a, int b, int c) {
+    return h(h(a, b), c);
+}
+
 glm::u8vec4 VoxelKit::_pixel(int t, int x, int y, engine::Rng& r) {
     const bool border = x == 0 || y == 0 || x == 15 || y == 15;
     switch (t) {

@@ -75,6 +75,7 @@ public:
     // The platform integer hash of one or two whole numbers, as an absolute value.
     static int h(int a);
     static int h(int a, int b);
+    static int h(int a, int b, int c);
 };
 
 class VoxMesh {
