@@ -47,9 +47,7 @@ glm::vec4 rgb_of(const HexColor& c) {
 }
 
 const Game* live_game(const Game* g) {
-    if (g) return g;
-    Services* s = Services::current();
-    return s ? &s->game() : nullptr;
+    return g ? g : Services::current_game();
 }
 
 }  // namespace

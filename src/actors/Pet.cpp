@@ -23,11 +23,6 @@ const std::array<glm::vec3, 5> Pet::SHOW_SPOTS = {glm::vec3(1.0f, 0, 0.3f), glm:
 
 namespace {
 
-Game* live_game() {
-    Services* s = Services::current();
-    return s ? &s->game() : nullptr;
-}
-
 float wrap_angle(float a) {
     a = std::fmod(a + PI, 2 * PI);
     if (a < 0) a += 2 * PI;
@@ -94,7 +89,7 @@ void Pet::set_pet(int id) {
     }
     if (id < 0) return;
     model->mesh = Player::shared_mesh("pet" + std::to_string(id));
-    Game* g = live_game();
+    Game* g = Services::current_game();
     if (!g || id >= int(g->PETS.size())) return;
     const PetDef& row = g->PETS[size_t(id)];
     if (row.rarity >= 2) {
@@ -130,7 +125,7 @@ glm::vec3 Pet::spot_at(float yaw) const {
 }
 
 float Pet::_hover() const {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     if (g && pet_id >= 0 && pet_id < int(g->PETS.size()) && g->PETS[size_t(pet_id)].kind == "whale")
         return 0.45f;
     return 0.0f;
@@ -229,7 +224,7 @@ void Pet::process(double delta) {
     }
     glm::vec3 step(0.0f);
     if (glm::length(flat) > 0.08f) {
-        Game* g = live_game();
+        Game* g = Services::current_game();
         bool local = !owner->remote;
         float top = float(g ? (local ? g->move_speed() : g->RUN_SPEED * 2.0) : 7.0) * 1.35f;
         glm::vec3 v = flat * CHASE;

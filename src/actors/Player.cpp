@@ -19,11 +19,6 @@
 
 namespace {
 
-Game* live_game() {
-    Services* s = Services::current();
-    return s ? &s->game() : nullptr;
-}
-
 int clampi(int v, int lo, int hi) {
     return hi < lo ? lo : std::clamp(v, lo, hi);
 }
@@ -84,7 +79,7 @@ std::shared_ptr<engine::Mesh> Player::shared_mesh(std::string_view key) {
 // ------------------------------------------------------------------------------------------------ look
 
 std::array<int, 4> Player::look() const {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     if (!g) return remote || custom_look ? look_idx : std::array<int, 4>{0, 0, 0, 0};
     std::array<int, 4> k =
         (remote || custom_look) ? look_idx : std::array<int, 4>{g->hat, g->shoes, g->shirt, g->pants};
@@ -97,13 +92,13 @@ std::array<int, 4> Player::look() const {
 }
 
 int Player::magnet_index() const {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     int i = (remote || custom_look || !g) ? magnet_idx : g->magnet;
     return g ? clampi(i, -1, int(g->MAGNETS.size()) - 1) : i;
 }
 
 int Player::bag_index() const {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     int i = (remote || custom_look || !g) ? bag_idx : g->bag_tier;
     return g ? clampi(i, -1, int(g->BACKPACKS.size()) - 1) : i;
 }
@@ -145,7 +140,7 @@ std::vector<std::string> Player::arm_r_keys() const {
 
 void Player::set_remote_look(const engine::Json& k) {
     if (!k.is_array() || k.size() < 4) return;
-    Game* g = live_game();
+    Game* g = Services::current_game();
     auto size_of = [g](int i) -> int {
         if (!g) return 1;
         switch (i) {
@@ -175,19 +170,19 @@ void Player::set_remote_look(const engine::Json& k) {
 }
 
 void Player::set_remote_magnet(int i) {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     magnet_idx = g ? clampi(i, -1, int(g->MAGNETS.size()) - 1) : std::max(i, -1);
     refresh_magnet();
 }
 
 void Player::set_remote_bag(int i) {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     bag_idx = g ? clampi(i, -1, int(g->BACKPACKS.size()) - 1) : std::max(i, -1);
     refresh_pack();
 }
 
 void Player::_on_economy_changed() {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     if (!g) return;
     look_idx[0] = clampi(look_idx[0], 0, int(g->HATS.size()) - 1);
     look_idx[1] = clampi(look_idx[1], 0, int(g->SHOES.size()) - 1);
@@ -238,7 +233,7 @@ void Player::refresh_magnet() {
         magnet_root->remove_child(magnet_fx);
         magnet_fx = nullptr;
     }
-    Game* g = live_game();
+    Game* g = Services::current_game();
     if (g && idx >= 0) {
         const MagnetDef& row = g->magnet_def(idx);
         if (row.rarity >= 2) {
@@ -261,7 +256,7 @@ void Player::refresh_pack() {
         pack_root->remove_child(pack_fx);
         pack_fx = nullptr;
     }
-    Game* g = live_game();
+    Game* g = Services::current_game();
     if (g && idx >= 0) {
         const BagDef& row = g->bag_def(idx);
         if (row.rarity >= 2) {
@@ -349,7 +344,7 @@ void Player::enter_tree() {
     // The cache follows the game's economy before this figure listens to it, so it is emptied first.
     PartMeshes::bind();
     _build_tree();
-    if (Game* g = live_game()) {
+    if (Game* g = Services::current_game()) {
         g->economy_changed.connect(this, [this] { _on_economy_changed(); });
         if (!remote) {
             if (!showcase) _build_ring();

@@ -11,17 +11,12 @@
 
 namespace {
 
-Game* live_game() {
-    Services* s = Services::current();
-    return s ? &s->game() : nullptr;
-}
-
 float approach_frac(float k, float dt) {
     return 1.0f - std::exp(-k * dt);
 }
 
 const EmoteDef* emote_row(int i) {
-    Game* g = live_game();
+    Game* g = Services::current_game();
     if (!g || i < 0 || i >= int(g->EMOTES.size())) return nullptr;
     return &g->EMOTES[size_t(i)];
 }
@@ -31,7 +26,7 @@ const EmoteDef* emote_row(int i) {
 void Player::_place_magnet(float pop) {
     if (!magnet_root) return;
     int idx = magnet_index();
-    Game* g = live_game();
+    Game* g = Services::current_game();
     float s = g ? float(g->magnet_def(idx).size) : 1.0f;
     if (!std::isfinite(s)) s = 1.0f;
     const glm::vec3 h = OutfitModels::HAND_R;
@@ -53,7 +48,7 @@ glm::vec2 Player::magnet_point() const {
     glm::vec3 p = global_position();
     int idx = magnet_index();
     if (idx < 0) return {p.x, p.z};
-    Game* g = live_game();
+    Game* g = Services::current_game();
     float s = g ? float(g->magnet_def(idx).size) : 1.0f;
     float yaw = model ? model->rotation.y : 0.0f;
     float reach = (0.62f + 0.62f * s) * MODEL_SCALE;
@@ -120,7 +115,7 @@ void Player::_animate(float dt) {
         const bool vis = _range_vis > 0.01f;
         ring->visible = vis;
         ring_fill->visible = vis;
-        Game* g = live_game();
+        Game* g = Services::current_game();
         float r = g ? float(g->magnet_radius()) : 5.0f;
         float fill_k = std::clamp(r > 0.0f ? 5.0f / r : 1.0f, 0.15f, 1.0f);
         if (_ring_mat)

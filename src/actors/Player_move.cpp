@@ -20,7 +20,7 @@ bool finite2(glm::vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-float arc(float a, float b) {
+float shortest_turn(float a, float b) {
     float d = std::fmod(b - a, 2.0f * PI);
     if (d > PI) d -= 2.0f * PI;
     if (d < -PI) d += 2.0f * PI;
@@ -100,9 +100,9 @@ void Player::_local_step(double dt) {
         float& yaw = model->rotation.y;
         if (strength > 0.1f) {
             has_moved = true;
-            yaw += arc(yaw, std::atan2(-dir.x, -dir.y)) * (1.0f - std::exp(-14.0f * d));
+            yaw += shortest_turn(yaw, std::atan2(-dir.x, -dir.y)) * (1.0f - std::exp(-14.0f * d));
         } else if (std::isfinite(face_yaw)) {
-            yaw += arc(yaw, face_yaw) * (1.0f - std::exp(-7.0f * d));
+            yaw += shortest_turn(yaw, face_yaw) * (1.0f - std::exp(-7.0f * d));
         }
     }
     _animate(d);

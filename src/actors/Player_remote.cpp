@@ -14,12 +14,12 @@ bool fits(double v) {
     return std::isfinite(v) && std::isfinite(float(v));
 }
 
-double now_ms() {
+double clock_ms() {
     return engine::clock().now() * 1000.0;
 }
 
 // The signed turn from a to b along the shorter arc.
-float arc(float a, float b) {
+float shortest_turn_d(float a, float b) {
     double d = std::fmod(double(b) - double(a), 2.0 * PI_D);
     if (d > PI_D) d -= 2.0 * PI_D;
     if (d < -PI_D) d += 2.0 * PI_D;
@@ -31,7 +31,7 @@ float arc(float a, float b) {
 void Player::add_sample(double x, double z, double yaw, double ct, double h) {
     // Poses come from other clients through the server: a value that is not a number is refused whole.
     if (!fits(x) || !fits(z) || !fits(yaw) || !std::isfinite(ct) || !fits(h)) return;
-    const double now = now_ms();
+    const double now = clock_ms();
     const double off = now - ct;
     if (!_samples.empty()) {
         const Sample& newest = _samples.back();
@@ -95,7 +95,7 @@ void Player::remote_tick(double delta) {
 
 void Player::_remote_update(float dt) {
     if (_samples.empty()) return;
-    const double t = now_ms() - _offset - INTERP_DELAY_MS;
+    const double t = clock_ms() - _offset - INTERP_DELAY_MS;
     while (_samples.size() > 2 && _samples[1].ct <= t) _samples.pop_front();
     float x, z, h, yaw;
     if (_samples.size() >= 2 && t <= _samples[1].ct) {
@@ -105,7 +105,7 @@ void Player::_remote_update(float dt) {
         x = a.x + (b.x - a.x) * k;
         z = a.z + (b.z - a.z) * k;
         h = a.h + (b.h - a.h) * k;
-        yaw = a.yaw + arc(a.yaw, b.yaw) * k;
+        yaw = a.yaw + shortest_turn_d(a.yaw, b.yaw) * k;
     } else {
         const Sample& n = _samples.back();
         x = n.x;
@@ -123,7 +123,7 @@ void Player::_remote_update(float dt) {
     position = {x, h, z};
     if (model) {
         float& my = model->rotation.y;
-        my += arc(my, yaw) * (1.0f - std::exp(-16.0f * dt));
+        my += shortest_turn_d(my, yaw) * (1.0f - std::exp(-16.0f * dt));
     }
     vel = (position - _last_pos) / std::max(dt, 0.001f);
     _last_pos = position;

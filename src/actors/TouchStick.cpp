@@ -11,7 +11,7 @@ using namespace engine;
 
 namespace {
 // Whole milliseconds, rounded: a touch held 350 ms must not read as 349 because of float residue.
-int64_t now_ms() {
+int64_t clock_ms_rounded() {
     return std::llround(engine::clock().now() * 1000.0);
 }
 }  // namespace
@@ -45,14 +45,14 @@ bool TouchStick::handle(const InputEvent& ev) {
         _touch = ev.finger;
         _base = _knob = ev.position;
         output = glm::vec2(0.0f);
-        _down_ms = now_ms();
+        _down_ms = clock_ms_rounded();
         _moved = 0.0f;
         queue_redraw();
     } else if (ev.type == InputType::TOUCH) {
         if (ev.finger != _touch) return false;
         _touch = -1;
         output = glm::vec2(0.0f);
-        if (_moved < TAP_MOVE_PX && now_ms() - _down_ms < TAP_MS) tapped.emit(ev.position);
+        if (_moved < TAP_MOVE_PX && clock_ms_rounded() - _down_ms < TAP_MS) tapped.emit(ev.position);
         queue_redraw();
     } else if (ev.type == InputType::DRAG) {
         if (ev.finger != _touch) return false;

@@ -14,19 +14,6 @@ using glm::vec4;
 
 const vec4 WHITE(1.0f);
 
-vec4 dk(vec4 c, float f) {
-    return ColorOps::darken(c, f);
-}
-vec4 lt(vec4 c, float f) {
-    return ColorOps::lighten(c, f);
-}
-vec4 mx(vec4 c, vec4 d, float w) {
-    return ColorOps::mix(c, d, w);
-}
-vec4 hx(std::string_view h) {
-    return ColorOps::hex(h);
-}
-
 // Turns a direction about +y by angle a (right-handed: +z toward +x).
 vec3 turn_y(vec3 d, float a) {
     const float c = std::cos(a), s = std::sin(a);
@@ -93,7 +80,8 @@ void MagnetModels::_fork(Batcher& b, vec4 body, vec4 tip) {
     const float xs[3] = {-0.36f, 0.0f, 0.36f};
     const float ls[3] = {0.42f, 0.5f, 0.42f};
     for (int i = 0; i < 3; ++i)
-        Place::box(b, {xs[i], 0, -ls[i] / 2}, {0.17f, 0.19f, ls[i]}, i == 1 ? dk(body, 0.08f) : body);
+        Place::box(b, {xs[i], 0, -ls[i] / 2}, {0.17f, 0.19f, ls[i]},
+                   i == 1 ? ColorOps::darken(body, 0.08f) : body);
     for (int i = 0; i < 3; ++i) Place::box(b, {xs[i], 0, -ls[i] - 0.08f}, {0.19f, 0.21f, 0.17f}, tip);
 }
 
@@ -106,7 +94,7 @@ void MagnetModels::_ring(Batcher& b, vec4 body, vec4 tip) {
 
 void MagnetModels::_claw(Batcher& b, vec4 body, vec4 tip) {
     Place::sph(b, 8, 6, {0, 0, 0.18f}, {0.28f, 0.2f, 0.26f}, body);
-    Place::cyl(b, 8, {0, 0, 0.42f}, {0.1f, 0.2f, 0.1f}, dk(body, 0.3f), {PI / 2, 0, 0});
+    Place::cyl(b, 8, {0, 0, 0.42f}, {0.1f, 0.2f, 0.1f}, ColorOps::darken(body, 0.3f), {PI / 2, 0, 0});
     const float as[3] = {-0.55f, 0.0f, 0.55f};
     const float ths[3] = {0.13f, 0.11f, 0.09f};
     vec3 ends[3];
@@ -129,7 +117,7 @@ void MagnetModels::_claw(Batcher& b, vec4 body, vec4 tip) {
 }
 
 void MagnetModels::_coil(Batcher& b, vec4 body, vec4 tip) {
-    Place::cyl(b, 8, {0, 0, -0.05f}, {0.12f, 0.85f, 0.12f}, dk(body, 0.35f), {PI / 2, 0, 0});
+    Place::cyl(b, 8, {0, 0, -0.05f}, {0.12f, 0.85f, 0.12f}, ColorOps::darken(body, 0.35f), {PI / 2, 0, 0});
     for (float z : {0.25f, 0.08f, -0.09f, -0.26f}) {
         auto at = [&](int i) {
             const float a = 2 * PI * static_cast<float>(i) / 8.0f;
@@ -146,8 +134,8 @@ void MagnetModels::_star(Batcher& b, vec4 body, vec4 tip) {
     for (int k = 0; k < 5; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 5.0f;
         const vec3 d(std::cos(a), 0.0f, std::sin(a));
-        Place::sph(b, 4, 2, vec3(0, 0, 0.05f) + 0.3f * d, {0.08f, 0.22f, 0.08f}, lt(body, 0.3f),
-                   {0, -a, PI / 2});
+        Place::sph(b, 4, 2, vec3(0, 0, 0.05f) + 0.3f * d, {0.08f, 0.22f, 0.08f},
+                   ColorOps::lighten(body, 0.3f), {0, -a, PI / 2});
     }
     Place::sph(b, 4, 2, {0, 0.05f, -0.55f}, vec3(0.12f), tip);
 }
@@ -163,11 +151,11 @@ void MagnetModels::_bar(Batcher& b, vec4 body, vec4 tip) {
     for (float s : {-1.0f, 1.0f}) Place::box(b, {0.3f * s, 0, -0.2f}, {0.17f, 0.187f, 0.66f}, body);
     for (float s : {-1.0f, 1.0f}) Place::box(b, {0.3f * s, 0, -0.6f}, {0.1955f, 0.2125f, 0.2f}, tip);
     for (float s : {-1.0f, 1.0f})
-        Place::box(b, {0.3f * s, 0.102f, -0.2f}, {0.085f, 0.04f, 0.5f}, lt(body, 0.25f));
+        Place::box(b, {0.3f * s, 0.102f, -0.2f}, {0.085f, 0.04f, 0.5f}, ColorOps::lighten(body, 0.25f));
 }
 
 void MagnetModels::_dual(Batcher& b, vec4 body, vec4 tip) {
-    Place::box(b, {0, 0, 0.38f}, {0.9f, 0.14f, 0.12f}, dk(body, 0.3f));
+    Place::box(b, {0, 0, 0.38f}, {0.9f, 0.14f, 0.12f}, ColorOps::darken(body, 0.3f));
     for (float cx : {-0.26f, 0.26f}) {
         _arc(b, 6, 0.12f, 0.2f, {cx, 0, 0.12f}, 0.0f, PI, body);
         for (float s : {-1.0f, 1.0f}) Place::box(b, {cx + 0.2f * s, 0, -0.12f}, {0.12f, 0.13f, 0.48f}, body);
@@ -189,14 +177,14 @@ void MagnetModels::_sunring(Batcher& b, vec4 body, vec4 tip) {
     for (int k = 0; k < 8; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 8.0f + PI / 8;
         const vec3 d(std::cos(a), 0.0f, std::sin(a));
-        Place::cone(b, 4, 0.46f * d, {0.07f, 0.24f, 0.07f}, k % 2 == 0 ? tip : lt(body, 0.2f),
+        Place::cone(b, 4, 0.46f * d, {0.07f, 0.24f, 0.07f}, k % 2 == 0 ? tip : ColorOps::lighten(body, 0.2f),
                     {0, -a, -PI / 2});
     }
     Place::sph(b, 8, 6, vec3(0.0f), vec3(0.16f), tip);
 }
 
 void MagnetModels::_trident(Batcher& b, vec4 body, vec4 tip) {
-    Place::cyl(b, 8, {0, 0, 0.25f}, {0.06f, 0.5f, 0.06f}, dk(body, 0.35f), {PI / 2, 0, 0});
+    Place::cyl(b, 8, {0, 0, 0.25f}, {0.06f, 0.5f, 0.06f}, ColorOps::darken(body, 0.35f), {PI / 2, 0, 0});
     Place::box(b, {0, 0, -0.04f}, {0.6f, 0.1f, 0.1f}, body);
     const float xs[3] = {-0.27f, 0.0f, 0.27f};
     const float ls[3] = {0.36f, 0.48f, 0.36f};
@@ -214,7 +202,7 @@ void MagnetModels::_wings(Batcher& b, vec4 body, vec4 tip) {
             const float a = s * (0.5f + 0.28f * fk);
             const vec3 d(std::sin(a), 0.0f, 0.6f * std::cos(a));
             Place::sph(b, 6, 3, vec3(0.08f * s, 0.02f * fk, 0) + d * (len / 2), {0.07f, 0.04f, len / 2},
-                       k % 2 == 0 ? body : lt(body, 0.25f), {0, a, 0});
+                       k % 2 == 0 ? body : ColorOps::lighten(body, 0.25f), {0, a, 0});
         }
     }
 }
@@ -236,7 +224,7 @@ void MagnetModels::_comet(Batcher& b, vec4 body, vec4 tip) {
     for (int k = 0; k < 6; ++k) {
         const float fk = static_cast<float>(k);
         Place::sph(b, 5, 3, {0.06f * std::sin(1.7f * fk), 0, -0.25f + 0.13f * fk}, vec3(0.17f - 0.022f * fk),
-                   mx(body, tip, fk / 6.0f), {fk, 0.7f * fk, 0});
+                   ColorOps::mix(body, tip, fk / 6.0f), {fk, 0.7f * fk, 0});
     }
 }
 
@@ -251,7 +239,7 @@ void MagnetModels::_kraken(Batcher& b, vec4 body, vec4 tip) {
         for (int j = 0; j < 4; ++j) {
             const float fj = static_cast<float>(j);
             const vec3 q = p + turn_y(d, 0.5f * std::sin(1.3f * fj + fk)) * 0.13f;
-            _seg(b, p, q, 0.08f - 0.014f * fj, mx(body, tip, fj / 4.0f));
+            _seg(b, p, q, 0.08f - 0.014f * fj, ColorOps::mix(body, tip, fj / 4.0f));
             p = q;
         }
         Place::sph(b, 5, 3, p, vec3(0.045f), tip);
@@ -265,7 +253,8 @@ void MagnetModels::_galaxy(Batcher& b, vec4 body, vec4 tip) {
             const float t = static_cast<float>(k) / 9.0f;
             const float a = static_cast<float>(arm) * PI + 3.4f * t;
             const float r = 0.14f + 0.4f * t;
-            const vec4 col = k % 2 == 0 ? mx(body, tip, 0.3f + 0.5f * (1.0f - t)) : mx(tip, WHITE, 0.4f);
+            const vec4 col = k % 2 == 0 ? ColorOps::mix(body, tip, 0.3f + 0.5f * (1.0f - t))
+                                        : ColorOps::mix(tip, WHITE, 0.4f);
             Place::sph(b, 4, 2, {r * std::cos(a), 0, r * std::sin(a) - 0.1f}, vec3(0.09f - 0.05f * t), col,
                        {t, a, 0});
         }
@@ -287,15 +276,16 @@ void MagnetModels::_prism(Batcher& b, vec4 body, vec4 tip) {
     const char* rainbow[5] = {"ff4d4d", "ffd23f", "4dff88", "4dc3ff", "b45cff"};
     for (int k = 0; k < 5; ++k)
         Place::box(b, {-0.16f + 0.08f * static_cast<float>(k), 0, -0.62f}, {0.06f, 0.03f, 0.14f},
-                   hx(rainbow[k]));
+                   ColorOps::hex(rainbow[k]));
 }
 
 void MagnetModels::_singularity(Batcher& b, vec4 body, vec4 tip) {
     Place::sph(b, 10, 7, {0, 0, -0.1f}, vec3(0.2f), body);
     const glm::mat3 tilt = rot_x(0.35f);
     _arc(b, 16, 0.07f, 0.32f, {0, 0, -0.1f}, 0.0f, 2 * PI, tip, tilt);
-    _arc(b, 16, 0.045f, 0.45f, {0, 0, -0.1f}, 0.0f, 2 * PI, mx(tip, hx("ff4d8d"), 0.5f), tilt);
-    const vec4 jet = mx(tip, WHITE, 0.5f);
+    _arc(b, 16, 0.045f, 0.45f, {0, 0, -0.1f}, 0.0f, 2 * PI, ColorOps::mix(tip, ColorOps::hex("ff4d8d"), 0.5f),
+         tilt);
+    const vec4 jet = ColorOps::mix(tip, WHITE, 0.5f);
     Place::cone(b, 6, {0, 0.3f, -0.1f}, {0.06f, 0.32f, 0.06f}, jet);
     Place::cone(b, 6, {0, -0.3f, -0.1f}, {0.06f, 0.32f, 0.06f}, jet, {PI, 0, 0});
 }

@@ -7,11 +7,11 @@
 
 namespace {
 
-float lerp(float a, float b, float k) {
+float lerp_light(float a, float b, float k) {
     return a + (b - a) * k;
 }
 
-glm::vec4 lerp(glm::vec4 a, glm::vec4 b, float k) {
+glm::vec4 lerp_light(glm::vec4 a, glm::vec4 b, float k) {
     return a + (b - a) * k;
 }
 
@@ -38,10 +38,14 @@ void BiomeLight::ease(float to_dark, float to_dc, float to_bull, double delta) {
 BiomeLight::Mood BiomeLight::blend(float amb_e, glm::vec4 amb_col, float sun_e, glm::vec4 sun_col,
                                    float amb_k, float sun_k) const {
     Mood m;
-    m.amb_e = lerp(lerp(lerp(amb_e, DARK_AMB, dark), DC_AMB, dc_dark), BULL_AMB, bull) * amb_k;
-    m.amb_col = lerp(lerp(lerp(amb_col, DARK_AMB_COL, dark), DC_AMB_COL, dc_dark), BULL_AMB_COL, bull);
-    m.sun_e = lerp(lerp(lerp(sun_e, DARK_SUN, dark), DC_SUN, dc_dark), BULL_SUN, bull) * sun_k;
-    m.sun_col = lerp(lerp(lerp(sun_col, DARK_SUN_COL, dark), DC_SUN_COL, dc_dark), BULL_SUN_COL, bull);
+    m.amb_e =
+        lerp_light(lerp_light(lerp_light(amb_e, DARK_AMB, dark), DC_AMB, dc_dark), BULL_AMB, bull) * amb_k;
+    m.amb_col = lerp_light(lerp_light(lerp_light(amb_col, DARK_AMB_COL, dark), DC_AMB_COL, dc_dark),
+                           BULL_AMB_COL, bull);
+    m.sun_e =
+        lerp_light(lerp_light(lerp_light(sun_e, DARK_SUN, dark), DC_SUN, dc_dark), BULL_SUN, bull) * sun_k;
+    m.sun_col = lerp_light(lerp_light(lerp_light(sun_col, DARK_SUN_COL, dark), DC_SUN_COL, dc_dark),
+                           BULL_SUN_COL, bull);
     m.dc_light_k = std::max(dc_dark, bull) * DC_LAMP_K;
     return m;
 }

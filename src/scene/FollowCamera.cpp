@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/Tween.h"
 #include "engine/render/Node3D.h"
 #include "kits/Angles.h"
 
@@ -12,11 +13,6 @@ namespace {
 double smoothstep(double a, double b, double x) {
     double t = std::clamp((x - a) / (b - a), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
-}
-
-template <class V>
-V lerp(const V& a, const V& b, double t) {
-    return a + (b - a) * static_cast<float>(t);
 }
 
 double deg(double r) {
@@ -114,8 +110,8 @@ FollowCamera::Result FollowCamera::update(engine::Camera3D& cam, const Frame& f)
         cam_pos = cam.position;
         cam_at = cam.position - CAM_OFFSET;
     }
-    cam_pos = lerp(cam_pos, look + CAM_OFFSET, fk);
-    cam_at = lerp(cam_at, look, fk);
+    cam_pos = engine::tween_lerp(cam_pos, look + CAM_OFFSET, fk);
+    cam_at = engine::tween_lerp(cam_at, look, fk);
 
     if (k <= 0.0) {
         point(cam, cam_pos, cam_at);
@@ -129,8 +125,8 @@ FollowCamera::Result FollowCamera::update(engine::Camera3D& cam, const Frame& f)
     const ShopView& v = v_it != table.end() ? v_it->second : DEFAULT_VIEW();
     glm::vec3 at = f.player + v.at;
     glm::vec3 pos = f.player + v.off;
-    glm::vec3 cpos = lerp(cam_pos, pos, k);
-    glm::vec3 cat = lerp(cam_at, at, k);
+    glm::vec3 cpos = engine::tween_lerp(cam_pos, pos, k);
+    glm::vec3 cat = engine::tween_lerp(cam_at, at, k);
     point(cam, cpos, cat);
     cam.near = float(NEAR + (0.1 - NEAR) * k);
 
@@ -155,7 +151,7 @@ void FollowCamera::_intro(engine::Camera3D& cam, double delta, glm::vec3 look) {
     double e = k * k * (3.0 - 2.0 * k);
     glm::vec3 end = look + CAM_OFFSET;
     glm::vec3 pos = intro_point(e, end);
-    glm::vec3 at = lerp(glm::vec3(30.0f, 0.0f, -30.0f), look, smoothstep(0.35, 1.0, k));
+    glm::vec3 at = engine::tween_lerp(glm::vec3(30.0f, 0.0f, -30.0f), look, smoothstep(0.35, 1.0, k));
     cam.far = float(260.0 + (FAR - 260.0) * smoothstep(0.6, 1.0, k));
     point(cam, pos, at);
     cam_pos = pos;

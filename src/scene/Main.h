@@ -5,6 +5,7 @@
 // split by concern.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
@@ -256,6 +257,11 @@ public:
     void _ore_bits(glm::vec3 at, int kind, int count, float spread);
     void _ore_paid(double amount);
     MeadowWorld* _meadow() const;
+    // A landmark position the world leaves at infinity when it has no such landmark.
+    static bool _unset(glm::vec2 p) { return !std::isfinite(p.x) || !std::isfinite(p.y); }
+    static bool _unset(glm::vec3 p) {
+        return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
+    }
     glm::vec2 _me() const;
 
 private:

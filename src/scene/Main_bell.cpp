@@ -25,15 +25,11 @@ namespace {
 
 constexpr float HALF_PI = 1.57079632679489661923f;
 
-bool unset(glm::vec3 p) {
-    return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
-}
-
 }  // namespace
 
 BullMarket* Main::_bull() const {
     MeadowWorld* w = _meadow();
-    if (!w || !w->bull || unset(w->bull->bell_pos)) return nullptr;
+    if (!w || !w->bull || _unset(w->bull->bell_pos)) return nullptr;
     return w->bull.get();
 }
 
@@ -108,7 +104,7 @@ void Main::_bell_session(double delta, BullMarket& bull) {
 
     if (bell.may_drop(delta, int(_bell_tokens.size()))) {
         glm::vec3 at = bull.random_floor(_bell_rng());
-        if (!unset(at) && _bell_meshes.size() == 3) {
+        if (!_unset(at) && _bell_meshes.size() == 3) {
             int kind = OpeningBell::kind_for(g.rng().randf());
             auto* node = add<engine::MeshInstance3D>(_bell_meshes[size_t(kind)]);
             node->name = "BellToken";

@@ -31,14 +31,6 @@ const glm::vec4 C_PAY = ColorOps::hex("7dff8a");
 // The shortest time an opened gift box stays away offline.
 constexpr double GIFT_MIN_AWAY = 1.0;
 
-bool unset(glm::vec2 p) {
-    return !std::isfinite(p.x) || !std::isfinite(p.y);
-}
-
-bool unset(glm::vec3 p) {
-    return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
-}
-
 }  // namespace
 
 MeadowWorld* Main::_meadow() const {
@@ -177,7 +169,7 @@ void Main::_gift_opened(Gift* gb, double amount) {
 void Main::_update_fest() {
     MeadowWorld* w = _meadow();
     Game& g = game();
-    if (!w || unset(w->fest_pos) || g.FEST.empty() || !g.FEST.r) return;
+    if (!w || _unset(w->fest_pos) || g.FEST.empty() || !g.FEST.r) return;
     bool near = glm::length(_me() - w->fest_pos) < float(*g.FEST.r) + 0.8f;
     double wait = g.fest_wait();
     bool showing = hud->fest_panel && hud->fest_panel->visible;
@@ -203,7 +195,7 @@ std::string Main::fest_label_text(double wait) {
 
 void Main::_open_fest() {
     MeadowWorld* w = _meadow();
-    if (!w || unset(w->fest_pos)) return;
+    if (!w || _unset(w->fest_pos)) return;
     Game& g = game();
     if (g.is_offline()) {
         double amount = g.open_fest_offline();
@@ -238,7 +230,7 @@ void Main::_fest_opened(double amount) {
 
 void Main::_update_rebirth() {
     MeadowWorld* w = _meadow();
-    if (!w || unset(w->rebirth_pos) || game().REBIRTH.empty()) return;
+    if (!w || _unset(w->rebirth_pos) || game().REBIRTH.empty()) return;
     bool near = glm::length(_me() - w->rebirth_pos) < w->rebirth_r + 0.3f;
     bool showing = hud->rebirth_panel && hud->rebirth_panel->visible;
     bool shop_open = hud->panel && hud->panel->visible;
@@ -299,7 +291,7 @@ void Main::_rebirthed(glm::vec3 start) {
 void Main::_update_piggy(double delta) {
     MeadowWorld* w = _meadow();
     Game& g = game();
-    if (!w || unset(w->piggy_pos) || g.PIGGY.empty()) return;
+    if (!w || _unset(w->piggy_pos) || g.PIGGY.empty()) return;
     bool top = PiggyBank::on_top(w->piggy_pos, player->position);
     if (piggy.landing.step(player->grounded) && top) _piggy_stomp();
     piggy.label_t -= delta;
@@ -338,7 +330,7 @@ void Main::_piggy_stomp() {
 
 void Main::_piggy_paid(double amount) {
     MeadowWorld* w = _meadow();
-    if (!w || unset(w->piggy_pos)) return;
+    if (!w || _unset(w->piggy_pos)) return;
     analytics().track("minigame", {{"game", "piggy"}, {"amount", amount}});
     glm::vec3 at = w->piggy_pos + glm::vec3(0, 1.5f, 0);
     _payout_fx(at, at + glm::vec3(0, 1.4f, 0), amount, 1);

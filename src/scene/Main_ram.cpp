@@ -21,7 +21,7 @@ namespace {
 
 constexpr double STICK_SEC = 0.45;
 
-float lerp(float a, float b, float k) {
+float lerpf(float a, float b, float k) {
     return a + (b - a) * k;
 }
 
@@ -53,7 +53,7 @@ void Main::_update_ram(double delta) {
     float head_y = 0.0f;
     if (engine::MeshInstance3D* head = w->ram_head) {
         float hy = ram.head_target(wait) + 0.08f * float(std::sin(2.2 * t));
-        head->position.y = lerp(head->position.y, hy, 1.0f - std::exp(-6.0f * dt));
+        head->position.y = lerpf(head->position.y, hy, 1.0f - std::exp(-6.0f * dt));
         glm::vec3 hp = head->global_position();
         ram.turn(RamMonster::head_want(glm::vec2(p.x - hp.x, p.z - hp.z)), 1.0f - std::exp(-3.0f * dt));
         head->rotation = glm::vec3(RamMonster::TILT, ram.yaw + 0.06f * float(std::sin(0.9 * t)), 0.0f);
@@ -62,7 +62,8 @@ void Main::_update_ram(double delta) {
         head_y = head->position.y;
     }
     if (engine::MeshInstance3D* jaw = w->ram_jaw) {
-        jaw->rotation.x = lerp(jaw->rotation.x, std::max(ram.jaw_want(), 0.0f), 1.0f - std::exp(-14.0f * dt));
+        jaw->rotation.x =
+            lerpf(jaw->rotation.x, std::max(ram.jaw_want(), 0.0f), 1.0f - std::exp(-14.0f * dt));
         for (engine::MeshInstance3D* in : w->ram_mouth_inside)
             if (in) in->visible = jaw->rotation.x > 0.04f;
     }
@@ -79,7 +80,7 @@ void Main::_update_ram(double delta) {
     }
 
     float left = ram.pile_left(wait, g.RAM.stomps);
-    float width = lerp(0.35f, 1.0f, left);
+    float width = lerpf(0.35f, 1.0f, left);
     for (const RamTable& tb : w->ram_tables) {
         if (!tb.pile) continue;
         tb.pile->visible = left > 0.02f;
@@ -125,7 +126,7 @@ void Main::_ram_feed(int ti) {
         [stick, from, mouth](const float& k) {
             stick->position = glm::mix(from, mouth, k) + glm::vec3(0, 2.2f * float(std::sin(PI_D * k)), 0);
             stick->rotation = glm::vec3(9.0f * k, 5.0f * k, 0.0f);
-            stick->scale = glm::vec3(lerp(1.0f, 0.5f, k));
+            stick->scale = glm::vec3(lerpf(1.0f, 0.5f, k));
         },
         stick);
     tw.tween_callback(

@@ -74,6 +74,10 @@ void SelfTestScript::tick(double dt) {
     }
 }
 
+void SelfTests::_absent(const char* sw, const char* what) {
+    engine::out("selftest", "%s: this world has no %s; nothing to test", sw, what);
+}
+
 // --- runner ---
 
 SelfTestScript& SelfTests::add(double delay) {

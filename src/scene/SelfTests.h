@@ -113,6 +113,8 @@ public:
     void bell_test(std::optional<double> secs);
 
 private:
+    // The log line of a self-test whose switch sw finds no `what` in this world.
+    static void _absent(const char* sw, const char* what);
     // One jump of the climbing tests: jump (walking toward the target first when asked), steer to it for
     // 0.9 s, stand 0.25 s; a miss tries again up to `tries` times; the height is noted either way.
     struct Climb {

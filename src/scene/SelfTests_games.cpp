@@ -16,10 +16,6 @@
 
 namespace {
 
-void absent(const char* sw, const char* what) {
-    engine::out("selftest", "%s: this world has no %s; nothing to test", sw, what);
-}
-
 // Jumping below this many seconds (the value 1 of the switch) means the standard 9 s and then quitting.
 constexpr double RAM_WATCH_MIN = 1.0;
 constexpr double RAM_HOLD = 9.0;
@@ -31,7 +27,7 @@ constexpr uint64_t BELL_SEED = 20260101;
 
 void SelfTests::ram_test(double secs, bool back) {
     MeadowWorld* w = main._ram_world();
-    if (!w || w->ram_tables.empty() || game().RAM.empty()) return absent("QUILLORY_DEV_RAMTEST", "RAM room");
+    if (!w || w->ram_tables.empty() || game().RAM.empty()) return _absent("QUILLORY_DEV_RAMTEST", "RAM room");
     glm::vec3 table = w->ram_tables[0].pos;
     if (back)
         for (const RamTable& t : w->ram_tables)
@@ -60,7 +56,7 @@ void SelfTests::ram_test(double secs, bool back) {
 
 void SelfTests::ore_test(const std::string& mode) {
     MeadowWorld* w = main._ore_world();
-    if (!w || game().ORE.empty()) return absent("QUILLORY_DEV_ORETEST", "mine");
+    if (!w || game().ORE.empty()) return _absent("QUILLORY_DEV_ORETEST", "mine");
     if (mode == "view") {
         add(0.6).run([this, w] {
             game().gift_ready.erase("ore");
@@ -103,7 +99,7 @@ void SelfTests::ore_test(const std::string& mode) {
 
 void SelfTests::bell_test(std::optional<double> secs) {
     BullMarket* bm = main._bull();
-    if (!bm || game().BELL.empty()) return absent("QUILLORY_DEV_BELLTEST", "stock-market district");
+    if (!bm || game().BELL.empty()) return _absent("QUILLORY_DEV_BELLTEST", "stock-market district");
     add(1.0).run([this, bm, secs] {
         Game& g = game();
         g.gift_ready.erase("bell");

@@ -19,18 +19,6 @@
 
 namespace {
 
-bool unset(glm::vec3 p) {
-    return !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z);
-}
-
-bool unset(glm::vec2 p) {
-    return !std::isfinite(p.x) || !std::isfinite(p.y);
-}
-
-void absent(const char* sw, const char* what) {
-    engine::out("selftest", "%s: this world has no %s; nothing to test", sw, what);
-}
-
 // A height as the climbing tests note it: rounded to centimetres.
 double cm(float y) {
     return std::round(double(y) * 100.0) / 100.0;
@@ -59,8 +47,8 @@ std::string SelfTests::label_text(const engine::Label3D* l) {
 
 void SelfTests::piggy_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || unset(w->piggy_pos) || game().PIGGY.empty())
-        return absent("QUILLORY_DEV_PIGGYTEST", "piggy bank");
+    if (!w || Main::_unset(w->piggy_pos) || game().PIGGY.empty())
+        return _absent("QUILLORY_DEV_PIGGYTEST", "piggy bank");
     auto m0 = std::make_shared<double>(0.0);
     add(0.6)
         .run([this, w, m0] {
@@ -83,7 +71,7 @@ void SelfTests::piggy_test() {
 
 void SelfTests::fest_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || unset(w->fest_pos)) return absent("QUILLORY_DEV_FESTTEST", "festival chest");
+    if (!w || Main::_unset(w->fest_pos)) return _absent("QUILLORY_DEV_FESTTEST", "festival chest");
     auto m0 = std::make_shared<double>(0.0);
     add(1.5)
         .run([this, m0] {
@@ -129,7 +117,7 @@ void SelfTests::rebirth_test() {
 
 void SelfTests::mine_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || w->_mine_mouth == MeadowWorld::NO_CELL) return absent("QUILLORY_DEV_MINETEST", "mine");
+    if (!w || w->_mine_mouth == MeadowWorld::NO_CELL) return _absent("QUILLORY_DEV_MINETEST", "mine");
     struct S {
         double t = 0.0;
         float last_x = 0.0f;
@@ -199,7 +187,7 @@ void SelfTests::climb_to(SelfTestScript& sc, const Climb& c, int tries,
 
 void SelfTests::climb_test() {
     MeadowWorld* w = main._meadow();
-    if (!w) return absent("QUILLORY_DEV_CLIMBTEST", "parkour stones");
+    if (!w) return _absent("QUILLORY_DEV_CLIMBTEST", "parkour stones");
     const glm::vec2 centre(0.0f, -2.5f);
     std::vector<glm::vec2> targets;
     std::vector<float> expected;
@@ -225,7 +213,7 @@ void SelfTests::climb_test() {
 
 void SelfTests::tower_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || w->towers.empty()) return absent("QUILLORY_DEV_TOWERTEST", "pillar towers");
+    if (!w || w->towers.empty()) return _absent("QUILLORY_DEV_TOWERTEST", "pillar towers");
     const glm::mat4 t = w->towers[0];
     const glm::vec3 tops[4] = {
         {0.2f, 0.0f, -0.9f}, {-0.7f, 0.0f, 0.7f}, {0.9f, 0.0f, 0.5f}, {0.0f, 0.0f, 0.0f}};

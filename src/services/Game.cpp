@@ -41,7 +41,7 @@ bool is_equipment(const std::string& kind) {
     return kind == "magnet" || kind == "bag" || kind == "hat" || kind == "shoes";
 }
 
-int clampi(int64_t v, int64_t lo, int64_t hi) {
+int clamp_int(int64_t v, int64_t lo, int64_t hi) {
     return int(std::clamp(v, lo, std::max(lo, hi)));
 }
 
@@ -153,18 +153,18 @@ void Game::_apply_dev_switches() {
             shirt = _clamp_tier("shirt", v[2]);
             pants = _clamp_tier("pants", v[3]);
             if (v.size() > 4 && v[4] >= 0 && !PETS.empty())
-                pet_eq = {add_pet(clampi(v[4], 0, int(PETS.size()) - 1))};
+                pet_eq = {add_pet(clamp_int(v[4], 0, int(PETS.size()) - 1))};
         }
     }
     if (auto c = engine::dev_env("QUILLORY_DEV_CHESTS")) {
         chests.clear();
         for (int64_t n : csv_ints(*c))
-            if (chests.size() < CHESTS.size()) chests.push_back(clampi(n, 0, BIG));
+            if (chests.size() < CHESTS.size()) chests.push_back(clamp_int(n, 0, BIG));
     }
     if (auto p = engine::dev_env("QUILLORY_DEV_PETS"); p && !PETS.empty())
-        for (int64_t t : csv_ints(*p)) add_pet(clampi(t, 0, int(PETS.size()) - 1));
+        for (int64_t t : csv_ints(*p)) add_pet(clamp_int(t, 0, int(PETS.size()) - 1));
     if (auto p = engine::dev_env("QUILLORY_DEV_PETEQ"); p && !PETS.empty()) {
-        for (int64_t t : csv_ints(*p)) pet_eq.push_back(add_pet(clampi(t, 0, int(PETS.size()) - 1)));
+        for (int64_t t : csv_ints(*p)) pet_eq.push_back(add_pet(clamp_int(t, 0, int(PETS.size()) - 1)));
         if (int(pet_eq.size()) > pet_slots()) pet_eq.resize(size_t(pet_slots()));
         pet_eq = _trim_eq(pet_eq);
     }
@@ -291,7 +291,7 @@ int Game::coin_mult() const {
 
 int Game::coin_units(int type) const {
     if (COIN_TYPES.empty()) return 0;
-    const auto& c = COIN_TYPES[size_t(clampi(type, 0, int(COIN_TYPES.size()) - 1))];
+    const auto& c = COIN_TYPES[size_t(clamp_int(type, 0, int(COIN_TYPES.size()) - 1))];
     return int(engine::to_int_clamped(c.value, 0, 0, BIG));
 }
 
@@ -341,10 +341,10 @@ double Game::income_reward(const RewardConfig& cfg) const {
     if (!BIOMES.empty() && !COIN_TYPES.empty()) {
         int b =
             unlocked_biomes.empty() ? 0 : *std::max_element(unlocked_biomes.begin(), unlocked_biomes.end());
-        const BiomeDef& best = BIOMES[size_t(clampi(b, 0, int(BIOMES.size()) - 1))];
+        const BiomeDef& best = BIOMES[size_t(clamp_int(b, 0, int(BIOMES.size()) - 1))];
         auto val = [&](size_t k) {
             int t = k < best.coins.size() ? best.coins[k] : 0;
-            return COIN_TYPES[size_t(clampi(t, 0, int(COIN_TYPES.size()) - 1))].value;
+            return COIN_TYPES[size_t(clamp_int(t, 0, int(COIN_TYPES.size()) - 1))].value;
         };
         cv = 0.85 * val(0) + 0.15 * val(1);
     }
@@ -530,7 +530,7 @@ int Game::type_biome(int t) const {
 std::string Game::biome_id() const {
     if (auto dev = engine::dev_env("QUILLORY_DEV_BIOME"); dev && !dev->empty()) return *dev;
     if (BIOMES.empty()) return "";
-    return BIOMES[size_t(clampi(biome, 0, int(BIOMES.size()) - 1))].id;
+    return BIOMES[size_t(clamp_int(biome, 0, int(BIOMES.size()) - 1))].id;
 }
 
 const LevelDef* Game::level_def() const {
@@ -604,12 +604,12 @@ void Game::_send(Json msg) {
 }
 
 int Game::_clamp_tier(const std::string& kind, int64_t t) const {
-    if (kind == "magnet") return clampi(t, -1, int64_t(MAGNETS.size()) - 1);
-    if (kind == "bag") return clampi(t, -1, int64_t(BACKPACKS.size()) - 1);
-    if (kind == "hat") return clampi(t, 0, int64_t(HATS.size()) - 1);
-    if (kind == "shirt") return clampi(t, 0, int64_t(SHIRTS.size()) - 1);
-    if (kind == "pants") return clampi(t, 0, int64_t(PANTS.size()) - 1);
-    return clampi(t, 0, int64_t(SHOES.size()) - 1);
+    if (kind == "magnet") return clamp_int(t, -1, int64_t(MAGNETS.size()) - 1);
+    if (kind == "bag") return clamp_int(t, -1, int64_t(BACKPACKS.size()) - 1);
+    if (kind == "hat") return clamp_int(t, 0, int64_t(HATS.size()) - 1);
+    if (kind == "shirt") return clamp_int(t, 0, int64_t(SHIRTS.size()) - 1);
+    if (kind == "pants") return clamp_int(t, 0, int64_t(PANTS.size()) - 1);
+    return clamp_int(t, 0, int64_t(SHOES.size()) - 1);
 }
 
 void Game::_set_equipped(const std::string& kind, int tier) {
@@ -1055,19 +1055,19 @@ void Game::apply_server_state(const StateRecord& st) {
     }
 
     // 3. slots and roles
-    _pet_slots_server = clampi(st.pet_slots, -1, int64_t(MAX_SLOTS));
+    _pet_slots_server = clamp_int(st.pet_slots, -1, int64_t(MAX_SLOTS));
     if (st.roles) roles = *st.roles;
 
     // 4. pets, slots, chests
     std::vector<int> n_eq;
     for (int64_t u : st.pet_pos)
-        if (n_eq.size() < MAX_SLOTS) n_eq.push_back(clampi(u, -1, MAX_UID));
+        if (n_eq.size() < MAX_SLOTS) n_eq.push_back(clamp_int(u, -1, MAX_UID));
     std::vector<PetEntry> n_pets;
     for (const WirePet& p : st.pets)
         if (n_pets.size() < MAX_LIST) n_pets.push_back(PetEntry{int(p.uid), p.type});
     std::vector<int> n_chests;
     for (int64_t c : st.chests)
-        if (n_chests.size() < MAX_LIST) n_chests.push_back(clampi(c, 0, BIG));
+        if (n_chests.size() < MAX_LIST) n_chests.push_back(clamp_int(c, 0, BIG));
     if (n_eq != pet_eq || n_pets != pets || n_chests != chests) {
         pet_eq = std::move(n_eq);
         pets = std::move(n_pets);
@@ -1080,7 +1080,7 @@ void Game::apply_server_state(const StateRecord& st) {
     bool equip_changed = n_magnet != magnet || n_bag != bag_tier || n_hat != hat || n_shoes != shoes ||
                          n_shirt != shirt || n_pants != pants;
     if (st.total) total = std::max(0.0, finite_or(*st.total, total));
-    if (st.rebirths) rebirths = clampi(*st.rebirths, 0, BIG);
+    if (st.rebirths) rebirths = clamp_int(*st.rebirths, 0, BIG);
     if (st.tokens) rebirth_tokens = std::max(0.0, finite_or(*st.tokens, rebirth_tokens));
 
     // 7. biomes

@@ -13,7 +13,7 @@ namespace {
 constexpr int64_t INT_LO = -2147483647;
 constexpr int64_t INT_HI = 2147483647;
 
-int clampi(int64_t v, int64_t lo, int64_t hi) {
+int clamp_wire(int64_t v, int64_t lo, int64_t hi) {
     if (hi < lo) hi = lo;
     return int(std::clamp(v, lo, hi));
 }
@@ -86,10 +86,10 @@ std::optional<Json> ServerMessages::decode(std::string_view text) {
 std::optional<PlayerLook> ServerMessages::look(const Json& k, const TableSizes& t) {
     if (!k.is_array() || k.size() < 4) return std::nullopt;
     PlayerLook l;
-    l.hat = clampi(engine::jint(&k[0], 0), 0, t.hats - 1);
-    l.shoes = clampi(engine::jint(&k[1], 0), 0, t.shoes - 1);
-    l.shirt = clampi(engine::jint(&k[2], 0), 0, t.shirts - 1);
-    l.pants = clampi(engine::jint(&k[3], 0), 0, t.pants - 1);
+    l.hat = clamp_wire(engine::jint(&k[0], 0), 0, t.hats - 1);
+    l.shoes = clamp_wire(engine::jint(&k[1], 0), 0, t.shoes - 1);
+    l.shirt = clamp_wire(engine::jint(&k[2], 0), 0, t.shirts - 1);
+    l.pants = clamp_wire(engine::jint(&k[3], 0), 0, t.pants - 1);
     if (k.size() > 4) {
         const Json& p = k[4];
         if (p.is_array()) {
@@ -117,9 +117,9 @@ std::optional<PlayerInfo> ServerMessages::player_info(const Json& row, const Tab
     p.x = coord(&row[2], 0);
     p.z = coord(&row[3], 0);
     p.yaw = engine::jreal(&row[4], 0);
-    p.magnet = clampi(engine::jint(&row[5], -1), -1, t.magnets - 1);
+    p.magnet = clamp_wire(engine::jint(&row[5], -1), -1, t.magnets - 1);
     if (row.size() > 6) p.h = coord(&row[6], 0);
-    if (row.size() > 7) p.bag = clampi(engine::jint(&row[7], 0), -1, t.bags - 1);
+    if (row.size() > 7) p.bag = clamp_wire(engine::jint(&row[7], 0), -1, t.bags - 1);
     if (row.size() > 11) {
         Json items = Json::array();
         for (size_t i = 8; i < row.size() && i <= 12; ++i) items.push_back(row[i]);
@@ -147,20 +147,20 @@ std::optional<PoseRow> ServerMessages::pose_row(const Json& row) {
 std::optional<StateRecord> ServerMessages::state(const Json& st, const TableSizes& t) {
     if (!st.is_object()) return std::nullopt;
     StateRecord r;
-    r.magnet = clampi(engine::jint(st, "magnet", 0), -1, t.magnets - 1);
-    r.bag_tier = clampi(engine::jint(st, "bag_tier", 0), -1, t.bags - 1);
-    r.hat = clampi(engine::jint(st, "hat", 0), 0, t.hats - 1);
-    r.shoes = clampi(engine::jint(st, "shoes", 0), 0, t.shoes - 1);
-    r.shirt = clampi(engine::jint(st, "shirt", 0), 0, t.shirts - 1);
-    r.pants = clampi(engine::jint(st, "pants", 0), 0, t.pants - 1);
+    r.magnet = clamp_wire(engine::jint(st, "magnet", 0), -1, t.magnets - 1);
+    r.bag_tier = clamp_wire(engine::jint(st, "bag_tier", 0), -1, t.bags - 1);
+    r.hat = clamp_wire(engine::jint(st, "hat", 0), 0, t.hats - 1);
+    r.shoes = clamp_wire(engine::jint(st, "shoes", 0), 0, t.shoes - 1);
+    r.shirt = clamp_wire(engine::jint(st, "shirt", 0), 0, t.shirts - 1);
+    r.pants = clamp_wire(engine::jint(st, "pants", 0), 0, t.pants - 1);
     const int equipped[4] = {r.magnet, r.bag_tier, r.hat, r.shoes};
     const int lo[4] = {-1, -1, 0, 0};
     const int hi[4] = {t.magnets - 1, t.bags - 1, t.hats - 1, t.shoes - 1};
     const Json* own = engine::jarr(st, "own");
     for (int i = 0; i < 4; ++i)
-        r.own[i] = clampi(engine::jint(engine::jat(own, i), equipped[i]), lo[i], hi[i]);
+        r.own[i] = clamp_wire(engine::jint(engine::jat(own, i), equipped[i]), lo[i], hi[i]);
     r.money = std::max(0.0, engine::jreal(st, "money", 0.0));
-    r.pet_slots = clampi(engine::jint(st, "pet_slots", -1), -1, int64_t(MAX_SLOTS));
+    r.pet_slots = clamp_wire(engine::jint(st, "pet_slots", -1), -1, int64_t(MAX_SLOTS));
     if (const Json* roles = engine::jarr(st, "roles")) {
         std::vector<std::string> v;
         for (const Json& x : *roles)
@@ -178,9 +178,10 @@ std::optional<StateRecord> ServerMessages::state(const Json& st, const TableSize
             if (e.is_array() && e.size() >= 2) {
                 auto uid = req_int(&e[0]);
                 auto type = req_int(&e[1]);
-                if (uid && type) r.pets.push_back({clampi(*uid, INT_LO, MAX_UID), clampi(*type, -1, INT_HI)});
+                if (uid && type)
+                    r.pets.push_back({clamp_wire(*uid, INT_LO, MAX_UID), clamp_wire(*type, -1, INT_HI)});
             } else if (auto type = req_int(&e)) {
-                r.pets.push_back({0, clampi(*type, -1, INT_HI)});
+                r.pets.push_back({0, clamp_wire(*type, -1, INT_HI)});
             }
         }
     }
@@ -280,8 +281,8 @@ std::optional<PlayerProfile> ServerMessages::profile(const Json& p, const TableS
     r.vip = engine::jbool(p, "vip", false);
     if (const Json* k = engine::jget(p, "look"))
         if (auto l = look(*k, t)) r.look = *l;
-    r.magnet = clampi(engine::jint(p, "magnet", -1), -1, t.magnets - 1);
-    r.bag = clampi(engine::jint(p, "bag", -1), -1, t.bags - 1);
+    r.magnet = clamp_wire(engine::jint(p, "magnet", -1), -1, t.magnets - 1);
+    r.bag = clamp_wire(engine::jint(p, "bag", -1), -1, t.bags - 1);
     r.total = std::max(0.0, engine::jreal(p, "total", 0.0));
     r.rebirths = engine::jint(p, "rebirths", 0, 0, INT64_MAX);
     r.pets = engine::jint(p, "pets", 0, 0, INT64_MAX);
@@ -308,7 +309,7 @@ std::optional<SidValue> sid_value(const Json& m, const char* type, const char* k
     auto sid = req_int(engine::jget(m, "sid"));
     auto v = req_int(engine::jget(m, key));
     if (!sid || !v) return dropped(type, "missing sid or value"), std::nullopt;
-    return SidValue{*sid, clampi(*v, lo, hi)};
+    return SidValue{*sid, clamp_wire(*v, lo, hi)};
 }
 
 }  // namespace
@@ -375,7 +376,7 @@ std::optional<ChestResult> ServerMessages::chest_result(const Json& m) {
     auto c = req_int(engine::jget(m, "c"));
     auto pet = req_int(engine::jget(m, "pet"));
     if (!c || !pet) return dropped("ocr", "missing c or pet"), std::nullopt;
-    ChestResult r{*c, clampi(*pet, INT_LO, INT_HI), -1};
+    ChestResult r{*c, clamp_wire(*pet, INT_LO, INT_HI), -1};
     if (auto u = req_int(engine::jget(m, "u"))) r.u = *u;
     return r;
 }

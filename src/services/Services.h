@@ -55,6 +55,11 @@ public:
 
     // The live instance; nullptr before one is made and after it is gone.
     static Services* current();
+    // The live instance's game; nullptr when there is none (actors made without the services).
+    static Game* current_game() {
+        Services* s = current();
+        return s ? &s->game() : nullptr;
+    }
 
     Net& net() { return *_net; }
     Game& game() { return *_game; }

@@ -1,10 +1,10 @@
 #include "ui/CaseOpen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "engine/core/Format.h"
+#include "engine/core/Text.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/Ui.h"
 #include "kits/ColorOps.h"
@@ -25,12 +25,7 @@ const Color GREEN = ColorOps::hex("4fd35a"), GREEN_D = ColorOps::hex("23862e");
 const Color GREY = ColorOps::hex("b9b2a6"), GREY_D = ColorOps::hex("857d70");
 const Color SHADE(0, 0, 0, 0.6f);
 
-std::string upper(std::string s) {
-    for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
-
-engine::Label* label(engine::Control* parent, int size, Color col, int outline) {
+engine::Label* centred_label(engine::Control* parent, int size, Color col, int outline) {
     auto* l = parent->add<engine::Label>();
     l->theme.font = UIKit::title_font();
     l->theme.font_size = size;
@@ -60,7 +55,7 @@ CaseOpen::CaseOpen() {
     dim = add<engine::ColorRect>(Color(0.02f, 0.02f, 0.04f, 0.82f));
     dim->set_anchors_preset(engine::Preset::FULL_RECT);
     dim->mouse_filter = engine::MouseFilter::STOP;
-    title = label(this, 46, Color(1), 12);
+    title = centred_label(this, 46, Color(1), 12);
     strip = add<engine::Control>();
     strip->clip_contents = true;
     strip->mouse_filter = engine::MouseFilter::IGNORE;
@@ -74,8 +69,8 @@ CaseOpen::CaseOpen() {
     result_box = add<engine::VBox>();
     result_box->separation = 14;
     result_box->mouse_filter = engine::MouseFilter::IGNORE;
-    name_label = label(result_box, 48, Color(1), 12);
-    stats_label = label(result_box, 30, ColorOps::hex("e8fbff"), 8);
+    name_label = centred_label(result_box, 48, Color(1), 12);
+    stats_label = centred_label(result_box, 30, ColorOps::hex("e8fbff"), 8);
     equip_btn = button(result_box, "EQUIP", GREEN, GREEN_D);
     buy_btn = button(result_box, "BUY ANOTHER", BLUE, BLUE_D);
     close_btn = button(result_box, "CLOSE", GREY, GREY_D);
@@ -256,7 +251,7 @@ void CaseOpen::_reveal() {
             .tween_property(card, &card->scale, vec2(1.12f), 0.25)
             .set_ease(engine::Ease::BACK, engine::EaseMode::IN_OUT);
     }
-    title->text = upper(rname) + "!";
+    title->text = engine::ascii_upper(rname) + "!";
     title->color = rc;
     name_label->text = d.name;
     name_label->color = ColorOps::lighten(rc, 0.25f);

@@ -1,9 +1,9 @@
 #include "ui/EmoteWheel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
+#include "engine/core/Text.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/Ui.h"
 #include "kits/Angles.h"
@@ -23,12 +23,7 @@ namespace {
 
 constexpr float MOVE_SLOP = 18.0f;
 // Gestures run before the touch stick and the widgets.
-constexpr int GESTURE_ORDER = -20;
-
-std::string upper(std::string s) {
-    for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
+constexpr int WHEEL_GESTURE_ORDER = -20;
 
 }  // namespace
 
@@ -157,7 +152,7 @@ bool EmoteWheel::_on_touch(const InputEvent& ev) {
 void EmoteWheel::enter_tree() {
     engine::Ui* u = ui();
     if (!u || _handler) return;
-    _handler = u->add_gesture_handler(this, GESTURE_ORDER, [this](InputEvent& ev) {
+    _handler = u->add_gesture_handler(this, WHEEL_GESTURE_ORDER, [this](InputEvent& ev) {
         if (ev.type != InputType::TOUCH && ev.type != InputType::DRAG) return false;
         return _on_touch(ev);
     });
@@ -202,7 +197,7 @@ void EmoteWheel::draw(Canvas& c) {
                             cen + vec2(std::cos(a), std::sin(a)) * ro, Color(1, 1, 1, 0.12f * k), 2);
         }
         if (!font || !s) continue;
-        const std::string label = upper(s->game().EMOTES[size_t(i)].name);
+        const std::string label = engine::ascii_upper(s->game().EMOTES[size_t(i)].name);
         const float fs = hov ? 30.0f : 27.0f;
         const float mid = (a0 + a1) * 0.5f;
         const vec2 p = cen + vec2(std::cos(mid), std::sin(mid)) * (r0 + 0.52f * (ro - r0));

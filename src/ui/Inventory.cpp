@@ -32,7 +32,8 @@ const std::map<std::string, std::string> Inventory::GHOST = {
 
 namespace {
 
-engine::Label* label(engine::Control* parent, const std::string& t, int size, Color col, int outline) {
+engine::Label* shadowed_label(engine::Control* parent, const std::string& t, int size, Color col,
+                              int outline) {
     auto* l = parent->add<engine::Label>(t);
     l->theme.font = UIKit::title_font();
     l->theme.font_size = size;
@@ -73,7 +74,7 @@ Inventory::Inventory() {
     auto* head = col->add<engine::HBox>();
     head->separation = 10;
     head->add_child(UIKit::icon_rect("chest", 58));
-    auto* title = label(head, "INVENTORY", 44, Color(1), 11);
+    auto* title = shadowed_label(head, "INVENTORY", 44, Color(1), 11);
     title->size_flags_h = engine::SIZE_EXPAND_FILL;
     title->size_flags_v = engine::SIZE_SHRINK_CENTER;
     auto close_btn = UIKit::round_button("close", 70, UIKit::CREAM);
@@ -115,16 +116,16 @@ Inventory::Inventory() {
         row->separation = 4;
         row->alignment = engine::BoxAlign::CENTER;
         row->add_child(UIKit::icon_rect(icon, 30));
-        auto* v = label(row, "", 22, UIKit::NAVY, 0);
+        auto* v = shadowed_label(row, "", 22, UIKit::NAVY, 0);
         v->size_flags_v = engine::SIZE_SHRINK_CENTER;
         stat_labels[icon] = v;
     }
 
-    pet_title = label(col, "", 26, Color(1), 8);
+    pet_title = shadowed_label(col, "", 26, Color(1), 8);
     pet_row = col->add<engine::HBox>();
     pet_row->separation = 12;
     pet_row->alignment = engine::BoxAlign::CENTER;
-    bag_title = label(col, "", 26, Color(1), 8);
+    bag_title = shadowed_label(col, "", 26, Color(1), 8);
     auto* bag_box = col->add<engine::PanelContainer>(
         UIKit::box(Color(0.11f, 0.14f, 0.28f, 0.35f), UIKit::NAVY, 3, 18, 10));
     bag_box->size_flags_v = engine::SIZE_EXPAND_FILL;
@@ -148,7 +149,7 @@ Inventory::Inventory() {
     auto* texts = irow->add<engine::VBox>();
     texts->size_flags_h = engine::SIZE_EXPAND_FILL;
     texts->size_flags_v = engine::SIZE_SHRINK_CENTER;
-    info_name = label(texts, "", 28, Color(1), 7);
+    info_name = shadowed_label(texts, "", 28, Color(1), 7);
     info_name->ellipsis = true;
     info_name->max_lines = 1;
     info_desc = texts->add<engine::Label>();

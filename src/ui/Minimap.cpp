@@ -27,7 +27,7 @@ using glm::vec2;
 namespace {
 
 // Ahead of the touch stick, after the emote wheel.
-constexpr int GESTURE_ORDER = -15;
+constexpr int MAP_GESTURE_ORDER = -15;
 
 }  // namespace
 
@@ -212,7 +212,7 @@ void Minimap::process(double dt) {
 void Minimap::enter_tree() {
     engine::Ui* u = ui();
     if (!u || _handler) return;
-    _handler = u->add_gesture_handler(this, GESTURE_ORDER, [this](InputEvent& ev) {
+    _handler = u->add_gesture_handler(this, MAP_GESTURE_ORDER, [this](InputEvent& ev) {
         if (ev.type != InputType::TOUCH && ev.type != InputType::DRAG) return false;
         return _on_touch(ev);
     });
