@@ -7,7 +7,7 @@ PKGS=(build-essential cmake ninja-build pkg-config git
   nlohmann-json3-dev libtomlplusplus-dev libboost-dev libssl-dev libpolyclipping-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-dejavu-core fontconfig
-  clang libclang-rt-14-dev openssl)
+  clang libclang-rt-14-dev lld openssl)
 missing=()
 for p in "${PKGS[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
