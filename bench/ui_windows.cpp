@@ -91,8 +91,8 @@ void BM_MinimapPicture(benchmark::State& state) {
     Minimap map;
     map.setup(root, world, UIKit::title_font());
     // In the game the play view has drawn three frames with the world's programs before the picture is
-    // taken; here the first picture pays their first compile (a tenth of a second on a software rasterizer), so
-    // it is timed apart and printed, and the judged figure is the pictures after it.
+    // taken; here the first picture pays their first compile (a tenth of a second on a software
+    // rasterizer), so it is timed apart and printed, and the judged figure is the pictures after it.
     {
         auto t0 = std::chrono::steady_clock::now();
         const bool ok = map._render_picture();
