@@ -90,30 +90,30 @@ void BM_MinimapPicture(benchmark::State& state) {
     Ui ui(glm::vec2(720, 1280));
     Minimap map;
     map.setup(root, world, UIKit::title_font());
-    // In the game the play view has drawn three frames with the world's programs before the picture is
-    // taken; here the first picture pays their first compile (a tenth of a second on a software
-    // rasterizer), so it is timed apart and printed, and the judged figure is the pictures after it.
-    {
+    // One picture and its GPU work, in seconds; below 0 when no picture was rendered.
+    auto picture = [&map] {
         auto t0 = std::chrono::steady_clock::now();
         const bool ok = map._render_picture();
         glFinish();
-        g_picture_cold_ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (!ok) {
-            state.SkipWithError("picture not rendered");
-            return;
-        }
+        return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1.0;
+    };
+    // In the game the play view has drawn three frames with the world's programs before the picture is
+    // taken; here the first picture pays their first compile (a tenth of a second on a software
+    // rasterizer), so it is timed apart and printed, and the judged figure is the pictures after it.
+    const double cold = picture();
+    if (cold < 0) {
+        state.SkipWithError("picture not rendered");
+        return;
     }
+    g_picture_cold_ms = cold * 1000.0;
     double total = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        bool ok = map._render_picture();
-        glFinish();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (!ok) {
+        const double t = picture();
+        if (t < 0) {
             state.SkipWithError("picture not rendered");
             return;
         }
+        total += t;
     }
     const double share = state.iterations() ? total / double(state.iterations()) / FRAME : 0;
     state.counters["frame_share_60hz"] = share;
