@@ -6,8 +6,8 @@ option(QUILLORY_UNITY "Compile each library and test program a batch of files at
 set(QUILLORY_UNITY_BATCH_SIZE 24 CACHE STRING "Files in one unity batch")
 
 # Files kept out of the batches, each for a reason of its own:
-# - they carry build settings of their own (the Asio/Beast files are built with -O1; CMake keeps files
-#   with their own definitions or options out anyway, listing them says so);
+# - the Asio/Beast files are each among the slowest of the build alone: a batch of them would be the
+#   slowest by far (CMake keeps files with definitions or options of their own out anyway);
 # - they define macros of their own that would reach the files after them (found by themselves too);
 # - a name of theirs clashes with a header's name another file uses.
 # Files whose own types hold helpers of their anonymous namespace are kept out as well (below).
@@ -23,12 +23,7 @@ set(QUILL_UNITY_SKIP
     src/services/Net.cpp
     # beside BullMarket.cpp its south wall's turn, an atan2 of constants, would be folded at compile time,
     # a bit off the value the meadow's digest holds
-    src/worlds/BullMarket_street.cpp
-    tools/devserver/ServerTransport.cpp
-    tools/devserver/ServerTransport_plain.cpp
-    tools/devserver/ServerTransport_tls.cpp
-    tools/devserver/ServerTransport_tls_ws.cpp
-    tools/devserver/ServerTransport_tls_wswrite.cpp)
+    src/worlds/BullMarket_street.cpp)
 
 # Names a file defines at file scope (its lines that start in the first column): helpers, constants, types
 # and aliases, whether in an anonymous namespace or not. Two files that define the same name never share a
@@ -157,8 +152,7 @@ function(quill_unity_apply)
               break()
             endif()
           endforeach()
-          foreach(u ${uses})
-            string(REGEX REPLACE "=.*" "" n "${u}")
+          foreach(u n IN ZIP_LISTS uses used)
             if(n IN_LIST names_${g} OR (n IN_LIST used_${g} AND NOT u IN_LIST uses_${g}))
               set(clash TRUE)
               break()
