@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/render/RenderTarget.h"
 #include "engine/ui/Canvas.h"
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
@@ -41,6 +42,8 @@ Camera3D* EmoteBubbles::_camera() const {
     Camera3D* first = nullptr;
     std::function<Camera3D*(const Node*)> find = [&](const Node* n) -> Camera3D* {
         for (const auto& ch : n->children()) {
+            // An off-screen picture (icons, the minimap, previews) has a camera of its own world.
+            if (dynamic_cast<const RenderTarget*>(ch.get())) continue;
             if (auto* cam = dynamic_cast<Camera3D*>(ch.get())) {
                 if (cam->current) return cam;
                 if (!first) first = cam;

@@ -33,7 +33,8 @@ public:
 
     EmoteBubbles();
 
-    // The camera the heads are projected with; empty: the first current camera of the scene.
+    // The camera the heads are projected with; empty: the first current camera of the scene outside the
+    // off-screen pictures.
     engine::Weak<engine::Camera3D> camera;
 
     // An empty text shows nothing; otherwise the player's bubble is replaced and lives dur + 0.6 s.

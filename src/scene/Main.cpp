@@ -8,6 +8,7 @@
 #include "actors/Coin.h"
 #include "actors/CoinField.h"
 #include "actors/Crowd.h"
+#include "actors/EmoteBubbles.h"
 #include "actors/Gift.h"
 #include "actors/JumpButton.h"
 #include "actors/Player.h"
@@ -153,6 +154,7 @@ void Main::_build() {
     cam->near = FollowCamera::NEAR;
     cam->far = FollowCamera::FAR;
     cam->current = true;
+    if (EmoteBubbles* b = Player::bubbles.get()) b->camera = engine::Weak<engine::Camera3D>(cam);
     FollowCamera::place(*cam, player->position);
     cam->look_at(player->position);
     if (auto z = engine::dev_env("QUILLORY_DEV_ZOOM"))

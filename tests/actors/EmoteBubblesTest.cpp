@@ -5,6 +5,7 @@
 #include "actors/EmoteBubbles.h"
 #include "engine/core/Node.h"
 #include "engine/render/Node3D.h"
+#include "engine/render/RenderTarget.h"
 
 using namespace engine;
 
@@ -82,6 +83,27 @@ TEST_F(BubbleScene, AFreedPlayerTakesItsBubbleAlong) {
     tree.root()->remove_child(a);
     bubbles->process(0.016);
     EXPECT_TRUE(bubbles->items().empty());
+}
+
+TEST(EmoteBubbleCamera, HeadsAreProjectedWithTheScenesCameraNotAnOffScreenPicturesOne) {
+    SceneTree tree;
+    // An off-screen picture comes first in the tree, with a current camera of its own world.
+    auto* pic = tree.root()->add<RenderTarget>();
+    auto* pic_cam = pic->add<Camera3D>();
+    pic_cam->current = true;
+    pic_cam->position = glm::vec3(0, 50, 0);
+    auto* cam = tree.root()->add<Camera3D>();
+    cam->current = true;
+    cam->position = glm::vec3(0, EmoteBubbles::HEAD_Y, 0);
+    auto* bubbles = tree.root()->add<EmoteBubbles>();
+    auto* a = tree.root()->add<Node3D>();
+    a->position = glm::vec3(0, 0, -10);
+    bubbles->show_for(a, "HI!", glm::vec4(1), 2.0);
+    const auto placed = bubbles->placed({720, 1280});
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_NEAR(placed[0].dist, 10.0f, 1e-4f);
+    EXPECT_NEAR(placed[0].screen.x, 360.0f, 0.5f);
+    EXPECT_NEAR(placed[0].screen.y, 640.0f, 0.5f);
 }
 
 TEST(EmoteBubbleSize, PopsInThenFollowsTheDistance) {

@@ -8,6 +8,7 @@
 #include "MainFixture.h"
 #include "actors/Coin.h"
 #include "actors/CoinField.h"
+#include "actors/EmoteBubbles.h"
 #include "actors/Player.h"
 #include "actors/World.h"
 #include "engine/core/Files.h"
@@ -150,6 +151,52 @@ TEST_F(MainPicture, AnotherPlayerBesideTheLocalOne) {
     EXPECT_TRUE(main->remotes[21]->shown);
     shoot("remote");
     EXPECT_GT(stats.draw_calls, 0);
+}
+
+// Pixels of the bubble's cream box and of its navy border and outline in the band above a screen point
+// (the box spans 16 to 78 px above its tail point at rest scale 1, 0.72 to 1.15 by distance).
+struct BubbleInk {
+    int cream = 0, navy = 0;
+};
+BubbleInk bubble_ink(const engine::Image& img, glm::ivec2 p) {
+    auto near = [](glm::u8vec4 c, int r, int g, int b) {
+        return std::abs(c.r - r) <= 6 && std::abs(c.g - g) <= 6 && std::abs(c.b - b) <= 6;
+    };
+    BubbleInk ink;
+    for (int dy = 0; dy <= 95; ++dy)
+        for (int dx = -40; dx <= 40; ++dx) {
+            const glm::u8vec4 c = img.at(p.x + dx, p.y - dy);
+            ink.cream += near(c, 0xff, 0xf6, 0xe3);
+            ink.navy += near(c, 0x1c, 0x25, 0x47);
+        }
+    return ink;
+}
+
+TEST_F(MainPicture, EmotesPutABubbleOverTheirFigureOnScreen) {
+    start(true, "main");
+    welcome(
+        {{"pos", {0.0, 1.5}},
+         {"players",
+          Json::array({Json::array({21, "Bo", 4.0, 1.5, 0.0, 1, 0.0, 0, 1, 1, 1, 1, Json::array({0})})})}});
+    frames(20);
+    ASSERT_EQ(main->remotes.count(21), 1u);
+    Player* bo = main->remotes[21];
+    auto head = [](const Player* p) { return p->global_position() + glm::vec3(0, EmoteBubbles::HEAD_Y, 0); };
+    const glm::ivec2 me_at = px(head(main->player)), bo_at = px(head(bo));
+    ASSERT_GT(std::abs(me_at.x - bo_at.x), 80) << "the two bands must not overlap";
+    const engine::Image before = shoot("bubbles_none");
+    main->player->play_emote(0);
+    deliver({{"t", "em"}, {"sid", 21}, {"e", 1}});
+    frames(30);  // past the pop-in
+    ASSERT_EQ(Player::bubbles->items().size(), 2u);
+    const engine::Image img = shoot("bubbles");
+    for (const auto& [who, at] : {std::pair{"own figure", me_at}, std::pair{"other player", bo_at}}) {
+        const BubbleInk was = bubble_ink(before, at), ink = bubble_ink(img, at);
+        std::printf("[test] %s cream %d -> %d, navy %d -> %d\n", who, was.cream, ink.cream, was.navy,
+                    ink.navy);
+        EXPECT_GT(ink.cream, was.cream + 1000) << who;
+        EXPECT_GT(ink.navy, was.navy + 500) << who;
+    }
 }
 
 TEST_F(MainPicture, FestivalChestLabelCountsDownAfterTheOpening) {
