@@ -78,6 +78,7 @@ void MeadowWorld::build() {
     _build_coin_towers();
     _build_giant_piggy();
     _build_voxel_features();
+    _reserve_play_ground();
     _scatter_props();
     if (FESTIVAL) _scatter_festival();
     _scatter_biomes();

@@ -300,6 +300,11 @@ public:
     // Placement.
     glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
     bool _free(glm::vec2 p, float r, float ice_gap = 0.8f, int b = 0) const;
+    // The ground a player steps on to play (sell pad, shop zones and stalls, rebirth zone and board,
+    // festival ring, gift boxes), which no scattered prop may cover; set just before the scatter, since
+    // the rebirth board and the festival ground are built after it.
+    std::vector<ObstacleCircle> _play_ground;
+    void _reserve_play_ground();
     using MakeFn = std::function<void(glm::vec2, const glm::mat4&)>;
     void _place(int count, float r, const MakeFn& make, float ice_gap = 0.8f, int b = 0);
     void _build_col_grid();

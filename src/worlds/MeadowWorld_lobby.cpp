@@ -216,6 +216,28 @@ void MeadowWorld::_build_towers() {
     }
 }
 
+void MeadowWorld::_reserve_play_ground() {
+    constexpr float GAP = 0.6f;  // a prop's edge stays this far off the ground a player plays on
+    _play_ground.clear();
+    auto keep = [&](glm::vec2 c, float r) { _play_ground.push_back({c.x, c.y, r + GAP}); };
+    keep(deposit_pos, deposit_r);
+    for (const auto& [kind, z] : shops) {
+        keep(z.pos, z.r);
+        keep(z.pos + glm::vec2(0.0f, -2.4f), 2.2f);  // the stall behind the zone
+    }
+    if (const engine::Json* rb = engine::jobj(_econ, "rebirth")) {
+        const glm::vec2 c(float(engine::jreal(*rb, "x", 0.0)), float(engine::jreal(*rb, "z", 0.0)));
+        keep(c, float(engine::jreal(*rb, "r", 1.8)) + 0.15f);
+        keep(c + glm::vec2(0.0f, -2.7f), 2.4f);  // the board
+    }
+    if (FESTIVAL && !is_unset(fest_pos)) {
+        float fr = 3.0f;
+        if (const engine::Json* f = engine::jobj(_econ, "festival")) fr = float(engine::jreal(*f, "r", 3.0));
+        keep(fest_pos, fr + 0.2f);
+    }
+    for (const GiftSpot& g : gifts) keep({g.x, g.z}, 0.8f);
+}
+
 void MeadowWorld::_build_rebirth_board() {
     const engine::Json* rb = engine::jobj(_econ, "rebirth");
     if (!rb) return;

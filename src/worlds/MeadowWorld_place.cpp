@@ -41,6 +41,8 @@ bool MeadowWorld::_free(glm::vec2 p, float r, float ice_gap, int b) const {
     }
     if (_ice_dist(p) < ice_gap + r || _path_dist(p) < 0.3f + r) return false;
     if (_crater_at(p, r + 0.6f) >= 0) return false;
+    for (const ObstacleCircle& o : _play_ground)
+        if (glm::distance(p, glm::vec2(o.x, o.z)) < o.r + r) return false;
     if (b > 0 && glm::distance(p, gate_dir(b) * R_START) < 12.0f + r) return false;
     if (b > 0 && b == _cube_b) {
         const Cell c{int(std::floor(p.x)), int(std::floor(p.y))};

@@ -10,6 +10,8 @@
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Node.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "services/Game.h"
 #include "worlds/BullMarket.h"
@@ -205,6 +207,39 @@ TEST(MeadowWorld, LobbyPathsAndLandmarks) {
     EXPECT_EQ(w.biome_at({w.piggy_pos.x, w.piggy_pos.z}), 1);
     ASSERT_NE(w.piggy_label, nullptr);
     EXPECT_EQ(w.piggy_label->text, "GIANT PIGGY BANK");
+}
+
+TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
+    MeadowWorld& w = built();
+    struct Pad {
+        std::string what;
+        glm::vec2 c;
+        float r;
+    };
+    std::vector<Pad> pads = {{"sell pad", w.deposit_pos, w.deposit_r},
+                             {"rebirth zone", w.rebirth_pos, w.rebirth_r + 0.15f},
+                             {"festival chest ring", w.fest_pos, 3.2f}};
+    for (const auto& [kind, z] : w.shops) pads.push_back({"shop " + kind, z.pos, z.r});
+    // The props are batched into the chunk meshes, the pads into meshes of their own; path pebbles and
+    // decals lie lower than 0.15 m.
+    for (const Pad& pad : pads) {
+        int above = 0;
+        for (const auto& c : w.children()) {
+            auto* m = dynamic_cast<engine::MeshInstance3D*>(c.get());
+            if (!m || !m->mesh || m->name.rfind("Chunk_", 0) != 0) continue;
+            for (size_t s = 0; s < m->mesh->surface_count(); ++s)
+                for (const glm::vec3& v : m->mesh->surface_data(s).positions)
+                    if (glm::distance(glm::vec2(v.x, v.z), pad.c) < pad.r + 0.3f && v.y > 0.15f) ++above;
+        }
+        EXPECT_EQ(above, 0) << pad.what;
+        EXPECT_FALSE(w._free(pad.c, 0.0f, 0.0f, w.biome_at(pad.c))) << pad.what;
+        EXPECT_FALSE(w._free(pad.c + glm::vec2(pad.r + 0.5f, 0.0f), 0.0f, 0.0f, w.biome_at(pad.c)))
+            << pad.what;
+    }
+    for (const GiftSpot& g : w.gifts) {
+        const glm::vec2 p(g.x, g.z);
+        EXPECT_FALSE(w._free(p + glm::vec2(0.7f, 0.0f), 0.0f, 0.0f, w.biome_at(p))) << g.x << "," << g.z;
+    }
 }
 
 TEST(MeadowWorld, GatesStandInTheirSectorsAndShowTheirLock) {
