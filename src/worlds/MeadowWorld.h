@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -211,6 +212,9 @@ public:
     std::vector<GiftSpot> gift_spots() const override;
     std::vector<GateSpot> gate_spots() const override;
     std::vector<CoinSpot> coin_spots() override;
+    // The fixed coin grid of the stock-market district or the datacenter, in pick order; none for a biome
+    // whose coins are drawn at random.
+    std::optional<std::vector<glm::vec2>> _coin_grid(int b);
     glm::vec2 random_spawn_point(glm::vec2 avoid, float avoid_r, bool skip_lobby = false) override;
     bool in_collider(glm::vec2 p, float pad = 0.45f, float y = 0.5f);
 

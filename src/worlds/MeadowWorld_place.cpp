@@ -196,6 +196,32 @@ bool MeadowWorld::in_collider(glm::vec2 p, float pad, float y) {
     return false;
 }
 
+std::optional<std::vector<glm::vec2>> MeadowWorld::_coin_grid(int b) {
+    // Rows 2.6 m apart along the sector, spots 2.2 m apart across it.
+    std::vector<glm::vec2> grid;
+    if (bull && b == bull->b) {
+        for (int i = 0; 28.0f + 2.6f * float(i) < 118.0f; ++i)
+            for (int k = 0; 20.0f + 2.2f * float(k) < 136.0f; ++k) {
+                const glm::vec2 p = BullMarket::P(20.0f + 2.2f * float(k), 28.0f + 2.6f * float(i));
+                if (bull->coin_ok(p) && is_clear(p, 0.6f) && !in_collider(p, 0.7f, 0.5f)) grid.push_back(p);
+            }
+        return grid;
+    }
+    if (_dc_b > 0 && b == _dc_b) {
+        for (int i = 0; R_START + 3.0f + 2.6f * float(i) < R_WALL - 3.0f; ++i) {
+            const float rr = R_START + 3.0f + 2.6f * float(i), hw = _dc_half(rr, 2.0f);
+            const float x0 = -std::floor(hw / 2.2f) * 2.2f;
+            for (int k = 0; x0 + 2.2f * float(k) <= hw; ++k) {
+                const glm::vec2 p = _dc(x0 + 2.2f * float(k), rr);
+                if (biome_at(p) == b && is_clear(p, 0.6f) && !in_collider(p, 0.7f, height_at(p) + 0.5f))
+                    grid.push_back(p);
+            }
+        }
+        return grid;
+    }
+    return std::nullopt;
+}
+
 std::vector<CoinSpot> MeadowWorld::coin_spots() {
     const uint64_t saved = rng.get_state();
     rng.seed(4243);
@@ -208,20 +234,13 @@ std::vector<CoinSpot> MeadowWorld::coin_spots() {
         const int want = b == 0 ? COIN_COUNT : BIOME_COINS;
         const MeadowBiome& row = biome_defs[b];
         int kept = 0;
-        if (bull && int(b) == bull->b) {
-            // The district's coins lie on a fixed grid of its own frame, picked evenly.
-            std::vector<glm::vec2> cand;
-            for (int i = 0; 28.0f + 2.6f * float(i) < 118.0f; ++i)
-                for (int k = 0; 20.0f + 2.2f * float(k) < 136.0f; ++k) {
-                    const glm::vec2 p = BullMarket::P(20.0f + 2.2f * float(k), 28.0f + 2.6f * float(i));
-                    if (bull->coin_ok(p) && is_clear(p, 0.6f) && !in_collider(p, 0.7f, 0.5f))
-                        cand.push_back(p);
-                }
-            const double stride = std::max(1.0, double(cand.size()) / double(want));
+        if (const auto grid = _coin_grid(int(b))) {
+            const double stride = std::max(1.0, double(grid->size()) / double(want));
             for (size_t i = 0; kept < want; ++i, ++kept) {
                 const size_t at = size_t(double(i) * stride);
-                if (at >= cand.size()) break;
-                out.push_back({cand[at].x, cand[at].y, _unit() < 0.15f ? row.coin_rare : row.coin_common});
+                if (at >= grid->size()) break;
+                const glm::vec2 p = (*grid)[at];
+                out.push_back({p.x, p.y, _unit() < 0.15f ? row.coin_rare : row.coin_common});
             }
             continue;
         }

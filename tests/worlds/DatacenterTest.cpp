@@ -465,3 +465,41 @@ TEST(Datacenter, WallsColumnsSignAndLedsStandAtTheirFramePlaces) {
     ASSERT_EQ(halos.size(), 29u);
     for (const auto& [r, n] : halos) EXPECT_EQ(n, 2 * 6) << r;
 }
+
+TEST(Datacenter, CoinsLieOnTheFrameGridRowByRowClearOfRacksAndWalls) {
+    MeadowWorld& w = meadow_built();
+    ASSERT_GT(w._dc_b, 0);
+    const std::vector<CoinSpot> spots = w.coin_spots();
+    int count = 0, rare = 0;
+    glm::vec2 last(-1e9f);
+    for (const CoinSpot& s : spots) {
+        const glm::vec2 p(s.x, s.z);
+        if (w.biome_at(p) != w._dc_b) continue;
+        ++count;
+        const glm::vec2 f = frame_of(w, p);
+        // Rows every 2.6 m from 53 m along the axis, spots every 2.2 m across it from the centre line.
+        const float i = (f.y - 53.0f) / 2.6f, k = f.x / 2.2f;
+        EXPECT_NEAR(i, std::round(i), 1e-3f) << f.x << "," << f.y;
+        EXPECT_NEAR(k, std::round(k), 1e-3f) << f.x << "," << f.y;
+        EXPECT_LT(f.y, MeadowWorld::R_WALL - 3.0f);
+        EXPECT_LE(std::abs(f.x), MeadowWorld::_dc_half(f.y, 2.0f) + 1e-3f);
+        EXPECT_TRUE(w.is_clear(p, 0.6f));
+        EXPECT_FALSE(w.in_collider(p, 0.7f, w.height_at(p) + 0.5f));
+        // Picked in candidate order: row by row, and across each row from -x to +x.
+        EXPECT_TRUE(f.y > last.y + 1e-3f || (std::abs(f.y - last.y) < 1e-3f && f.x > last.x))
+            << f.x << "," << f.y;
+        last = f;
+        rare += s.type == w.biome_defs[size_t(w._dc_b)].coin_rare;
+    }
+    EXPECT_EQ(count, MeadowWorld::BIOME_COINS);
+    EXPECT_NEAR(double(rare) / count, 0.15, 0.05);
+    // Spread over the whole building, from the entrance to the rooms behind the halls.
+    float r_lo = 1e9f, r_hi = -1e9f;
+    for (const CoinSpot& s : spots)
+        if (w.biome_at({s.x, s.z}) == w._dc_b) {
+            r_lo = std::min(r_lo, frame_of(w, {s.x, s.z}).y);
+            r_hi = std::max(r_hi, frame_of(w, {s.x, s.z}).y);
+        }
+    EXPECT_LT(r_lo, 60.0f);
+    EXPECT_GT(r_hi, 130.0f);
+}

@@ -299,8 +299,12 @@ TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
         else
             EXPECT_EQ(per[b], MeadowWorld::BIOME_COINS) << b;
     }
-    // The stock-market district picks its coins from a grid of its own, without the spacing test.
-    auto gridded = [&](const CoinSpot& s) { return w.bull && w.biome_at({s.x, s.z}) == w.bull->b; };
+    // The stock-market district and the datacenter pick their coins from grids of their own, without the
+    // spacing test.
+    auto gridded = [&](const CoinSpot& s) {
+        const int b = w.biome_at({s.x, s.z});
+        return (w.bull && b == w.bull->b) || (w._dc_b > 0 && b == w._dc_b);
+    };
     for (size_t i = 0; i < spots.size(); ++i)
         for (size_t j = i + 1; j < spots.size(); ++j)
             if (!gridded(spots[i]) && !gridded(spots[j])) {
