@@ -163,11 +163,12 @@ void BullMarket::_podium() {
     bell_pos = V(bu, 1.2f, bv);
     bell_label = _sign("OPENING BELL", V(bu, 5.5f, bv), 44, 10);
 
+    // The statues stand on the hall floor beyond the podium's ends (u C0 +- 8).
     for (float su : {C0 - 11.5f, C0 + 11.5f}) {
-        box_at(su, 1.2f + 0.45f, 114.4f, {1.6f, 0.9f, 3.0f}, col(0x1f2a44), false);
-        box_at(su, 1.2f + 0.93f, 114.4f, {1.7f, 0.06f, 3.1f}, col(GOLD), false);
-        _bull(bt, X(su, 1.2f + 0.95f, 114.4f), 0.95f);
-        w->col_box(X(su, 1.2f + 1.2f, 114.4f), {1.6f, 2.4f, 3.0f});
+        box_at(su, 0.45f, 114.4f, {1.6f, 0.9f, 3.0f}, col(0x1f2a44), false);
+        box_at(su, 0.93f, 114.4f, {1.7f, 0.06f, 3.1f}, col(GOLD), false);
+        _bull(bt, X(su, 0.95f, 114.4f), 0.95f);
+        w->col_box(X(su, 1.2f, 114.4f), {1.6f, 2.4f, 3.0f});
         w->_add_obstacle(P(su, 113.6f), 1.6f, 0.0f);
         w->_add_obstacle(P(su, 115.2f), 1.6f, 0.0f);
         _lamp(V(su, 3.0f, 113.4f), 3.0f, 0.7f);

@@ -231,6 +231,31 @@ TEST(BullHall, BullStatueKeepsItsProportionsAtEveryScale) {
     }
 }
 
+TEST(BullHall, PodiumBullsStandOnTheHallFloorBesideThePodium) {
+    PropFixture f;
+    f.m._podium();
+    for (float su : {C0 - 11.5f, C0 + 11.5f}) {
+        // Plinth, gold top and bull: everything drawn over the statue's footprint.
+        float lo = 1e9f, hi = -1e9f;
+        for (const glm::vec3& p : f.w._chunk(P(su, 114.4f), true).verts)
+            if (std::abs(p.x - su) < 0.85f && std::abs(-p.z - 114.4f) < 1.55f)
+                lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+        EXPECT_NEAR(lo, 0.0f, 1e-4f) << su << ": the plinth stands on the floor";
+        EXPECT_NEAR(hi, 0.95f + 1.8f * 0.95f, 0.05f) << su << ": the bull stands on the 0.9 m plinth";
+        int boxes = 0;
+        for (int i = 0; i < f.w.collision->shape_count(); ++i) {
+            const auto& s = f.w.collision->shape(i);
+            if (s.kind != engine::ShapeKind::Box ||
+                glm::distance(s.size, glm::vec3(1.6f, 2.4f, 3.0f)) > 1e-4f)
+                continue;
+            if (glm::distance(glm::vec2(s.position().x, s.position().z), P(su, 114.4f)) > 1e-3f) continue;
+            ++boxes;
+            EXPECT_NEAR(s.position().y - 1.2f, 0.0f, 1e-4f) << su << ": the collider rises from the floor";
+        }
+        EXPECT_EQ(boxes, 1) << su;
+    }
+}
+
 TEST(BullHall, OutdoorPropsAddTheirCollidersObstaclesAndLamps) {
     const struct {
         const char* name;
