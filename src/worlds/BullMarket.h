@@ -92,7 +92,9 @@ public:
     void _roof();
     // Shared pieces of the hall builders.
     engine::Label3D* _sign(const std::string& text, glm::vec3 at, int size, int outline);
-    void _cyl(Batcher& bt, float u, float v, float r, float y0, float y1, glm::vec4 c, int seg);
+    // An upright cylinder from y0 to y1, its top radius `top` times r.
+    void _cyl(Batcher& bt, float u, float v, float r, float y0, float y1, glm::vec4 c, int seg,
+              float top = 1.0f);
     void _booth(float u, float v, int screens, float out, float sy, glm::vec2 size, glm::vec2 bezel,
                 float arm_len, float arm_out, float arm_y, float arm_w, int panel0, int step);
     void _hall_wall(glm::vec2 a, glm::vec2 c, glm::vec2 inward, const std::vector<float>& screens, int row,
@@ -168,7 +170,6 @@ public:
     void _hotdog(float u, float v);
     void _railing(glm::vec2 a, glm::vec2 c);
     void _hoarding(float s, float d0, float d1);
-
 
     static glm::vec4 col(uint32_t hex, float a = 1.0f) {
         return {float((hex >> 16) & 255) / 255.0f, float((hex >> 8) & 255) / 255.0f,

@@ -55,7 +55,7 @@ void BullMarket::_exchange_front() {
         const float u = C0 - 19.8f + 4.4f * float(k), v = 69.6f;
         Batcher& bt = _ch(u, v);
         _bx(bt, X(u, 0.3f, v), glm::vec3(0.0f), {1.5f, 0.4f, 1.5f}, col(LIME_D));
-        _cyl(bt, u, v, 0.6f, 0.45f, 7.55f, col(LIME), 16);
+        _cyl(bt, u, v, 0.6f, 0.45f, 7.55f, col(LIME), 16, 0.528f / 0.6f);  // the shaft tapers
         _bx(bt, X(u, 7.78f, v), glm::vec3(0.0f), {1.55f, 0.45f, 1.55f}, col(LIME_D));
         w->col_cyl(P(u, v), 0.65f, 8.0f);
         w->_add_obstacle(P(u, v), 0.85f, 0.0f);

@@ -23,8 +23,10 @@ engine::Label3D* BullMarket::_sign(const std::string& text, glm::vec3 at, int si
 }
 
 // An upright faceted cylinder of radius r from y0 to y1 at the district point (u, v).
-void BullMarket::_cyl(Batcher& bt, float u, float v, float r, float y0, float y1, glm::vec4 c, int seg) {
-    bt.add(Low::cyl(seg), Low::xf(V(u, 0.5f * (y0 + y1), v), glm::vec3(0.0f), glm::vec3(r, y1 - y0, r)), c);
+void BullMarket::_cyl(Batcher& bt, float u, float v, float r, float y0, float y1, glm::vec4 c, int seg,
+                      float top) {
+    bt.add(Low::cyl(seg, top), Low::xf(V(u, 0.5f * (y0 + y1), v), glm::vec3(0.0f), glm::vec3(r, y1 - y0, r)),
+           c);
 }
 
 void BullMarket::_posts() {

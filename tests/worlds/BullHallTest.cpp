@@ -202,6 +202,23 @@ TEST(BullHall, ColonnadeStandsOnTheStepsInTenColumns) {
     for (size_t k = 0; k < us.size(); ++k) EXPECT_NEAR(us[k], C0 - 19.8f + 4.4f * float(k), 1e-4f);
 }
 
+TEST(BullHall, ColumnShaftsTaperFromPointSixToPointFiveTwoEight) {
+    PropFixture f;
+    f.m._exchange_front();
+    for (int k = 0; k < 10; ++k) {
+        const glm::vec2 c = P(C0 - 19.8f + 4.4f * float(k), 69.6f);
+        float foot = 0.0f, top = 0.0f;
+        for (const glm::vec3& p : f.w._chunk(c, true).verts) {
+            const float r = glm::distance(glm::vec2(p.x, p.z), c);
+            if (r > 0.7f) continue;
+            if (std::abs(p.y - 0.45f) < 1e-3f) foot = std::max(foot, r);
+            if (std::abs(p.y - 7.55f) < 1e-3f) top = std::max(top, r);
+        }
+        EXPECT_NEAR(foot, 0.6f, 1e-3f) << k;
+        EXPECT_NEAR(top, 0.528f, 1e-3f) << k;
+    }
+}
+
 TEST(BullHall, FacadeTitleIsFixedAndReadsFromTheSquare) {
     engine::Label3D* title = nullptr;
     for (engine::Label3D* l : meadow_built().labels())
