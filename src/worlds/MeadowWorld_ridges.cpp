@@ -221,8 +221,7 @@ void MeadowWorld::_cliff_wall(float a0, float a1) {
         Place::cyl(bq, 6, v3(q, qh / 2.0f - 0.2f), {qr, qh, qr}, ColorOps::darken(col, 0.08f), {0, qyaw, 0},
                    0.8f);
         const float syaw = _uniform(0.0f, TAU);
-        Place::cone(bq, 6, v3(q, qh + 0.9f), {0.8f * qr * 0.8f, 2.2f, 0.8f * qr * 0.8f}, C_SNOW,
-                    {0, syaw, 0});
+        Place::cone(bq, 6, v3(q, qh + 0.9f), {0.8f * qr, 2.2f, 0.8f * qr}, C_SNOW, {0, syaw, 0});
         const glm::vec2 wp = unit_deg(a) * (R_WALL - 1.6f);
         if (has_prev)
             wall.insert(wall.end(), {v3(prev, -3.0f), v3(wp, -3.0f), v3(wp, 20.0f), v3(prev, -3.0f),

@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
+#include "kits/ColorOps.h"
 #include "services/Game.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowCoinPoints.h"
@@ -354,6 +355,43 @@ TEST(MeadowWorld, DigestOfTheBuildIsFixed) {
     // Every client must build this exact world; a deliberate layout change updates the number (and the
     // coin-point file).
     EXPECT_EQ(MeadowDigest::of(built()), MEADOW_DIGEST);
+}
+
+TEST(MeadowWorld, TheTallRockBehindACliffPostWearsASnowConeOfFourFifthsItsRadius) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        MeadowWorld w;
+        w.rng.seed(seed);
+        w._cliff_wall(270.0f, 270.0f);  // one post and the rock behind it
+        std::vector<glm::vec3> all, snow;
+        // Snow by its hue: the facets' shading scales a colour as a whole.
+        const glm::vec4 sl = ColorOps::to_linear(MeadowWorld::C_SNOW);
+        auto is_snow = [&](glm::vec4 c) {
+            return c.b > 0.0f && std::abs(c.r / c.b - sl.r / sl.b) < 0.02f &&
+                   std::abs(c.g / c.b - sl.g / sl.b) < 0.02f;
+        };
+        for (auto& [cell, pair] : w._chunks)
+            for (int k = 0; k < 2; ++k)
+                for (size_t i = 0; i < pair[k].verts.size(); ++i) {
+                    all.push_back(pair[k].verts[i]);
+                    if (is_snow(pair[k].cols[i])) snow.push_back(pair[k].verts[i]);
+                }
+        ASSERT_FALSE(snow.empty());
+        // The rock's cone is the highest snow; its apex stands over the rock's axis.
+        glm::vec3 apex = snow[0];
+        for (const glm::vec3& v : snow)
+            if (v.y > apex.y) apex = v;
+        const glm::vec2 q(apex.x, apex.z), out = glm::normalize(q);
+        float cone_r = 0.0f, rock_r = 0.0f;
+        for (const glm::vec3& v : snow)
+            if (std::abs(v.y - (apex.y - 2.2f)) < 1e-3f)
+                cone_r = std::max(cone_r, glm::distance(glm::vec2(v.x, v.z), q));
+        // The rock's foot ring, on its far side from the post.
+        for (const glm::vec3& v : all)
+            if (std::abs(v.y + 0.2f) < 1e-3f && glm::dot(glm::vec2(v.x, v.z) - q, out) > 0.0f)
+                rock_r = std::max(rock_r, glm::distance(glm::vec2(v.x, v.z), q));
+        ASSERT_GT(rock_r, 2.1f) << seed;
+        EXPECT_NEAR(cone_r / rock_r, 0.8f, 1e-3f) << seed;
+    }
 }
 
 TEST(MeadowWorld, InColliderPadsBoxesAndCylindersAndSeesOnlyItsCell) {
