@@ -120,14 +120,13 @@ void MeadowWorld::_build_festival() {
     for (int k = 0; k < 3; ++k)
         put(b, st, Low::sph(6, 4), {0, 5.5f - 0.6f * float(k), 1.58f - 0.06f * std::abs(float(k) - 1.0f)}, {},
             glm::vec3(0.17f), dark);
-    put(b, st, Low::cyl(14), {0, 6.3f, 0}, {}, {1.32f, 0.38f, 1.32f}, world_rgb(0xd8322c));
-    put(b, st, Low::box(), {0.55f, 5.7f, 1.15f}, {0.15f, 0, 0.12f}, {0.45f, 1.2f, 0.14f},
-        world_rgb(0xd8322c));
+    put(b, st, Low::cyl(14), {0, 6.3f, 0}, {}, {1.32f, 0.38f, 1.32f}, RED);
+    put(b, st, Low::box(), {0.55f, 5.7f, 1.15f}, {0.15f, 0, 0.12f}, {0.45f, 1.2f, 0.14f}, RED);
     put(b, st, Low::box(), {0.55f, 5.4f, 1.17f}, {0.15f, 0, 0.12f}, {0.47f, 0.12f, 0.15f}, C_SNOW);
     const glm::mat4 hat = st * Low::xf({0, 0, 0}, {-0.08f, 0, 0.05f});
     put(b, hat, Low::cyl(14), {0, 8.25f, 0}, {}, {1.45f, 0.14f, 1.45f}, world_rgb(0x22222c));
     put(b, hat, Low::cyl(14), {0, 8.95f, 0}, {}, {0.95f, 1.35f, 0.95f}, world_rgb(0x22222c));
-    put(b, hat, Low::cyl(14), {0, 8.5f, 0}, {}, {0.98f, 0.3f, 0.98f}, world_rgb(0xd8322c));
+    put(b, hat, Low::cyl(14), {0, 8.5f, 0}, {}, {0.98f, 0.3f, 0.98f}, RED);
     const glm::vec3 arms[2] = {{std::cos(0.9f), std::sin(0.9f), 0.0f},
                                glm::normalize(glm::vec3(-std::cos(0.5f), -0.4f * std::sin(0.5f), 0.0f))};
     for (int k = 0; k < 2; ++k) {

@@ -14,6 +14,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "kits/ColorOps.h"
+#include "kits/Low.h"
 #include "services/Game.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowCoinPoints.h"
@@ -391,6 +392,44 @@ TEST(MeadowWorld, TheTallRockBehindACliffPostWearsASnowConeOfFourFifthsItsRadius
                 rock_r = std::max(rock_r, glm::distance(glm::vec2(v.x, v.z), q));
         ASSERT_GT(rock_r, 2.1f) << seed;
         EXPECT_NEAR(cone_r / rock_r, 0.8f, 1e-3f) << seed;
+    }
+}
+
+TEST(MeadowWorld, TheSnowmansScarfAndHatBandWearTheFestiveRed) {
+    MeadowWorld& w = built();
+    const engine::MeshInstance3D* fest = nullptr;
+    for (const auto& c : w.children())
+        if (c->name == "Festival") fest = dynamic_cast<const engine::MeshInstance3D*>(c.get());
+    ASSERT_TRUE(fest && fest->mesh);
+    const glm::vec4 red = ColorOps::to_linear(ColorOps::hex("e8413a"));
+    const glm::vec2 sp = w.fest_pos + glm::vec2(-6.0f, -2.5f);
+    // The hat is tilted: its band's axis passes through the tilted centre.
+    const glm::vec3 hat = glm::vec3(Low::xf({}, {-0.08f, 0.0f, 0.05f}) * glm::vec4(0.0f, 8.5f, 0.0f, 1.0f));
+    struct Band {
+        const char* what;
+        glm::vec2 axis;
+        float y0, y1, r0, r1;
+    };
+    const Band bands[] = {
+        {"scarf", sp, 6.1f, 6.5f, 1.2f, 1.4f},
+        {"hat band", sp + glm::vec2(hat.x, hat.z), hat.y - 0.25f, hat.y + 0.25f, 0.9f, 1.1f}};
+    for (const Band& band : bands) {
+        int reds = 0;
+        for (size_t s = 0; s < fest->mesh->surface_count(); ++s) {
+            const auto& d = fest->mesh->surface_data(s);
+            for (size_t i = 0; i < d.positions.size(); ++i) {
+                const glm::vec3 v = d.positions[i];
+                const float r = glm::distance(glm::vec2(v.x, v.z), band.axis);
+                const glm::vec4 c = d.colors[i];
+                if (v.y < band.y0 || v.y > band.y1 || r < band.r0 || r > band.r1 || c.r < 4.0f * c.g)
+                    continue;
+                ++reds;
+                // The facets' shading scales the colour as a whole: compare its hue.
+                EXPECT_NEAR(c.g / c.r, red.g / red.r, 0.004f) << band.what;
+                EXPECT_NEAR(c.b / c.r, red.b / red.r, 0.004f) << band.what;
+            }
+        }
+        EXPECT_GT(reds, 100) << band.what;
     }
 }
 
