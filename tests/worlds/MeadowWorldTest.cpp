@@ -39,7 +39,7 @@ MeadowWorld& built() {
 
 constexpr float DEG = glm::pi<float>() / 180.0f;
 // The digest of the current generation (see DigestOfTheBuildIsFixed).
-constexpr uint64_t MEADOW_DIGEST = 0x16003cfdf8f41529ull;
+constexpr uint64_t MEADOW_DIGEST = 0x36c8bc142bf530a9ull;
 
 glm::vec2 at_deg(float deg, float r) {
     return {std::cos(deg * DEG) * r, std::sin(deg * DEG) * r};
