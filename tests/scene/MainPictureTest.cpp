@@ -63,6 +63,15 @@ protected:
         glm::vec2 p = main->cam->project(world, glm::vec2(W, H));
         return {int(p.x), int(p.y)};
     }
+    // Online in the home meadow, with another player (sid 21) x metres east of the local one.
+    Player* online_beside(const char* name, float x) {
+        start(true, "main");
+        welcome({{"pos", {0.0, 1.5}},
+                 {"players", Json::array({Json::array({21, name, double(x), 1.5, 0.0, 1, 0.0, 0, 1, 1, 1, 1,
+                                                       Json::array({0})})})}});
+        frames(20);
+        return main->remotes.count(21) ? main->remotes[21] : nullptr;
+    }
     engine::RenderStats stats;
 };
 
@@ -141,14 +150,9 @@ TEST_F(MainPicture, ShopCloseUp) {
 }
 
 TEST_F(MainPicture, AnotherPlayerBesideTheLocalOne) {
-    start(true, "main");
-    welcome(
-        {{"pos", {0.0, 1.5}},
-         {"players",
-          Json::array({Json::array({21, "Bo", 2.0, 1.5, 0.0, 1, 0.0, 0, 1, 1, 1, 1, Json::array({0})})})}});
-    frames(20);
-    ASSERT_EQ(main->remotes.count(21), 1u);
-    EXPECT_TRUE(main->remotes[21]->shown);
+    Player* bo = online_beside("Bo", 2.0f);
+    ASSERT_NE(bo, nullptr);
+    EXPECT_TRUE(bo->shown);
     shoot("remote");
     EXPECT_GT(stats.draw_calls, 0);
 }
@@ -173,14 +177,8 @@ BubbleInk bubble_ink(const engine::Image& img, glm::ivec2 p) {
 }
 
 TEST_F(MainPicture, EmotesPutABubbleOverTheirFigureOnScreen) {
-    start(true, "main");
-    welcome(
-        {{"pos", {0.0, 1.5}},
-         {"players",
-          Json::array({Json::array({21, "Bo", 4.0, 1.5, 0.0, 1, 0.0, 0, 1, 1, 1, 1, Json::array({0})})})}});
-    frames(20);
-    ASSERT_EQ(main->remotes.count(21), 1u);
-    Player* bo = main->remotes[21];
+    Player* bo = online_beside("Bo", 4.0f);
+    ASSERT_NE(bo, nullptr);
     auto head = [](const Player* p) { return p->global_position() + glm::vec3(0, EmoteBubbles::HEAD_Y, 0); };
     const glm::ivec2 me_at = px(head(main->player)), bo_at = px(head(bo));
     ASSERT_GT(std::abs(me_at.x - bo_at.x), 80) << "the two bands must not overlap";
