@@ -10,6 +10,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Node.h"
+#include "engine/core/Random.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
@@ -350,6 +351,34 @@ TEST(MeadowWorld, CommittedCoinPointsFileIsTheCurrentGeneration) {
     EXPECT_GE(engine::jint(engine::jget(*file, "ver"), 0), 2);
     // The file's own text round-trips through its writer.
     EXPECT_TRUE(MeadowCoinPoints::same_rows(*engine::json_parse(MeadowCoinPoints::text(now)), now));
+}
+
+TEST(MeadowWorld, CoinPointsCarryWhereEachSmallGameIsPlayed) {
+    // The stand-in judges the small games from these rows: each circle holds the places the game scene
+    // plays it from, and names the biome that must be unlocked.
+    MeadowWorld& w = built();
+    const engine::Json marks = MeadowCoinPoints::make(w, 0)["landmarks"];
+    auto holds = [&](const char* name, glm::vec2 p) {
+        const engine::Json& r = marks[name];
+        return glm::length(p - glm::vec2(r[0].get<float>(), r[1].get<float>())) <= r[2].get<float>() + 0.01f;
+    };
+    auto biome = [&](const char* name) { return w.biome_defs[marks[name][3].get<size_t>()].id; };
+    EXPECT_TRUE(holds("piggy", {w.piggy_pos.x + 2.8f, w.piggy_pos.z - 3.5f}));
+    EXPECT_EQ(biome("piggy"), "penny");
+    for (const RamTable& t : w.ram_tables) EXPECT_TRUE(holds("ram", {t.pos.x, t.pos.z}));
+    EXPECT_EQ(biome("ram"), "rig");
+    for (const OreBlock& b : w.ore_blocks) EXPECT_TRUE(holds("ore", {b.pos.x + 0.7f, b.pos.z + 0.7f}));
+    EXPECT_EQ(biome("ore"), "cube");
+    ASSERT_TRUE(w.bull);
+    EXPECT_TRUE(holds("bell", {w.bull->bell_pos.x + 2.3f, w.bull->bell_pos.z}));
+    EXPECT_FALSE(holds("bell", {w.bull->bell_pos.x + 9.0f, w.bull->bell_pos.z}));
+    engine::Rng r(7);
+    for (int i = 0; i < 200; ++i) {
+        const glm::vec3 p = w.bull->random_floor(r);
+        if (std::isfinite(p.x)) EXPECT_TRUE(holds("bell_hall", {p.x, p.z}));
+    }
+    EXPECT_EQ(biome("bell"), "bull");
+    EXPECT_EQ(biome("bell_hall"), "bull");
 }
 
 TEST(MeadowWorld, DigestOfTheBuildIsFixed) {
