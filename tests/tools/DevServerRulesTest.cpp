@@ -111,6 +111,27 @@ protected:
         return engine::jreal(engine::jget(st, "st"), "money", -1);
     }
     void make_admin(const Account& a) { ASSERT_TRUE(engine::write_atomic(admins, a.id + "\n")); }
+    // The account past the tutorial, with the given biomes unlocked; read when its next connection opens,
+    // so the account must not be playing (a closing connection stores its own progress).
+    void live(const Account& a, Json biomes = ALL_BIOMES) {
+        DevAccount* acc = server->accounts().by_id(a.id);
+        ASSERT_TRUE(acc);
+        acc->progress["p"]["level"] = "main";
+        acc->progress["p"]["biomes"] = std::move(biomes);
+    }
+    // A small game's row of the packaged coin-point file: [x, z, reach, biome].
+    static Json landmark(const std::string& name) {
+        auto file =
+            engine::json_parse(engine::read_file(engine::data_path("data/coin_points.json")).value_or(""));
+        const Json* marks = file ? engine::jobj(*file, "landmarks") : nullptr;
+        return marks ? marks->value(name, Json(nullptr)) : Json(nullptr);
+    }
+    void walk_to(ConnId id, const std::string& name) {
+        Json l = landmark(name);
+        ASSERT_TRUE(l.is_array()) << name;
+        walk(id, l[0].get<double>(), l[1].get<double>());
+    }
+    static inline const Json ALL_BIOMES = {0, 1, 2, 3, 4, 5};
 
     engine::ManualClock clock{1000.0};
     fs::path dir;
@@ -230,12 +251,16 @@ TEST_F(DevServerRulesTest, TeleportOnlyWithAFullBackpack) {
 
 TEST_F(DevServerRulesTest, RewardsFollowTheirCooldowns) {
     Account a = sign_in(SECRET_A);
+    live(a);
     ConnId c = join(a, "main");
     struct Case {
         const char* ask;
         const char* reply;
+        const char* where;
     };
-    for (const Case& k : std::vector<Case>{{"pb", "pbr"}, {"rf", "rfr"}, {"om", "omr"}}) {
+    for (const Case& k :
+         std::vector<Case>{{"pb", "pbr", "piggy"}, {"rf", "rfr", "ram"}, {"om", "omr", "ore"}}) {
+        walk_to(c, k.where);
         send(c, Json{{"t", k.ask}});
         Json r = last(c, k.reply);
         EXPECT_EQ(r["ok"], true) << k.ask;
@@ -248,6 +273,7 @@ TEST_F(DevServerRulesTest, RewardsFollowTheirCooldowns) {
         EXPECT_NEAR(engine::jreal(r, "cd", 0), 1800.0, 1e-6) << k.ask;
     }
     // the festival chest stands far from the spawn: opened only near it
+    walk(c, 0, 1.5);
     send(c, Json{{"t", "fc"}});
     EXPECT_EQ(last(c, "fr")["ok"], false);
     walk(c, -15, 38);
@@ -256,8 +282,77 @@ TEST_F(DevServerRulesTest, RewardsFollowTheirCooldowns) {
     EXPECT_GT(engine::jreal(last(c, "fr"), "cd", 0), 0);
 }
 
+TEST_F(DevServerRulesTest, SmallGamesPayOnlyAtTheirLandmarkInTheLiveWorldWithTheBiomeOpen) {
+    struct Case {
+        const char* why;
+        bool past_tutorial;
+        const char* zone;
+        bool biome_open;
+        double off;  // metres from the landmark's reach
+        bool paid;
+    };
+    const std::vector<Case> cases = {
+        {"at the tutorial's spawn", false, "tut", true, -1, false},
+        {"at the landmark, but still in the tutorial", false, "main", true, 0, false},
+        {"at the landmark, in the tutorial's room", true, "tut", true, 0, false},
+        {"at the landmark, its biome locked", true, "main", false, 0, false},
+        {"beyond its reach", true, "main", true, DevServer::TOUCH_RANGE + 3.0, false},
+        {"at the landmark", true, "main", true, 0, true},
+    };
+    struct Game_ {
+        const char* ask;
+        const char* reply;
+        const char* where;
+    };
+    for (const Game_& k :
+         std::vector<Game_>{{"pb", "pbr", "piggy"}, {"rf", "rfr", "ram"}, {"om", "omr", "ore"}})
+        for (const Case& w : cases) {
+            Json l = landmark(k.where);
+            ASSERT_TRUE(l.is_array()) << k.where;
+            const int biome = l[3].get<int>();
+            ASSERT_GT(biome, 0) << k.where;
+            Account a = sign_in(std::string(SECRET_A) + k.ask + w.why);
+            Json biomes = Json::array({0});
+            if (w.biome_open) biomes.push_back(biome);
+            if (w.past_tutorial) live(a, biomes);
+            ConnId c = join(a, w.zone);
+            if (w.off >= 0) walk(c, l[0].get<double>() + l[2].get<double>() + w.off, l[1].get<double>());
+            send(c, Json{{"t", k.ask}});
+            Json r = last(c, k.reply);
+            EXPECT_EQ(r["ok"], w.paid) << k.ask << ": " << w.why;
+            EXPECT_EQ(money(c) > 0, w.paid) << k.ask << ": " << w.why;
+            server->ws_closed(c);
+        }
+    // the bell rings only beside it, and a run pays only when it ends in the hall
+    Account a = sign_in(SECRET_A);
+    live(a, {0});
+    ConnId c = join(a, "main");
+    walk_to(c, "bell");
+    send(c, Json{{"t", "bs"}});
+    EXPECT_EQ(last(c, "bsr")["ok"], false) << "district locked";
+    server->ws_closed(c);
+    live(a);
+    c = join(a, "main");
+    send(c, Json{{"t", "bs"}});
+    EXPECT_EQ(last(c, "bsr")["ok"], false) << "from the spawn";
+    walk_to(c, "bell");
+    send(c, Json{{"t", "bs"}});
+    EXPECT_EQ(last(c, "bsr")["ok"], true);
+    Json hall = landmark("bell_hall");
+    walk(c, hall[0].get<double>(),
+         hall[1].get<double>() + hall[2].get<double>() + DevServer::TOUCH_RANGE + 3.0);
+    send(c, Json{{"t", "be"}, {"n", 40}});
+    EXPECT_EQ(last(c, "ber")["ok"], false) << "ended outside the hall";
+    walk_to(c, "bell");
+    send(c, Json{{"t", "bs"}});
+    clock.advance(30.0);
+    send(c, Json{{"t", "be"}, {"n", 40}});
+    EXPECT_EQ(last(c, "ber")["ok"], true);
+}
+
 TEST_F(DevServerRulesTest, GiftsAreOpenedNearTheBoxWhenReady) {
     Account a = sign_in(SECRET_A);
+    live(a);
     ConnId c = join(a, "main");
     send(c, Json{{"t", "g"}, {"id", 0}});
     EXPECT_EQ(last(c, "gr"), (Json{{"t", "gr"}, {"id", 0}, {"ok", false}, {"amount", 0.0}, {"cd", 0.0}}));
@@ -285,7 +380,9 @@ TEST_F(DevServerRulesTest, GiftsAreOpenedNearTheBoxWhenReady) {
 
 TEST_F(DevServerRulesTest, BellRunIsAskedOnceAndItsEndPaysOnlyAfterAStart) {
     Account a = sign_in(SECRET_A);
+    live(a);
     ConnId c = join(a, "main");
+    walk_to(c, "bell");
     send(c, Json{{"t", "be"}, {"n", 40}});
     EXPECT_EQ(last(c, "ber")["ok"], false);
     send(c, Json{{"t", "bs"}});
@@ -484,7 +581,13 @@ TEST_F(DevServerRulesTest, RewardRequestsTwiceOrFromAfarGainNothing) {
     for (const char* ask : {"pb", "rf", "om"}) send(c, Json{{"t", ask}});
     EXPECT_EQ(money(c), once);
     // a run's score above what its time allows is cut down: 40 after 2 s pays as 4 does
-    ConnId d = join(sign_in(SECRET_B), "main");
+    Account b = sign_in(SECRET_B);
+    server->ws_closed(c);
+    live(a);
+    live(b);
+    c = join(a, "main");
+    ConnId d = join(b, "main");
+    for (ConnId id : {c, d}) walk_to(id, "bell");
     for (auto [id, n] : {std::pair{c, 40}, std::pair{d, 4}}) send(id, Json{{"t", "bs"}});
     clock.advance(2.0);
     for (auto [id, n] : {std::pair{c, 40}, std::pair{d, 4}}) send(id, Json{{"t", "be"}, {"n", n}});

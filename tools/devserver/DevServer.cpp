@@ -143,6 +143,15 @@ bool DevServer::load() {
                                   engine::jreal(engine::jat(row, 1), 0.0),
                                   engine::jreal(engine::jat(row, 2), 0.0)});
             }
+            if (const Json* marks = engine::jobj(*j, "landmarks"))
+                for (auto& [name, row] : marks->items()) {
+                    Landmark l{engine::jreal(engine::jat(&row, 0), NAN),
+                               engine::jreal(engine::jat(&row, 1), NAN),
+                               engine::jreal(engine::jat(&row, 2), -1.0),
+                               int(engine::jint(engine::jat(&row, 3), -1, -1, 1000))};
+                    if (std::isfinite(l.x) && std::isfinite(l.z) && l.r >= 0 && l.r < 1e4 && l.biome >= 0)
+                        _landmarks[name] = l;
+                }
         }
     }
     // The tutorial island's resting coins are the tutorial level's points, in row order, as its world makes
@@ -152,8 +161,9 @@ bool DevServer::load() {
             for (const LevelPoint& pt : lv.points) _tut_spots.push_back(Spot{pt.x, pt.z, pt.type, true, 0});
     if (!_store.open(_opt.data_dir)) return false;
     _scan_analytics();
-    engine::log("devserver", "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu accounts", _proto,
-                _data_ver.c_str(), _main_spots.size(), _gifts.size(), _store.size());
+    engine::log("devserver",
+                "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu landmarks, %zu accounts", _proto,
+                _data_ver.c_str(), _main_spots.size(), _gifts.size(), _landmarks.size(), _store.size());
     return true;
 }
 
@@ -576,6 +586,20 @@ bool DevServer::_near(const Player& p, double x, double z, double r) const {
     return dx * dx + dz * dz <= r * r;
 }
 
+// The live world's rewards are for players of the main level in a main room; the tutorial pays none.
+bool DevServer::_in_live_world(const Player& p, const Room& room) const {
+    return room.zone == "main" && p.game->level != "tutorial";
+}
+
+// A small game pays only where it stands, for a player who can be there: in the live world, within its
+// circle (plus the usual slack) and with its biome unlocked.
+bool DevServer::_at_landmark(const Player& p, const Room& room, const std::string& name) const {
+    auto it = _landmarks.find(name);
+    if (it == _landmarks.end() || !_in_live_world(p, room)) return false;
+    const Landmark& l = it->second;
+    return p.game->is_biome_unlocked(l.biome) && _near(p, l.x, l.z, l.r + TOUCH_RANGE);
+}
+
 void DevServer::ws_message(ConnId id, const std::string& text) {
     auto it = _players.find(id);
     if (it == _players.end()) return;
@@ -653,7 +677,7 @@ void DevServer::_handle(Player& p, const Json& m) {
         if (!id || *id < 0 || *id >= int64_t(_gifts.size())) return;
         auto& gp = _gifts[size_t(*id)];
         // The boxes stand in the live world only; the box is marked pending until this reply.
-        bool open = room.zone == "main" && _near(p, gp[0], gp[2], TOUCH_RANGE);
+        bool open = _in_live_world(p, room) && _near(p, gp[0], gp[2], TOUCH_RANGE);
         double amount = open ? g.open_gift_offline(int(*id)) : 0.0;
         _send(p.conn, Json{{"t", "gr"},
                            {"id", *id},
@@ -661,33 +685,30 @@ void DevServer::_handle(Player& p, const Json& m) {
                            {"amount", amount},
                            {"cd", g.gift_wait(int(*id))}});
     } else if (t == "fc") {
-        bool near =
-            !g.FEST.x || _near(p, *g.FEST.x, g.FEST.z.value_or(0), g.FEST.r.value_or(0) + TOUCH_RANGE);
+        bool near = _in_live_world(p, room) && (!g.FEST.x || _near(p, *g.FEST.x, g.FEST.z.value_or(0),
+                                                                   g.FEST.r.value_or(0) + TOUCH_RANGE));
         double amount = near ? g.open_fest_offline() : 0.0;
         reward("fr", amount, g.fest_wait());
     } else if (t == "pb") {
-        bool near =
-            !g.PIGGY.x || _near(p, *g.PIGGY.x, g.PIGGY.z.value_or(0), g.PIGGY.r.value_or(0) + TOUCH_RANGE);
-        double amount = near ? g.open_piggy_offline() : 0.0;
+        double amount = _at_landmark(p, room, "piggy") ? g.open_piggy_offline() : 0.0;
         reward("pbr", amount, g.piggy_wait());
     } else if (t == "rf") {
-        bool near = !g.RAM.x || _near(p, *g.RAM.x, g.RAM.z.value_or(0), g.RAM.r.value_or(0) + TOUCH_RANGE);
-        double amount = near ? g.open_ram_offline() : 0.0;
+        double amount = _at_landmark(p, room, "ram") ? g.open_ram_offline() : 0.0;
         reward("rfr", amount, g.ram_wait());
     } else if (t == "om") {
-        bool near = !g.ORE.x || _near(p, *g.ORE.x, g.ORE.z.value_or(0), g.ORE.r.value_or(0) + TOUCH_RANGE);
-        double amount = near ? g.open_ore_offline() : 0.0;
+        double amount = _at_landmark(p, room, "ore") ? g.open_ore_offline() : 0.0;
         reward("omr", amount, g.ore_wait());
     } else if (t == "bs") {
         // A run whose end was never reported is over once its time and the grace have passed.
         bool running = p.bell_since >= 0 && now() - p.bell_since <= g.BELL.secs + BELL_GRACE;
-        bool ok = !g.BELL.empty() && g.bell_wait() <= 0 && !running;
+        bool ok = !g.BELL.empty() && g.bell_wait() <= 0 && !running && _at_landmark(p, room, "bell");
         if (ok) p.bell_since = now();
         _send(p.conn, Json{{"t", "bsr"}, {"ok", ok}, {"cd", ok ? 0.0 : g.bell_wait()}});
     } else if (t == "be") {
         auto n = num("n");
         double amount = 0;
-        if (n && p.bell_since >= 0) {
+        // The run is scored in the exchange hall; an end sent from elsewhere pays nothing.
+        if (n && p.bell_since >= 0 && _at_landmark(p, room, "bell_hall")) {
             // A score above two hits a second of the run so far is not believed.
             double elapsed = std::min(now() - p.bell_since, g.BELL.secs + BELL_GRACE);
             int64_t score = std::clamp<int64_t>(*n, 0, int64_t(std::ceil(elapsed * 2.0)));

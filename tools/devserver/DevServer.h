@@ -81,6 +81,11 @@ private:
         double respawn_at = 0;
         int64_t taker = 0;  // sid of the player who took it last
     };
+    // Where a small game is played in the live world: a circle and the biome it stands in.
+    struct Landmark {
+        double x = 0, z = 0, r = 0;
+        int biome = 0;
+    };
     struct Room {
         std::string name, zone;
         std::vector<Spot> spots;
@@ -126,6 +131,8 @@ private:
     engine::Json _profile(const Player& p) const;
     Player* _by_sid(const Room& room, int64_t sid);
     bool _near(const Player& p, double x, double z, double r) const;
+    bool _in_live_world(const Player& p, const Room& room) const;
+    bool _at_landmark(const Player& p, const Room& room, const std::string& name) const;
     void _judge_pose(Player& p, double x, double z);
     void _scan_analytics();
     std::unique_ptr<Game> _make_game(const DevAccount& acc);
@@ -144,6 +151,7 @@ private:
     std::string _data_ver;
     std::vector<Spot> _main_spots, _tut_spots;
     std::vector<std::array<double, 3>> _gifts;
+    std::map<std::string, Landmark> _landmarks;  // an unknown landmark pays nobody
     AccountStore _store;
     std::map<std::string, Room> _rooms;
     std::map<ConnId, Player> _players;
