@@ -688,7 +688,7 @@ void Game::send_outfit() {
 bool Game::buy_chest(int c) {
     if (c < 0 || c >= int(CHESTS.size())) return false;
     const ChestDef& ch = CHESTS[size_t(c)];
-    if (money < ch.cost) return false;
+    if (money < ch.cost || pets_full()) return false;
     _track("chest_buy", {{"chest", ch.name}, {"cost", ch.cost}});
     if (!is_offline()) {
         if (!_net || !_net->is_online()) return false;
@@ -716,7 +716,7 @@ int Game::draw_pet(const ChestDef& chest, double u01) {
 }
 
 void Game::open_chest(int c) {
-    if (chest_count(c) <= 0) return;
+    if (chest_count(c) <= 0 || pets_full()) return;
     if (!is_offline()) {
         _send({{"t", "oc"}, {"c", c}});
         return;

@@ -216,6 +216,10 @@ public:
     static std::string fmt(double n);
 
     // --- pet records ---
+    // The most pets a save or a state record keeps: a chest is neither bought nor opened at it, since the
+    // pet it gives would be lost at the next load.
+    static constexpr size_t MAX_PETS = ServerMessages::MAX_LIST;
+    bool pets_full() const { return pets.size() >= MAX_PETS; }
     int add_pet(int type);
     static std::vector<int> _trim_eq(const std::vector<int>& list);
 

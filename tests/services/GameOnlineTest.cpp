@@ -59,6 +59,15 @@ TEST_F(GameOnline, ChestPurchaseNeedsTheConnection) {
     EXPECT_TRUE(net.sent.empty());
 }
 
+TEST_F(GameOnline, NoChestIsAskedForAtThePetCap) {
+    g.money = 1000;
+    g.chests = {1};
+    for (size_t i = 0; i < Game::MAX_PETS; ++i) g.pets.push_back({int(i) + 1, 0});
+    EXPECT_FALSE(g.buy_chest(0));
+    g.open_chest(0);
+    EXPECT_TRUE(net.sent.empty());
+}
+
 TEST_F(GameOnline, AdminResetsLocalTimersFirst) {
     g.fest_ready_at = g.piggy_ready_at = g.bell_ready_at = 5e9;
     Counter fest;

@@ -230,6 +230,23 @@ TEST_F(GameRules, BuyingAChestOpensItAtOnce) {
     EXPECT_FALSE(g.buy_chest(-1));
 }
 
+TEST_F(GameRules, NoChestIsBoughtOrOpenedAtThePetCap) {
+    g.money = 1000;
+    g.chests = {1};
+    for (size_t i = 0; i + 1 < Game::MAX_PETS; ++i) g.pets.push_back({int(i) + 1, 0});
+    ASSERT_TRUE(g.buy_chest(0));  // the last free place is taken
+    EXPECT_EQ(g.pets.size(), Game::MAX_PETS);
+    const double money = g.money;
+    Counter opened;
+    opened.watch(g.chest_opened);
+    EXPECT_FALSE(g.buy_chest(0));
+    g.open_chest(0);
+    EXPECT_EQ(g.money, money);
+    EXPECT_EQ(g.chest_count(0), 1);
+    EXPECT_EQ(opened.n, 0);
+    EXPECT_EQ(g.pets.size(), Game::MAX_PETS);
+}
+
 TEST_F(GameRules, OpeningAChestWithoutPetsKeepsIt) {
     Json d = gametest::small_economy();
     d["chests"][1]["pets"] = Json::array();

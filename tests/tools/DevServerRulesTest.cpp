@@ -11,6 +11,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
+#include "services/Game.h"
 
 namespace fs = std::filesystem;
 using engine::Json;
@@ -401,6 +402,31 @@ TEST_F(DevServerRulesTest, BellRunIsAskedOnceAndItsEndPaysOnlyAfterAStart) {
     send(c, Json{{"t", "bs"}});
     EXPECT_EQ(last(c, "bsr")["ok"], false);
     EXPECT_GT(engine::jreal(last(c, "bsr"), "cd", 0), 0);
+}
+
+TEST_F(DevServerRulesTest, ChestsAreRefusedAtThePetCapAndNoBoughtPetIsLost) {
+    Account a = sign_in(SECRET_A);
+    Json pets = Json::array();
+    for (size_t i = 0; i + 1 < Game::MAX_PETS; ++i) pets.push_back({int(i) + 1, 0});
+    DevAccount* acc = server->accounts().by_id(a.id);
+    ASSERT_TRUE(acc);
+    acc->progress["p"]["pets"] = pets;
+    acc->progress["p"]["money"] = 1e9;
+    auto pets_of = [&](ConnId c) {
+        return engine::jlen(engine::jarr(engine::jget(last(c, "w"), "st"), "pets"));
+    };
+    ConnId c = join(a);
+    ASSERT_EQ(pets_of(c), Game::MAX_PETS - 1);
+    send(c, Json{{"t", "bc"}, {"c", 0}, {"open", true}});
+    ASSERT_FALSE(last(c, "ocr").is_null());  // the last free place
+    const double paid = money(c);
+    EXPECT_LT(paid, 1e9);
+    send(c, Json{{"t", "bc"}, {"c", 0}, {"open", true}});
+    EXPECT_EQ(count(c, "ocr"), 1u);
+    EXPECT_EQ(money(c), paid);
+    c = join(a);
+    EXPECT_EQ(pets_of(c), Game::MAX_PETS);
+    EXPECT_EQ(money(c), paid);
 }
 
 TEST_F(DevServerRulesTest, MalformedMessagesAreIgnored) {
