@@ -55,8 +55,9 @@ int main() {
         std::string data = (dir / "data").string();
         freopen((dir / "server.log").c_str(), "w", stdout);
         freopen((dir / "server.log").c_str(), "a", stderr);
+        // Every client comes from this one loopback address.
         execl(exe.c_str(), exe.c_str(), "--port", "0", "--port-file", port_file.c_str(), "--data",
-              data.c_str(), (char*)nullptr);
+              data.c_str(), "--max-per-peer", "1000", (char*)nullptr);
         _exit(127);
     }
     auto stop = [&](int code) {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int connect_loopback(uint16_t port) {
+// A connection to the server from 127.0.0.<from> (every 127/8 address is this host's loopback, so each
+// `from` is a peer address of its own). A small receive buffer makes a client that never reads push back
+// on the server soon, instead of after megabytes that the kernel takes.
+int connect_loopback(uint16_t port, int from = 1, int rcvbuf = 0) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && rcvbuf > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &rcvbuf, sizeof rcvbuf);
+    sockaddr_in src{};
+    src.sin_family = AF_INET;
+    src.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + uint32_t(from));
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0) {
+        close(fd);
+        return -1;
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
@@ -114,8 +126,8 @@ std::string ws_frame(const std::string& payload) {
 }
 
 // Opens a play connection by hand and reads the upgrade answer; -1 when refused.
-int ws_open(uint16_t port, const std::string& token) {
-    int fd = connect_loopback(port);
+int ws_open(uint16_t port, const std::string& token, int from = 1, int rcvbuf = 0) {
+    int fd = connect_loopback(port, from, rcvbuf);
     if (fd < 0) return -1;
     std::string req = "GET /v1/play?token=" + token +
                       "&zone=tut&v=999-1 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
@@ -194,8 +206,96 @@ TEST_F(DevServerAbuseTest, AClientThatFloodsAndNeverReadsIsClosedAndOthersAreSer
     EXPECT_NE(log.find("unread (1008)"), std::string::npos);
 }
 
+// True when the server has closed fd (or reset it) within limit_s; false while it stays open.
+bool closed_by_server(int fd, double limit_s) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        char buf[512];
+        if (recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0) return true;
+    }
+    return false;
+}
+
+TEST_F(DevServerAbuseTest, TwentyClientsThatNeverReadStayBoundedTogether) {
+    ASSERT_TRUE(server.start((dir / "data").string()));
+    constexpr int CLIENTS = 20;
+    std::vector<int> fds;
+    for (int i = 0; i < CLIENTS; ++i) {
+        std::string token = sign_in(server.port, "never-reads-device-secret-" + std::to_string(100 + i));
+        ASSERT_FALSE(token.empty());
+        int fd = ws_open(server.port, token, 20 + i, 4096);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+    }
+    // All of them fill their queues at once: a burst of small requests to each in turn, never a read.
+    std::string burst;
+    for (int i = 0; i < 1000; ++i) burst += ws_frame(R"({"t":"pi","c":1})");
+    std::vector<bool> gone(CLIENTS, false);
+    long peak = 0;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::count(gone.begin(), gone.end(), false) > 0 && std::chrono::steady_clock::now() < give_up) {
+        std::vector<pollfd> ready;
+        for (int i = 0; i < CLIENTS; ++i)
+            if (!gone[size_t(i)]) ready.push_back({fds[size_t(i)], POLLOUT, 0});
+        if (poll(ready.data(), ready.size(), 100) <= 0) continue;
+        for (int i = 0, k = 0; i < CLIENTS; ++i) {
+            if (gone[size_t(i)]) continue;
+            const pollfd& p = ready[size_t(k++)];
+            if (p.revents & (POLLERR | POLLHUP)) {
+                gone[size_t(i)] = true;
+            } else if (p.revents & POLLOUT) {
+                ssize_t n = send(p.fd, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                gone[size_t(i)] = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+            }
+        }
+        peak = std::max(peak, process_rss_kb(server.pid()));
+    }
+    for (int fd : fds) close(fd);
+    EXPECT_EQ(std::count(gone.begin(), gone.end(), true), CLIENTS)
+        << "the server kept a client that never reads";
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer keeps freed memory in quarantine, so its figure says nothing here.)
+    EXPECT_LT(peak, 160 * 1024) << "peak " << peak << " kB";
+    std::printf("[test] %d clients that never read: server peak %ld kB\n", CLIENTS, peak);
+#endif
+    std::string other = sign_in(server.port, "honest-device-secret-11111111111111");
+    int fd = ws_open(server.port, other);
+    ASSERT_GE(fd, 0);
+    std::string first =
+        read_until(fd, [](const std::string& got) { return got.find("\"t\":\"w\"") != std::string::npos; });
+    close(fd);
+    EXPECT_NE(first.find("\"t\":\"w\""), std::string::npos);
+}
+
+TEST_F(DevServerAbuseTest, OnePeerAddressHoldsAtMostItsShareOfConnections) {
+    ASSERT_TRUE(server.start((dir / "data").string(), 0, {"--max-per-peer", "8"}));
+    std::vector<int> held;
+    for (int i = 0; i < 12; ++i) {
+        int fd = connect_loopback(server.port, 7);
+        ASSERT_GE(fd, 0);
+        held.push_back(fd);
+    }
+    int refused = 0;
+    for (int fd : held) refused += closed_by_server(fd, 0.5);
+    EXPECT_EQ(refused, 4);
+    // another address is served meanwhile, and the first one again once it lets go
+    EXPECT_EQ(http(server.port, "GET", "/v1/economy").status, 200);
+    for (int fd : held) close(fd);
+    bool served = false;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!served && std::chrono::steady_clock::now() < end) {
+        int fd = connect_loopback(server.port, 7);
+        write_all(fd, "GET /v1/economy HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        served = read_all(fd).starts_with("HTTP/1.1 200");
+        close(fd);
+    }
+    EXPECT_TRUE(served);
+}
+
 TEST_F(DevServerAbuseTest, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
-    ASSERT_TRUE(server.start((dir / "data").string(), 0, {}, 24));
+    ASSERT_TRUE(server.start((dir / "data").string(), 0, {"--max-per-peer", "100"}, 24));
     std::vector<int> held;
     for (int i = 0; i < 40; ++i) {
         int fd = connect_loopback(server.port);  // completes in the backlog even when not accepted

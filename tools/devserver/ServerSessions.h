@@ -31,10 +31,40 @@ namespace transport_detail {
 
 constexpr size_t MAX_REQUEST_BODY = 256 * 1024;
 constexpr size_t MAX_WS_MESSAGE = 64 * 1024;
-// Replies waiting for a peer that does not read; past this the connection is dropped.
+// Replies waiting for a peer that does not read, by what they hold in memory (queued_cost); past this the
+// connection is dropped.
 constexpr size_t MAX_WS_QUEUED = 4 << 20;
 // Out of descriptors, accepting waits this long before it tries again instead of spinning.
 constexpr auto ACCEPT_RETRY = std::chrono::milliseconds(100);
+
+// What one queued reply costs: its string in the queue, and its own heap block past the short-string
+// buffer (the allocator's header, rounded up to its 16-byte step). Most replies are small, so counting their
+// text alone let a queue hold about four times its limit.
+inline size_t queued_cost(const std::string& text) {
+    constexpr size_t SHORT = 15, HEADER = 16, STEP = 16;
+    const size_t heap = text.capacity() > SHORT ? (text.capacity() + 1 + HEADER + STEP - 1) / STEP * STEP : 0;
+    return sizeof(std::string) + heap;
+}
+
+// An accepted connection's place in the count of its peer address, given back when its last owner (the
+// HTTP session, then the websocket session) is gone.
+class PeerSlot {
+public:
+    PeerSlot(std::map<asio::ip::address, int>& peers, asio::ip::address addr) : _peers(peers), _addr(addr) {
+        ++_peers[_addr];
+    }
+    ~PeerSlot() {
+        auto it = _peers.find(_addr);
+        if (it != _peers.end() && --it->second <= 0) _peers.erase(it);
+    }
+    PeerSlot(const PeerSlot&) = delete;
+    PeerSlot& operator=(const PeerSlot&) = delete;
+
+private:
+    std::map<asio::ip::address, int>& _peers;
+    asio::ip::address _addr;
+};
+using PeerRef = std::shared_ptr<PeerSlot>;
 
 struct WsBase {
     virtual ~WsBase() = default;
@@ -49,6 +79,11 @@ struct ServerTransport::Impl {
         : handlers(std::move(h)), acceptor(io), accept_retry(io), tls_ctx(ssl::context::tls_server) {}
 
     Handlers handlers;
+    // Open connections by peer address. Before io: sessions still queued in it give their slots back
+    // when it is destroyed.
+    std::map<asio::ip::address, int> peers;
+    int max_per_peer = DEFAULT_MAX_PER_PEER;
+    bool peer_refused_logged = false;
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::steady_timer accept_retry;
@@ -71,8 +106,8 @@ beast::tcp_stream& lowest(Stream& s) {
 template <class Stream>
 class WsSession : public WsBase, public std::enable_shared_from_this<WsSession<Stream>> {
 public:
-    WsSession(ServerTransport::Impl& owner, ServerTransport::ConnId id, Stream&& s)
-        : _owner(owner), _id(id), _ws(std::move(s)) {}
+    WsSession(ServerTransport::Impl& owner, ServerTransport::ConnId id, Stream&& s, PeerRef peer)
+        : _owner(owner), _id(id), _ws(std::move(s)), _peer(std::move(peer)) {}
 
     void start(http::request<http::string_body> req);
     void send(std::string text) override;
@@ -88,10 +123,11 @@ private:
     ServerTransport::Impl& _owner;
     ServerTransport::ConnId _id;
     websocket::stream<Stream> _ws;
+    PeerRef _peer;
     std::string _target;
     beast::flat_buffer _in;
     std::deque<std::string> _out;
-    size_t _queued = 0;  // bytes in _out
+    size_t _queued = 0;  // queued_cost of _out
     bool _open = false, _writing = false, _closing = false, _close_sent = false, _finished = false;
     bool _dropped = false;
     int _close_code = 1000;
@@ -101,8 +137,8 @@ private:
 template <class Stream>
 class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
 public:
-    HttpSession(ServerTransport::Impl& owner, std::shared_ptr<Stream> s)
-        : _owner(owner), _stream(std::move(s)) {}
+    HttpSession(ServerTransport::Impl& owner, std::shared_ptr<Stream> s, PeerRef peer)
+        : _owner(owner), _stream(std::move(s)), _peer(std::move(peer)) {}
 
     void start();
 
@@ -112,6 +148,7 @@ private:
 
     ServerTransport::Impl& _owner;
     std::shared_ptr<Stream> _stream;
+    PeerRef _peer;
     beast::flat_buffer _buf;
     std::optional<http::request_parser<http::string_body>> _parser;
     std::optional<http::response<http::string_body>> _res;
@@ -120,7 +157,7 @@ private:
 using TlsStream = beast::ssl_stream<beast::tcp_stream>;
 
 // An accepted connection: its HTTP request, then an upgrade to a websocket or one answer.
-void serve_plain(ServerTransport::Impl& owner, std::shared_ptr<beast::tcp_stream> stream);
-void serve_tls(ServerTransport::Impl& owner, std::shared_ptr<TlsStream> stream);
+void serve_plain(ServerTransport::Impl& owner, std::shared_ptr<beast::tcp_stream> stream, PeerRef peer);
+void serve_tls(ServerTransport::Impl& owner, std::shared_ptr<TlsStream> stream, PeerRef peer);
 
 }  // namespace transport_detail

@@ -19,7 +19,7 @@ void HttpSession<Stream>::on_read(beast::error_code ec) {
     if (ec) return;
     auto req = _parser->release();
     if (websocket::is_upgrade(req)) {
-        auto ws = std::make_shared<WsSession<Stream>>(_owner, ++_owner.next_id, std::move(*_stream));
+        auto ws = std::make_shared<WsSession<Stream>>(_owner, ++_owner.next_id, std::move(*_stream), _peer);
         ws->start(std::move(req));
         return;
     }

@@ -24,7 +24,7 @@ void WsSession<Stream>::start(http::request<http::string_body> req) {
 template <class Stream>
 void WsSession<Stream>::send(std::string text) {
     if (!_open || _closing || _dropped) return;
-    _queued += text.size();
+    _queued += queued_cost(text);
     _out.push_back(std::move(text));
     if (_queued > MAX_WS_QUEUED) return drop();
     pump();
@@ -90,7 +90,7 @@ void WsSession<Stream>::pump() {
             self->_queued = 0;
             return;
         }
-        self->_queued -= std::min(self->_queued, self->_out.front().size());
+        self->_queued -= std::min(self->_queued, queued_cost(self->_out.front()));
         self->_out.pop_front();
         self->pump();
     });

@@ -19,16 +19,28 @@ void ServerTransport::Impl::accept() {
             return;
         }
         accept_paused = false;
+        const auto peer_addr = sock.remote_endpoint(ec).address();
+        if (ec) return accept();
+        if (auto it = peers.find(peer_addr); it != peers.end() && it->second >= max_per_peer) {
+            // One address holding every connection would starve everybody else; it waits for its own.
+            if (!peer_refused_logged)
+                engine::log("devserver", "a peer holds %d connections; more from it are closed",
+                            max_per_peer);
+            peer_refused_logged = true;
+            sock.close(ec);
+            return accept();
+        }
+        auto peer = std::make_shared<transport_detail::PeerSlot>(peers, peer_addr);
         sock.set_option(tcp::no_delay(true), ec);
         if (tls) {
             auto s = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(std::move(sock), tls_ctx);
             lowest(*s).expires_after(std::chrono::seconds(15));
-            s->async_handshake(ssl::stream_base::server, [this, s](beast::error_code e) {
+            s->async_handshake(ssl::stream_base::server, [this, s, peer](beast::error_code e) {
                 if (e) return;
-                transport_detail::serve_tls(*this, s);
+                transport_detail::serve_tls(*this, s, peer);
             });
         } else {
-            transport_detail::serve_plain(*this, std::make_shared<beast::tcp_stream>(std::move(sock)));
+            transport_detail::serve_plain(*this, std::make_shared<beast::tcp_stream>(std::move(sock)), peer);
         }
         accept();
     });
@@ -70,6 +82,10 @@ bool ServerTransport::listen(const std::string& host, uint16_t port, const std::
     }
     _impl->accept();
     return true;
+}
+
+void ServerTransport::set_max_per_peer(int n) {
+    _impl->max_per_peer = std::max(1, n);
 }
 
 uint16_t ServerTransport::port() const {

@@ -24,6 +24,7 @@ struct HttpResponseOut {
 class ServerTransport {
 public:
     using ConnId = uint64_t;
+    static constexpr int DEFAULT_MAX_PER_PEER = 32;
     struct Handlers {
         std::function<HttpResponseOut(const HttpRequestIn&)> http;
         // A websocket finished its handshake; target is the request target with its query.
@@ -40,6 +41,9 @@ public:
     bool listen(const std::string& host, uint16_t port, const std::string& cert_file = "",
                 const std::string& key_file = "");
     uint16_t port() const;
+    // Connections one peer address may hold at once (DEFAULT_MAX_PER_PEER unless set); more are closed when
+    // accepted.
+    void set_max_per_peer(int n);
 
     void send(ConnId id, std::string text);
     void close(ConnId id, int code, const std::string& reason = "");

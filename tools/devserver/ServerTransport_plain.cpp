@@ -4,8 +4,8 @@
 
 namespace transport_detail {
 
-void serve_plain(ServerTransport::Impl& owner, std::shared_ptr<beast::tcp_stream> stream) {
-    std::make_shared<HttpSession<beast::tcp_stream>>(owner, std::move(stream))->start();
+void serve_plain(ServerTransport::Impl& owner, std::shared_ptr<beast::tcp_stream> stream, PeerRef peer) {
+    std::make_shared<HttpSession<beast::tcp_stream>>(owner, std::move(stream), std::move(peer))->start();
 }
 
 }  // namespace transport_detail

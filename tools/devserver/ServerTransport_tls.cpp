@@ -3,8 +3,8 @@
 
 namespace transport_detail {
 
-void serve_tls(ServerTransport::Impl& owner, std::shared_ptr<TlsStream> stream) {
-    std::make_shared<HttpSession<TlsStream>>(owner, std::move(stream))->start();
+void serve_tls(ServerTransport::Impl& owner, std::shared_ptr<TlsStream> stream, PeerRef peer) {
+    std::make_shared<HttpSession<TlsStream>>(owner, std::move(stream), std::move(peer))->start();
 }
 
 }  // namespace transport_detail

@@ -1,7 +1,7 @@
 // quillory-devserver: a local stand-in for the game server on a loopback port.
 //   --port N (0 = a free port)  --port-file F (the chosen port is written there)  --data DIR
 //   [--host 127.0.0.1] [--tls-cert PEM --tls-key PEM] [--admins FILE] [--admin-all]
-//   [--economy F] [--coin-points F]
+//   [--economy F] [--coin-points F] [--max-per-peer N]
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +24,7 @@ int usage() {
     std::fprintf(
         stderr,
         "usage: quillory-devserver --port N --data DIR [--port-file F] [--host H] [--tls-cert F --tls-key F]"
-        " [--admins FILE] [--admin-all] [--economy F] [--coin-points F]\n");
+        " [--admins FILE] [--admin-all] [--economy F] [--coin-points F] [--max-per-peer N]\n");
     return 2;
 }
 
@@ -33,7 +33,7 @@ int usage() {
 int main(int argc, char** argv) {
     DevServer::Options opt;
     std::string host = "127.0.0.1", port_file, cert, key;
-    long port = -1;
+    long port = -1, max_per_peer = ServerTransport::DEFAULT_MAX_PER_PEER;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -57,11 +57,14 @@ int main(int argc, char** argv) {
             opt.econ_path = next();
         else if (a == "--coin-points")
             opt.points_path = next();
+        else if (a == "--max-per-peer")
+            max_per_peer = long(engine::parse_int(next()).value_or(0));
         else
             return usage();
     }
     if (port < 0 || port > 65535 || opt.data_dir.empty()) return usage();
     if (cert.empty() != key.empty()) return usage();
+    if (max_per_peer < 1 || max_per_peer > 1000000) return usage();
 
     DevServer server(opt);
     if (!server.load()) return 1;
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     tp = &transport;
     server.send_text = [tp](ServerTransport::ConnId id, std::string text) { tp->send(id, std::move(text)); };
     server.close_conn = [tp](ServerTransport::ConnId id, int code) { tp->close(id, code); };
+    transport.set_max_per_peer(int(max_per_peer));
     if (!transport.listen(host, uint16_t(port), cert, key)) return 1;
     uint16_t bound = transport.port();
     if (!port_file.empty() && !engine::write_atomic(port_file, std::to_string(bound))) {
