@@ -15,6 +15,7 @@
 
 #include "ProcessStats.h"
 #include "ServerProcess.h"
+#include "ServerTransport.h"
 #include "engine/core/Json.h"
 
 using engine::Json;
@@ -206,15 +207,16 @@ TEST_F(DevServerAbuseTest, AClientThatFloodsAndNeverReadsIsClosedAndOthersAreSer
     EXPECT_NE(log.find("unread (1008)"), std::string::npos);
 }
 
-// True when the server has closed fd (or reset it) within limit_s; false while it stays open.
+// True when the server has closed fd (or reset it) within limit_s (looked at once when 0); false while it
+// stays open.
 bool closed_by_server(int fd, double limit_s) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit_s);
-    while (std::chrono::steady_clock::now() < end) {
+    do {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
+        if (poll(&p, 1, limit_s > 0 ? 50 : 0) <= 0) continue;
         char buf[512];
         if (recv(fd, buf, sizeof buf, MSG_DONTWAIT) <= 0) return true;
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return false;
 }
 
@@ -292,6 +294,36 @@ TEST_F(DevServerAbuseTest, OnePeerAddressHoldsAtMostItsShareOfConnections) {
         close(fd);
     }
     EXPECT_TRUE(served);
+}
+
+TEST_F(DevServerAbuseTest, IdleConnectionsFromOneProcessDoNotStarveSignIns) {
+    ASSERT_TRUE(server.start((dir / "data").string()));
+    // Two thousand connections that never send a byte, all from one address.
+    std::vector<int> idle;
+    for (int i = 0; i < 2000; ++i) {
+        int fd = connect_loopback(server.port, 9);
+        if (fd >= 0) idle.push_back(fd);
+    }
+    ASSERT_GE(idle.size(), 1900u);
+    auto t0 = std::chrono::steady_clock::now();
+    int answered = 0;
+    for (int i = 0; i < 12; ++i)
+        answered += !sign_in(server.port, "starved-device-secret-" + std::to_string(1000 + i)).empty();
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(answered, 12);
+    EXPECT_LT(took, 5.0);
+    // the few the server kept waiting for a request are given up within its wait for headers
+    int still_open = 0;
+    for (int fd : idle) still_open += !closed_by_server(fd, 0.0);
+    EXPECT_LE(still_open, ServerTransport::DEFAULT_MAX_PER_PEER);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    int open_later = 0;
+    for (int fd : idle) {
+        double left = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        open_later += !closed_by_server(fd, std::max(0.0, left));
+    }
+    EXPECT_EQ(open_later, 0);
+    for (int fd : idle) close(fd);
 }
 
 TEST_F(DevServerAbuseTest, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {

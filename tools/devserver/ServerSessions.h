@@ -30,6 +30,10 @@ using tcp = asio::ip::tcp;
 namespace transport_detail {
 
 constexpr size_t MAX_REQUEST_BODY = 256 * 1024;
+// A request's headers must arrive this soon after the connection (or the TLS handshake); its body then has
+// REQUEST_WAIT. Idle connections are given up early, so they cannot hold the server's places for long.
+constexpr auto HEADER_WAIT = std::chrono::seconds(5);
+constexpr auto REQUEST_WAIT = std::chrono::seconds(30);
 constexpr size_t MAX_WS_MESSAGE = 64 * 1024;
 // Replies waiting for a peer that does not read, by what they hold in memory (queued_cost); past this the
 // connection is dropped.
@@ -143,6 +147,7 @@ public:
     void start();
 
 private:
+    void on_header(beast::error_code ec);
     void on_read(beast::error_code ec);
     void respond(HttpResponseOut out);
 

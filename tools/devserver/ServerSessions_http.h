@@ -6,11 +6,20 @@ namespace transport_detail {
 
 template <class Stream>
 void HttpSession<Stream>::start() {
-    lowest(*_stream).expires_after(std::chrono::seconds(30));
+    lowest(*_stream).expires_after(HEADER_WAIT);
     _parser.emplace();
     _parser->body_limit(MAX_REQUEST_BODY);
     auto self = this->shared_from_this();
-    http::async_read(*_stream, _buf, *_parser, [self](beast::error_code ec, size_t) { self->on_read(ec); });
+    http::async_read_header(*_stream, _buf, *_parser,
+                            [self](beast::error_code ec, size_t) { self->on_header(ec); });
+}
+
+template <class Stream>
+void HttpSession<Stream>::on_header(beast::error_code ec) {
+    if (ec) return on_read(ec);
+    lowest(*_stream).expires_after(REQUEST_WAIT);
+    auto self = this->shared_from_this();
+    http::async_read(*_stream, _buf, *_parser, [self](beast::error_code e, size_t) { self->on_read(e); });
 }
 
 template <class Stream>

@@ -34,7 +34,7 @@ void ServerTransport::Impl::accept() {
         sock.set_option(tcp::no_delay(true), ec);
         if (tls) {
             auto s = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(std::move(sock), tls_ctx);
-            lowest(*s).expires_after(std::chrono::seconds(15));
+            lowest(*s).expires_after(transport_detail::HEADER_WAIT);
             s->async_handshake(ssl::stream_base::server, [this, s, peer](beast::error_code e) {
                 if (e) return;
                 transport_detail::serve_tls(*this, s, peer);
