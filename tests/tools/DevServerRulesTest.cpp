@@ -209,6 +209,31 @@ TEST_F(DevServerRulesTest, ClaimsAreJudgedBySpotRangeLifeRateAndCapacity) {
     EXPECT_EQ(last(c2, "s")["b"][0], 10);
 }
 
+TEST_F(DevServerRulesTest, OnlyAChangeOfStateIsToldAndStored) {
+    Account a = sign_in(SECRET_A);
+    make_admin(a);
+    ConnId c = join(a);
+    DevAccount* acc = server->accounts().by_id(a.id);
+    ASSERT_TRUE(acc);
+    walk(c, 0, 0);
+    send(c, Json{{"t", "pi"}, {"c", 5}});
+    send(c, Json{{"t", "d"}});  // nothing to sell
+    EXPECT_EQ(count(c, "st"), 0u);
+    // a claim fills the backpack: the snapshot tells it, the store keeps it
+    send(c, Json{{"t", "u"}, {"p", {{1, 1}}}});
+    EXPECT_EQ(snapshot(c), (Json{{1, 1}}));
+    EXPECT_EQ(count(c, "st"), 0u);
+    EXPECT_EQ(engine::jget(engine::jget(acc->progress, "p"), "bag")->at(0), 1);
+    // an action that changes the state is told once
+    send(c, Json{{"t", "adm"}, {"op", "money"}, {"amount", 500.0}});
+    send(c, Json{{"t", "b"}, {"id", "magnet"}, {"tier", 0}});
+    EXPECT_EQ(count(c, "st"), 2u);
+    EXPECT_EQ(last(c, "st")["st"]["magnet"], 0);
+    EXPECT_EQ(engine::jget(engine::jget(acc->progress, "p"), "magnet")->get<int>(), 0);
+    send(c, Json{{"t", "b"}, {"id", "magnet"}, {"tier", 0}});  // owned already: refused
+    EXPECT_EQ(count(c, "st"), 2u);
+}
+
 TEST_F(DevServerRulesTest, AdminMessagesNeedTheServersRole) {
     Account a = sign_in(SECRET_A);
     ConnId c = join(a);

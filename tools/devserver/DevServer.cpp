@@ -464,6 +464,10 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
     p.pull_at = now();
     p.judged_at = now();
 
+    Player* pp = &p;  // the game and its connections go with the player
+    for (engine::Signal<>* changed :
+         {&g.wallet_changed, &g.stats_changed, &g.biomes_changed, &g.profile_reset})
+        changed->connect([pp] { ++pp->revision; });
     ConnId conn = id;
     g.level_switch.connect([this, conn](std::string level, bool) {
         auto it = _players.find(conn);
@@ -508,6 +512,7 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
     p.last_look = _look(p);
     p.last_magnet = g.magnet;
     p.last_bag = g.bag_tier;
+    p.told_revision = p.revision;
     _to_room(room, Json{{"t", "j"}, {"p", _player_info(p)}}, id);
     room.members.insert(id);
     _send_blocks(p);
@@ -630,7 +635,10 @@ void DevServer::_claim(Player& p, Room& room, int64_t spot, int64_t seq) {
         if (alive && in_range && open && room_in_bag && p.pull_budget >= 1.0) {
             p.pull_budget -= 1.0;
             double value = g.coin_value(s.type);
+            const uint64_t revision = p.revision;
             g.add_to_bag(value, int(value));
+            p.revision = revision;
+            p.claims_unsaved = true;
             s.respawn_at = t + g.coin_respawn();
             s.taker = p.sid;
             room.ghosts.push_back({p.sid, spot});
@@ -823,31 +831,38 @@ void DevServer::_handle(Player& p, const Json& m) {
 }
 
 void DevServer::_after_action(Player& p) {
+    const bool changed = p.revision != p.told_revision;
+    if (changed) {
+        p.told_revision = p.revision;
+        _tell_changes(p);
+    }
+    if (changed || p.claims_unsaved) _save_progress(p);
+    p.claims_unsaved = false;
+}
+
+void DevServer::_tell_changes(Player& p) {
     Game& g = *p.game;
     Json st = g.state_record();
     Json key = state_key(st);
     if (key != p.last_state) {
         p.last_state = key;
         _send(p.conn, Json{{"t", "st"}, {"st", st}});
-        _save_progress(p);
     }
     auto rit = _rooms.find(p.room);
-    if (rit != _rooms.end()) {
-        if (g.magnet != p.last_magnet) {
-            p.last_magnet = g.magnet;
-            _to_room(rit->second, Json{{"t", "mg"}, {"sid", p.sid}, {"m", g.magnet}}, p.conn);
-        }
-        if (g.bag_tier != p.last_bag) {
-            p.last_bag = g.bag_tier;
-            _to_room(rit->second, Json{{"t", "bg"}, {"sid", p.sid}, {"b", g.bag_tier}}, p.conn);
-        }
-        Json look = _look(p);
-        if (look != p.last_look) {
-            p.last_look = look;
-            _to_room(rit->second, Json{{"t", "lk"}, {"sid", p.sid}, {"k", look}}, p.conn);
-        }
+    if (rit == _rooms.end()) return;
+    if (g.magnet != p.last_magnet) {
+        p.last_magnet = g.magnet;
+        _to_room(rit->second, Json{{"t", "mg"}, {"sid", p.sid}, {"m", g.magnet}}, p.conn);
     }
-    if (p.bag_dirty) _save_progress(p);
+    if (g.bag_tier != p.last_bag) {
+        p.last_bag = g.bag_tier;
+        _to_room(rit->second, Json{{"t", "bg"}, {"sid", p.sid}, {"b", g.bag_tier}}, p.conn);
+    }
+    Json look = _look(p);
+    if (look != p.last_look) {
+        p.last_look = look;
+        _to_room(rit->second, Json{{"t", "lk"}, {"sid", p.sid}, {"k", look}}, p.conn);
+    }
 }
 
 void DevServer::tick() {

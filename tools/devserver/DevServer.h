@@ -110,6 +110,10 @@ private:
         double bell_since = -1;
         engine::Json last_state, last_look;
         int last_magnet = -2, last_bag = -2;
+        // Changes of the rule core's state, counted by its notifications, and the count last told; a message
+        // that changed nothing (a pose, a ping) costs the same whatever the player owns.
+        uint64_t revision = 0, told_revision = 0;
+        bool claims_unsaved = false;  // claims fill the backpack without counting (the snapshots carry it)
     };
 
     HttpResponseOut _capture(const engine::Json& body);
@@ -124,6 +128,7 @@ private:
     void _handle(Player& p, const engine::Json& m);
     void _claim(Player& p, Room& room, int64_t spot, int64_t seq);
     void _after_action(Player& p);
+    void _tell_changes(Player& p);
     void _save_progress(Player& p);
     void _send_blocks(Player& p);
     engine::Json _player_info(const Player& p) const;
