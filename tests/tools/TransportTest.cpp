@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ServerProcess.h"
 #include "ServerTransport.h"
 #include "engine/net/WebSocket.h"
 
@@ -33,6 +34,28 @@ struct Loop {
         return false;
     }
 };
+
+TEST(ServerTransportListen, PlainTextOnlyOnLoopback) {
+    // Only loopback addresses are ever bound here: the others are refused before any socket is opened.
+    struct Case {
+        const char* host;
+        bool tls, ok;
+    };
+    for (const Case& k : std::vector<Case>{{"127.0.0.1", false, true},
+                                           {"127.0.0.1", true, true},
+                                           {"0.0.0.0", false, false},
+                                           {"::", false, false},
+                                           {"192.0.2.1", false, false},
+                                           {"localhost", false, false}}) {
+        Loop l;
+        const std::string cert = k.tls ? fixture("selfsigned-cert.pem") : "";
+        const std::string key = k.tls ? fixture("selfsigned-key.pem") : "";
+        EXPECT_EQ(l.server.listen(k.host, 0, cert, key), k.ok) << k.host << (k.tls ? " with TLS" : "");
+        if (!k.ok) {
+            EXPECT_EQ(l.server.port(), 0) << k.host;
+        }
+    }
+}
 
 TEST(WebSocketTransport, TextFramesBothWaysAndCloseCode) {
     Loop l;

@@ -58,6 +58,17 @@ ServerTransport::~ServerTransport() {
 bool ServerTransport::listen(const std::string& host, uint16_t port, const std::string& cert_file,
                              const std::string& key_file) {
     beast::error_code ec;
+    auto addr = asio::ip::make_address(host, ec);
+    if (ec) {
+        engine::log("devserver", "not an address: %s", host.c_str());
+        return false;
+    }
+    // Sign-ins and tokens in plain text stay on this machine.
+    if (!addr.is_loopback() && cert_file.empty()) {
+        engine::log("devserver", "plain text is served on loopback only: %s needs --tls-cert and --tls-key",
+                    host.c_str());
+        return false;
+    }
     if (!cert_file.empty()) {
         _impl->tls_ctx.use_certificate_chain_file(cert_file, ec);
         if (!ec) _impl->tls_ctx.use_private_key_file(key_file, ssl::context::pem, ec);
@@ -67,8 +78,6 @@ bool ServerTransport::listen(const std::string& host, uint16_t port, const std::
         }
         _impl->tls = true;
     }
-    auto addr = asio::ip::make_address(host, ec);
-    if (ec) return false;
     tcp::endpoint ep(addr, port);
     auto& a = _impl->acceptor;
     a.open(ep.protocol(), ec);

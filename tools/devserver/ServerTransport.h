@@ -37,7 +37,8 @@ public:
     explicit ServerTransport(Handlers handlers);
     ~ServerTransport();
 
-    // host "127.0.0.1"; port 0 picks a free one. cert_file/key_file (PEM) switch on TLS. False on failure.
+    // host "127.0.0.1"; port 0 picks a free one. cert_file/key_file (PEM) switch on TLS, which a host other
+    // than a loopback address needs. False on failure.
     bool listen(const std::string& host, uint16_t port, const std::string& cert_file = "",
                 const std::string& key_file = "");
     uint16_t port() const;
