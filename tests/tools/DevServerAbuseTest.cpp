@@ -364,7 +364,8 @@ TEST_F(DevServerAbuseTest, HttpManners) {
              {"POST", "/v1/auth/guest", "{" + big + "}", "", 413, nullptr},
              {"GET", "/v1/auth/guest", "", "", 405, "POST"},
              {"DELETE", "/v1/economy", "", "", 405, "GET"},
-             {"PUT", "/v1/me", "{}", "Bearer " + token, 405, "GET, DELETE"},
+             {"PUT", "/v1/me", "{}", "Bearer " + token, 405, "GET, HEAD, DELETE"},
+             {"HEAD", "/v1/auth/guest", "", "", 405, "POST"},
              {"GET", "/v1/nowhere", "", "", 404, nullptr},
              {"GET", "/v1/me", "", "bearer " + token, 200, nullptr},
              {"GET", "/v1/me", "", "BEARER " + token, 200, nullptr},
@@ -375,6 +376,39 @@ TEST_F(DevServerAbuseTest, HttpManners) {
         if (k.allow) {
             EXPECT_NE(r.head.find(std::string("Allow: ") + k.allow), std::string::npos) << r.head;
         }
+    }
+    // HEAD where GET is taken: the GET's status and length, no body
+    for (auto [path, auth] :
+         {std::pair<std::string, std::string>{"/v1/economy", ""}, {"/v1/me", "Bearer " + token}}) {
+        HttpReply get = http(port, "GET", path, "", auth), head = http(port, "HEAD", path, "", auth);
+        EXPECT_EQ(head.status, 200) << path;
+        EXPECT_TRUE(head.body.empty()) << path;
+        EXPECT_NE(head.head.find("Content-Length: " + std::to_string(get.body.size())), std::string::npos)
+            << head.head;
+    }
+    // headers past 8 KiB answer 431, small ones are read
+    for (auto [size, status] : {std::pair{200, 200}, std::pair{20000, 431}}) {
+        int fd = connect_loopback(port);
+        write_all(fd, "GET /v1/economy HTTP/1.1\r\nHost: x\r\nX-Pad: " + std::string(size_t(size), 'a') +
+                          "\r\nConnection: close\r\n\r\n");
+        std::string text = read_all(fd);
+        close(fd);
+        EXPECT_TRUE(text.starts_with("HTTP/1.1 " + std::to_string(status)))
+            << size << ": " << text.substr(0, 40);
+    }
+    // a websocket upgrade is taken on the play path only
+    for (auto [path, ok] :
+         {std::pair{"/v1/me", false}, std::pair{"/economy", false}, std::pair{"/play", true}}) {
+        int fd = connect_loopback(port);
+        write_all(fd, std::string("GET ") + path + "?token=" + token +
+                          "&zone=tut&v=999-1 HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                          "Sec-WebSocket-Version: 13\r\n\r\n");
+        std::string text =
+            read_until(fd, [](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; });
+        close(fd);
+        EXPECT_TRUE(text.starts_with(ok ? "HTTP/1.1 101" : "HTTP/1.1 404"))
+            << path << ": " << text.substr(0, 40);
     }
 }
 

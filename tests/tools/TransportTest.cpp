@@ -20,7 +20,8 @@ struct Loop {
                             },
                             [this](ServerTransport::ConnId id, const std::string&) { conn = id; },
                             [this](ServerTransport::ConnId, std::string t) { got.push_back(std::move(t)); },
-                            [this](ServerTransport::ConnId) { ++closed; }}};
+                            [this](ServerTransport::ConnId) { ++closed; },
+                            {}}};
 
     template <class Done>
     bool run(engine::WebSocket& ws, Done done) {

@@ -49,16 +49,17 @@ std::map<std::string, std::string> query_of(const std::string& target) {
     return out;
 }
 
-// The methods each known path answers ("A, B" as an Allow header lists them); null for unknown paths.
+// The methods each known path answers ("A, B" as an Allow header lists them); null for unknown paths. The
+// transport answers HEAD as GET.
 const char* allowed_methods(const std::string& path) {
     static const std::pair<const char*, const char*> ROUTES[] = {
         {"/auth/guest", "POST"},
-        {"/economy", "GET"},
+        {"/economy", "GET, HEAD"},
         {"/batch", "POST"},
         {"/batch/", "POST"},
         {"/auth/solana/challenge", "POST"},
         {"/auth/solana/verify", "POST"},
-        {"/me", "GET, DELETE"},
+        {"/me", "GET, HEAD, DELETE"},
         {"/me/name", "POST"},
         {"/me/name/reroll", "POST"},
         {"/me/avatar/reroll", "POST"},
@@ -106,6 +107,11 @@ Json state_key(const Json& st) {
 }
 
 }  // namespace
+
+bool DevServer::is_play_target(const std::string& target) {
+    const std::string path = target.substr(0, target.find('?'));
+    return path == "/play" || path == "/v1/play";
+}
 
 DevServer::DevServer(Options opt) : _opt(std::move(opt)) {}
 

@@ -56,6 +56,8 @@ public:
     std::function<void(ConnId, int code)> close_conn;
 
     HttpResponseOut http(const HttpRequestIn& req);
+    // The play connection's path, with or without the API's "/v1"; a websocket upgrade elsewhere is refused.
+    static bool is_play_target(const std::string& target);
     void ws_open(ConnId id, const std::string& target);
     void ws_message(ConnId id, const std::string& text);
     void ws_closed(ConnId id);

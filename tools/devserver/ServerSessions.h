@@ -30,6 +30,8 @@ using tcp = asio::ip::tcp;
 namespace transport_detail {
 
 constexpr size_t MAX_REQUEST_BODY = 256 * 1024;
+// A request line and headers above this answer 431.
+constexpr size_t MAX_REQUEST_HEADER = 8 * 1024;
 // A request's headers must arrive this soon after the connection (or the TLS handshake); its body then has
 // REQUEST_WAIT. Idle connections are given up early, so they cannot hold the server's places for long.
 constexpr auto HEADER_WAIT = std::chrono::seconds(5);
@@ -149,7 +151,7 @@ public:
 private:
     void on_header(beast::error_code ec);
     void on_read(beast::error_code ec);
-    void respond(HttpResponseOut out);
+    void respond(HttpResponseOut out, bool head = false);
 
     ServerTransport::Impl& _owner;
     std::shared_ptr<Stream> _stream;

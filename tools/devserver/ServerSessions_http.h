@@ -8,6 +8,7 @@ template <class Stream>
 void HttpSession<Stream>::start() {
     lowest(*_stream).expires_after(HEADER_WAIT);
     _parser.emplace();
+    _parser->header_limit(MAX_REQUEST_HEADER);
     _parser->body_limit(MAX_REQUEST_BODY);
     auto self = this->shared_from_this();
     http::async_read_header(*_stream, _buf, *_parser,
@@ -16,6 +17,8 @@ void HttpSession<Stream>::start() {
 
 template <class Stream>
 void HttpSession<Stream>::on_header(beast::error_code ec) {
+    if (ec == http::error::header_limit)
+        return respond(HttpResponseOut(431, R"({"error":"headers_too_large"})"));
     if (ec) return on_read(ec);
     lowest(*_stream).expires_after(REQUEST_WAIT);
     auto self = this->shared_from_this();
@@ -28,12 +31,15 @@ void HttpSession<Stream>::on_read(beast::error_code ec) {
     if (ec) return;
     auto req = _parser->release();
     if (websocket::is_upgrade(req)) {
+        if (_owner.handlers.ws_target_ok && !_owner.handlers.ws_target_ok(std::string(req.target())))
+            return respond(HttpResponseOut(404, R"({"error":"not_found"})"));
         auto ws = std::make_shared<WsSession<Stream>>(_owner, ++_owner.next_id, std::move(*_stream), _peer);
         ws->start(std::move(req));
         return;
     }
     HttpRequestIn in;
-    in.method = std::string(req.method_string());
+    const bool head = req.method() == http::verb::head;
+    in.method = head ? "GET" : std::string(req.method_string());
     in.target = std::string(req.target());
     in.authorization = std::string(req[http::field::authorization]);
     in.body = std::move(req.body());
@@ -44,11 +50,11 @@ void HttpSession<Stream>::on_read(beast::error_code ec) {
         engine::log("devserver", "handler error: %s", e.what());
         out = HttpResponseOut(500, R"({"error":"internal"})");
     }
-    respond(std::move(out));
+    respond(std::move(out), head);
 }
 
 template <class Stream>
-void HttpSession<Stream>::respond(HttpResponseOut out) {
+void HttpSession<Stream>::respond(HttpResponseOut out, bool head) {
     _res.emplace();
     _res->version(11);
     _res->result(unsigned(out.status));
@@ -60,6 +66,7 @@ void HttpSession<Stream>::respond(HttpResponseOut out) {
     if (!out.allow.empty()) _res->set(http::field::allow, out.allow);
     _res->keep_alive(false);
     _res->prepare_payload();
+    if (head) _res->body().clear();  // the length stays the one a GET would have had
     auto self = this->shared_from_this();
     http::async_write(*_stream, *_res, [self](beast::error_code, size_t) {
         beast::error_code e2;

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in server's sockets: one listener answering plain HTTP requests and websocket upgrades (TLS when
-// a certificate is given), all on one thread. The Beast code stays in ServerTransport.cpp.
+// a certificate is given), all on one thread. A HEAD request is answered as its GET without the body. The
+// Beast code stays in ServerTransport.cpp.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ public:
         std::function<void(ConnId, std::string text)> ws_message;
         // Called once per opened connection, however it ended.
         std::function<void(ConnId)> ws_closed;
+        // Whether a websocket upgrade to this target is taken (every one when unset); others answer 404.
+        std::function<bool(const std::string& target)> ws_target_ok;
     };
 
     explicit ServerTransport(Handlers handlers);

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
         [&](ServerTransport::ConnId id, const std::string& target) { server.ws_open(id, target); },
         [&](ServerTransport::ConnId id, std::string text) { server.ws_message(id, text); },
         [&](ServerTransport::ConnId id) { server.ws_closed(id); },
+        [](const std::string& target) { return DevServer::is_play_target(target); },
     });
     tp = &transport;
     server.send_text = [tp](ServerTransport::ConnId id, std::string text) { tp->send(id, std::move(text)); };
