@@ -618,7 +618,10 @@ TEST_F(DevServerRulesTest, ARebirthFreesTheCoinsThatPlayerTookInTheRoom) {
 }
 
 TEST_F(DevServerRulesTest, RewardRequestsTwiceOrFromAfarGainNothing) {
-    Account a = sign_in(SECRET_A);
+    // A player of the live world with every biome open, far from every box and small game.
+    Account a = sign_in(SECRET_A), b = sign_in(SECRET_B);
+    live(a);
+    live(b);
     ConnId c = join(a, "main");
     walk(c, 60, 60);
     send(c, Json{{"t", "g"}, {"id", 0}});
@@ -627,16 +630,21 @@ TEST_F(DevServerRulesTest, RewardRequestsTwiceOrFromAfarGainNothing) {
     EXPECT_EQ(last(c, "gr")["ok"], false);
     EXPECT_EQ(last(c, "fr")["ok"], false);
     EXPECT_EQ(last(c, "ber")["ok"], false);
-    for (const char* ask : {"pb", "rf", "om"}) send(c, Json{{"t", ask}});
-    double once = money(c);
-    for (const char* ask : {"pb", "rf", "om"}) send(c, Json{{"t", ask}});
+    for (const auto& [ask, reply] : {std::pair{"pb", "pbr"}, std::pair{"rf", "rfr"}, std::pair{"om", "omr"}}) {
+        send(c, Json{{"t", ask}});
+        EXPECT_EQ(last(c, reply)["ok"], false) << ask;
+    }
+    EXPECT_EQ(money(c), 0.0);
+    // asked twice where it stands, a small game pays once
+    walk_to(c, "piggy");
+    send(c, Json{{"t", "pb"}});
+    EXPECT_EQ(last(c, "pbr")["ok"], true);
+    const double once = money(c);
+    EXPECT_GT(once, 0.0);
+    send(c, Json{{"t", "pb"}});
+    EXPECT_EQ(last(c, "pbr")["ok"], false);
     EXPECT_EQ(money(c), once);
     // a run's score above what its time allows is cut down: 40 after 2 s pays as 4 does
-    Account b = sign_in(SECRET_B);
-    server->ws_closed(c);
-    live(a);
-    live(b);
-    c = join(a, "main");
     ConnId d = join(b, "main");
     for (ConnId id : {c, d}) walk_to(id, "bell");
     for (auto [id, n] : {std::pair{c, 40}, std::pair{d, 4}}) send(id, Json{{"t", "bs"}});
