@@ -151,6 +151,17 @@ int ws_open(uint16_t port, const std::string& token, int from = 1, int rcvbuf = 
     return fd;
 }
 
+// A new player signs in and its play connection gets the welcome.
+bool welcomed(uint16_t port, const std::string& secret) {
+    std::string token = sign_in(port, secret);
+    int fd = token.empty() ? -1 : ws_open(port, token);
+    if (fd < 0) return false;
+    std::string first =
+        read_until(fd, [](const std::string& got) { return got.find("\"t\":\"w\"") != std::string::npos; });
+    close(fd);
+    return first.find("\"t\":\"w\"") != std::string::npos;
+}
+
 class DevServerAbuseTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -194,15 +205,8 @@ TEST_F(DevServerAbuseTest, AClientThatFloodsAndNeverReadsIsClosedAndOthersAreSer
     EXPECT_TRUE(closed) << "the server kept a client that never reads";
     // Queued replies are bounded, so the server never grew far past its idle size.
     EXPECT_LT(peak - idle, 64 * 1024) << "idle " << idle << " kB, peak " << peak << " kB";
-    // Another player is still welcomed.
-    std::string other = sign_in(server.port, "honest-device-secret-11111111111111");
-    ASSERT_FALSE(other.empty());
-    int fd2 = ws_open(server.port, other);
-    ASSERT_GE(fd2, 0);
-    std::string first =
-        read_until(fd2, [](const std::string& got) { return got.find("\"t\":\"w\"") != std::string::npos; });
-    close(fd2);
-    EXPECT_NE(first.find("\"t\":\"w\""), std::string::npos);
+    EXPECT_TRUE(welcomed(server.port, "honest-device-secret-11111111111111"))
+        << "another player is not served";
     std::string log = engine::read_file((dir / "data" / "server.log").string()).value_or("");
     EXPECT_NE(log.find("unread (1008)"), std::string::npos);
 }
@@ -262,13 +266,8 @@ TEST_F(DevServerAbuseTest, TwentyClientsThatNeverReadStayBoundedTogether) {
     EXPECT_LT(peak, 160 * 1024) << "peak " << peak << " kB";
     std::printf("[test] %d clients that never read: server peak %ld kB\n", CLIENTS, peak);
 #endif
-    std::string other = sign_in(server.port, "honest-device-secret-11111111111111");
-    int fd = ws_open(server.port, other);
-    ASSERT_GE(fd, 0);
-    std::string first =
-        read_until(fd, [](const std::string& got) { return got.find("\"t\":\"w\"") != std::string::npos; });
-    close(fd);
-    EXPECT_NE(first.find("\"t\":\"w\""), std::string::npos);
+    EXPECT_TRUE(welcomed(server.port, "honest-device-secret-11111111111111"))
+        << "another player is not served";
 }
 
 TEST_F(DevServerAbuseTest, OnePeerAddressHoldsAtMostItsShareOfConnections) {
