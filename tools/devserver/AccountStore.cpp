@@ -44,6 +44,11 @@ public:
         return rc == SQLITE_DONE;
     }
     bool row() { return sqlite3_step(_s) == SQLITE_ROW; }
+    // Ready to be bound and stepped again after rows were read.
+    void reset() {
+        sqlite3_reset(_s);
+        sqlite3_clear_bindings(_s);
+    }
     std::string col_text(int i) const {
         const unsigned char* t = sqlite3_column_text(_s, i);
         return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(_s, i))) : "";
@@ -71,6 +76,27 @@ void read_blocks(const Json* b, std::set<std::string>& out) {
         if (const Json* x = engine::jat(b, i); x && x->is_string()) out.insert(x->get<std::string>());
 }
 
+constexpr const char* ACCOUNT_COLUMNS =
+    "id, secret_hash, name, name_source, custom_name, avatar, joined, identities, progress, blocks, country";
+
+// One row selected with ACCOUNT_COLUMNS.
+DevAccount account_of(const Stmt& q) {
+    DevAccount a;
+    a.id = q.col_text(0);
+    a.secret_hash = q.col_text(1);
+    a.name = q.col_text(2);
+    a.name_source = q.col_text(3);
+    a.custom_name = q.col_text(4);
+    a.avatar = q.col_num(5);
+    a.joined = q.col_num(6);
+    a.identities = parsed_or(q.col_text(7), Json::array());
+    a.progress = parsed_or(q.col_text(8), Json::object());
+    Json blocks = parsed_or(q.col_text(9), Json::array());
+    read_blocks(&blocks, a.blocks);
+    a.country = q.col_text(10);
+    return a;
+}
+
 }  // namespace
 
 AccountStore::~AccountStore() {
@@ -83,10 +109,10 @@ void AccountStore::_close() {
     _db = nullptr;
 }
 
-bool AccountStore::_exec(const char* sql) {
+bool AccountStore::_exec(const char* sql, bool quiet) {
     char* err = nullptr;
     if (sqlite3_exec(_db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
-    engine::log("devserver", "database: %s", err ? err : "error");
+    if (!quiet) engine::log("devserver", "database: %s", err ? err : "error");
     sqlite3_free(err);
     return false;
 }
@@ -131,11 +157,7 @@ bool AccountStore::open(const std::string& dir) {
     _by_secret.clear();
     _tokens.clear();
     _account_tokens.clear();
-    _dirty.clear();
-    _removed.clear();
-    _new_tokens.clear();
-    _retired_tokens.clear();
-    _new_reports.clear();
+    _drop_pending();
     if (!_open_db(_path) || !_load()) {
         _close();
         std::string aside = engine::keep_aside(_path);
@@ -156,28 +178,9 @@ bool AccountStore::open(const std::string& dir) {
 }
 
 bool AccountStore::_load() {
-    Stmt acc(_db,
-             "SELECT id, secret_hash, name, name_source, custom_name, avatar, joined, identities, progress,"
-             " blocks, country FROM accounts");
+    Stmt acc(_db, engine::strf("SELECT %s FROM accounts", ACCOUNT_COLUMNS).c_str());
     if (!acc.ok()) return false;
-    while (acc.row()) {
-        DevAccount a;
-        a.id = acc.col_text(0);
-        a.secret_hash = acc.col_text(1);
-        a.name = acc.col_text(2);
-        a.name_source = acc.col_text(3);
-        a.custom_name = acc.col_text(4);
-        a.avatar = acc.col_num(5);
-        a.joined = acc.col_num(6);
-        a.identities = parsed_or(acc.col_text(7), Json::array());
-        a.progress = parsed_or(acc.col_text(8), Json::object());
-        Json blocks = parsed_or(acc.col_text(9), Json::array());
-        read_blocks(&blocks, a.blocks);
-        a.country = acc.col_text(10);
-        if (!a.secret_hash.empty()) _by_secret[a.secret_hash] = a.id;
-        std::string id = a.id;
-        _accounts[id] = std::move(a);
-    }
+    while (acc.row()) _take_row(account_of(acc));
     Stmt tok(_db, "SELECT hash, account, serial FROM tokens ORDER BY serial");
     if (!tok.ok()) return false;
     while (tok.row()) {
@@ -188,6 +191,55 @@ bool AccountStore::_load() {
         _account_tokens[id].push_back(h);
     }
     return true;
+}
+
+void AccountStore::_take_row(DevAccount a) {
+    if (!a.secret_hash.empty()) _by_secret[a.secret_hash] = a.id;
+    std::string id = a.id;
+    _accounts[id] = std::move(a);
+}
+
+// The account and its tokens leave memory (not the database).
+void AccountStore::_forget(const std::string& id) {
+    if (auto it = _accounts.find(id); it != _accounts.end()) {
+        auto s = _by_secret.find(it->second.secret_hash);
+        if (s != _by_secret.end() && s->second == id) _by_secret.erase(s);
+        _accounts.erase(it);
+    }
+    if (auto t = _account_tokens.find(id); t != _account_tokens.end()) {
+        for (auto& h : t->second) _tokens.erase(h);
+        _account_tokens.erase(t);
+    }
+}
+
+// The accounts become what the database holds for them again (gone when it holds nothing).
+void AccountStore::_read_back(const std::set<std::string>& ids) {
+    Stmt acc(_db, engine::strf("SELECT %s FROM accounts WHERE id=?", ACCOUNT_COLUMNS).c_str());
+    Stmt tok(_db, "SELECT hash FROM tokens WHERE account=? ORDER BY serial");
+    for (auto& id : ids) {
+        _forget(id);
+        if (!acc.ok() || !tok.ok()) continue;
+        acc.text(1, id);
+        if (acc.row()) _take_row(account_of(acc));
+        acc.reset();
+        if (_accounts.count(id)) {
+            tok.text(1, id);
+            while (tok.row()) {
+                std::string h = tok.col_text(0);
+                // A token that memory already gives another account stays with it.
+                if (_tokens.emplace(h, id).second) _account_tokens[id].push_back(h);
+            }
+        }
+        tok.reset();
+    }
+}
+
+void AccountStore::_drop_pending() {
+    _dirty.clear();
+    _removed.clear();
+    _new_tokens.clear();
+    _retired_tokens.clear();
+    _new_reports.clear();
 }
 
 // Accounts of the JSON file earlier versions kept: brought in once (accounts the database already has are
@@ -248,13 +300,13 @@ void AccountStore::_import_legacy(const std::string& dir) {
 }
 
 bool AccountStore::flush() {
+    _unconfirmed.clear();
     if (!_db) return false;
     if (_dirty.empty() && _removed.empty() && _new_tokens.empty() && _retired_tokens.empty() &&
         _new_reports.empty())
         return true;
-    if (!_exec("BEGIN IMMEDIATE")) return false;
-    bool ok = true;
-    {
+    bool ok = _exec("BEGIN IMMEDIATE", true);
+    if (ok) {
         Stmt put(
             _db,
             "INSERT OR REPLACE INTO accounts(id, secret_hash, name, name_source, custom_name, avatar, joined,"
@@ -301,17 +353,27 @@ bool AccountStore::flush() {
             ok = put_rep.num(1, r.at).text(2, r.from).text(3, r.about).text(4, r.reason).run();
         }
     }
-    if (!ok || !_exec("COMMIT")) {
-        engine::log("devserver", "could not write the accounts database: %s", sqlite3_errmsg(_db));
-        _exec("ROLLBACK");
-        return false;
+    if (ok && _exec("COMMIT", true)) {
+        if (_write_failing) engine::log("devserver", "accounts database written again");
+        _write_failing = false;
+        _drop_pending();
+        return true;
     }
-    _dirty.clear();
-    _removed.clear();
-    _new_tokens.clear();
-    _retired_tokens.clear();
-    _new_reports.clear();
-    return true;
+    // A full disk or a read-only file: what was not stored did not happen. Memory goes back to the
+    // database's rows, so no later reply hands out an account, token or progress that a restart loses.
+    std::string why = sqlite3_errmsg(_db);
+    _exec("ROLLBACK", true);
+    if (!_write_failing)
+        engine::log("devserver", "cannot write the accounts database (%s); changes are refused until it can",
+                    why.c_str());
+    _write_failing = true;
+    _unconfirmed = _dirty;
+    _unconfirmed.insert(_removed.begin(), _removed.end());
+    for (auto& [h, id] : _new_tokens) _unconfirmed.insert(id);
+    for (auto& r : _new_reports) _unconfirmed.insert(r.from);
+    _drop_pending();
+    _read_back(_unconfirmed);
+    return false;
 }
 
 DevAccount* AccountStore::by_id(const std::string& id) {

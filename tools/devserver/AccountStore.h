@@ -48,8 +48,11 @@ public:
     // Opens (or creates, owner-only) dir/accounts.db and reads it. A database that cannot be opened or
     // read is kept aside and a new one started. False only when no database can be had at all.
     bool open(const std::string& dir);
-    // Writes every marked change in one transaction; false (changes kept for the next try) on failure.
+    // Writes every marked change in one transaction. When that fails none of it stays: the accounts it
+    // touched are read back as stored and named by unconfirmed() until the next flush, and the failure
+    // is logged once until a write succeeds again.
     bool flush();
+    const std::set<std::string>& unconfirmed() const { return _unconfirmed; }
     // The account's row changed (name, avatar, progress, blocks ...).
     void mark_dirty(const DevAccount& a) { _dirty.insert(a.id); }
 
@@ -75,8 +78,12 @@ private:
     bool _open_db(const std::string& path);
     bool _create_schema();
     bool _load();
+    void _take_row(DevAccount a);
+    void _forget(const std::string& id);
+    void _read_back(const std::set<std::string>& ids);
+    void _drop_pending();
     void _import_legacy(const std::string& dir);
-    bool _exec(const char* sql);
+    bool _exec(const char* sql, bool quiet = false);
     void _close();
 
     sqlite3* _db = nullptr;
@@ -94,4 +101,6 @@ private:
     std::vector<std::pair<std::string, std::string>> _new_tokens;  // [token hash, account id]
     std::set<std::string> _retired_tokens;                         // token hashes to delete
     std::vector<DevReport> _new_reports;
+    std::set<std::string> _unconfirmed;  // accounts whose changes the last flush could not store
+    bool _write_failing = false;
 };
