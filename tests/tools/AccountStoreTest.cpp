@@ -10,6 +10,7 @@
 #include "DevServer.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
+#include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 using engine::Json;
@@ -23,8 +24,28 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        engine::set_log_sink([this](bool, const std::string& line) { log += line + "\n"; });
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        engine::set_log_sink({});
+        fs::remove_all(dir);
+    }
+    // The folder as a kill -9 leaves it: three accounts committed to the write-ahead log, none of them
+    // checkpointed into the database yet. Returns their tokens.
+    std::vector<std::string> crashed_with_three_accounts() {
+        fs::path live = dir / "live";
+        AccountStore s;
+        EXPECT_TRUE(s.open(live.string()));
+        std::vector<std::string> tokens;
+        for (int i = 0; i < 3; ++i)
+            tokens.push_back(s.issue_token(s.create("crash-device-secret-00000" + std::to_string(i)).id));
+        EXPECT_TRUE(s.flush());
+        for (const char* f : {"", "-wal"})
+            fs::copy_file(live / (std::string(AccountStore::DB_FILE) + f),
+                          dir / (std::string(AccountStore::DB_FILE) + f));
+        EXPECT_GT(fs::file_size(dir / (std::string(AccountStore::DB_FILE) + "-wal")), 0u);
+        return tokens;
+    }
     // Every file of the folder whose name starts with prefix.
     std::vector<std::string> files(const std::string& prefix) const {
         std::vector<std::string> out;
@@ -33,6 +54,7 @@ protected:
         return out;
     }
     fs::path dir;
+    std::string log;
 };
 
 TEST_F(AccountStoreTest, RepeatedSignInsKeepAFewTokensAndRetireTheOldest) {
@@ -128,11 +150,46 @@ TEST_F(AccountStoreTest, TheOldAccountsFileIsImportedOnceAndKeptAside) {
     EXPECT_EQ(s.by_id("acc-1")->name, "Renamed");
 }
 
-TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideAndANewOneStarted) {
-    ASSERT_TRUE(engine::write_atomic((dir / AccountStore::DB_FILE).string(), std::string(8192, 'x')));
+TEST_F(AccountStoreTest, AnIndexThatIsNotAFileIsSetAsideAndTheLoggedChangesKept) {
+    for (const char* kind : {"fifo", "directory"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::vector<std::string> tokens = crashed_with_three_accounts();
+        std::string shm = (dir / AccountStore::DB_FILE).string() + "-shm";
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(mkfifo(shm.c_str(), 0600), 0);
+        else
+            fs::create_directory(shm);
+        log.clear();
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        EXPECT_EQ(s.size(), 3u);
+        for (auto& t : tokens) EXPECT_TRUE(s.by_token(t));
+        EXPECT_EQ(files(std::string(AccountStore::DB_FILE) + "-shm.corrupt-").size(), 1u);
+        EXPECT_NE(log.find("-shm is not a file; kept aside as"), std::string::npos) << log;
+        EXPECT_EQ(log.find("unreadable"), std::string::npos) << log;
+    }
+}
+
+TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideWithItsLogAndIndexAndANewOneStarted) {
+    std::string db = (dir / AccountStore::DB_FILE).string();
+    ASSERT_TRUE(engine::write_atomic(db, std::string(8192, 'x')));
+    const std::string wal_bytes(5000, 'w');
+    ASSERT_TRUE(engine::write_atomic(db + "-wal", wal_bytes));
+    ASSERT_TRUE(engine::write_atomic(db + "-shm", std::string(32768, '\0')));
     AccountStore s;
     ASSERT_TRUE(s.open(dir.string()));
     EXPECT_EQ(s.size(), 0u);
+    // The database and its log sit aside together, under the names SQLite would open them by, the log
+    // byte for byte (the index, rebuilt from the log, goes with them unless SQLite removed it).
+    std::vector<std::string> aside = files(std::string(AccountStore::DB_FILE) + ".corrupt-");
+    ASSERT_GE(aside.size(), 2u) << log;
+    std::sort(aside.begin(), aside.end());
+    EXPECT_EQ(aside.back(), aside[0] + "-wal");
+    EXPECT_EQ(engine::read_file((dir / aside.back()).string()), wal_bytes);
+    EXPECT_NE(log.find(aside[0] + "-wal"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(db + "-wal.kept"));
     DevAccount& a = s.create("fresh-device-secret-000000");
     std::string t = s.issue_token(a.id);
     ASSERT_TRUE(s.flush());

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Format.h"
@@ -14,6 +16,7 @@
 #include "engine/core/Text.h"
 
 using engine::Json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -158,12 +161,17 @@ bool AccountStore::open(const std::string& dir) {
     _tokens.clear();
     _account_tokens.clear();
     _drop_pending();
+    _set_aside_odd_companions();
+    // SQLite may rewrite or delete the write-ahead log while it opens a database it can't read; the log
+    // holds every change since the last checkpoint, so its bytes are copied first and kept as they were.
+    const std::string wal = _path + "-wal", wal_copy = _path + "-wal.kept";
+    std::error_code ec;
+    bool have_copy = fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) > 0 && !ec &&
+                     fs::copy_file(wal, wal_copy, fs::copy_options::overwrite_existing, ec);
     if (!_open_db(_path) || !_load()) {
         _close();
-        std::string aside = engine::keep_aside(_path);
-        engine::remove_file(_path + "-wal");
-        engine::remove_file(_path + "-shm");
-        engine::log("devserver", "accounts database unreadable; kept aside as %s", aside.c_str());
+        _set_aside_whole(wal_copy, have_copy);
+        have_copy = false;
         _accounts.clear();
         _by_secret.clear();
         _tokens.clear();
@@ -173,8 +181,53 @@ bool AccountStore::open(const std::string& dir) {
             return false;
         }
     }
+    if (have_copy) engine::remove_file(wal_copy);
     _import_legacy(dir);
     return true;
+}
+
+// The unreadable database goes aside with its write-ahead log (the copy taken before SQLite opened it)
+// and its index, under the names SQLite looks for beside the aside copy.
+void AccountStore::_set_aside_whole(const std::string& wal_copy, bool have_copy) {
+    const std::string wal = _path + "-wal", shm = _path + "-shm";
+    std::string aside = engine::keep_aside(_path);
+    if (aside.empty()) {
+        // Left as found, for the operator to look at.
+        if (have_copy && ::rename(wal_copy.c_str(), wal.c_str()) != 0)
+            engine::log("devserver", "write-ahead log kept as %s", wal_copy.c_str());
+        engine::log("devserver", "accounts database unreadable and could not be kept aside");
+        return;
+    }
+    std::string kept = aside;
+    auto keep = [&](const std::string& from, const std::string& to) {
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0) return;
+        if (::rename(from.c_str(), to.c_str()) == 0)
+            kept += ", " + to;
+        else
+            engine::log("devserver", "could not keep %s aside as %s", from.c_str(), to.c_str());
+    };
+    if (have_copy) {
+        keep(wal_copy, aside + "-wal");
+        engine::remove_file(wal);  // what SQLite left of it: the copy has its bytes as they were
+    } else {
+        keep(wal, aside + "-wal");
+    }
+    keep(shm, aside + "-shm");
+    engine::log("devserver", "accounts database unreadable; kept aside as %s", kept.c_str());
+}
+
+// A write-ahead log or index that is not a plain file (a directory, a FIFO, a link) holds nothing of
+// ours and stops SQLite opening the database: it is set aside, and the index is rebuilt from the log.
+void AccountStore::_set_aside_odd_companions() {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::string path = _path + suffix;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) continue;
+        std::string aside = engine::keep_aside(path);
+        engine::log("devserver", "%s is not a file; kept aside as %s", path.c_str(),
+                    aside.empty() ? "(nothing: it could not be moved)" : aside.c_str());
+    }
 }
 
 bool AccountStore::_load() {

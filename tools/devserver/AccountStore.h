@@ -46,7 +46,8 @@ public:
     AccountStore& operator=(const AccountStore&) = delete;
 
     // Opens (or creates, owner-only) dir/accounts.db and reads it. A database that cannot be opened or
-    // read is kept aside and a new one started. False only when no database can be had at all.
+    // read is kept aside with its write-ahead log and index, and a new one started. False only when no
+    // database can be had at all.
     bool open(const std::string& dir);
     // Writes every marked change in one transaction. When that fails none of it stays: the accounts it
     // touched are read back as stored and named by unconfirmed() until the next flush, and the failure
@@ -77,6 +78,8 @@ public:
 private:
     bool _open_db(const std::string& path);
     bool _create_schema();
+    void _set_aside_odd_companions();
+    void _set_aside_whole(const std::string& wal_copy, bool have_copy);
     bool _load();
     void _take_row(DevAccount a);
     void _forget(const std::string& id);
