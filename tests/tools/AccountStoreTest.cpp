@@ -172,6 +172,46 @@ TEST_F(AccountStoreTest, AnIndexThatIsNotAFileIsSetAsideAndTheLoggedChangesKept)
     }
 }
 
+TEST_F(AccountStoreTest, AWriteAheadLogThatLosesCommittedChangesIsCopiedAsideAndSaid) {
+    const std::string wal = (dir / AccountStore::DB_FILE).string() + "-wal";
+    struct Case {
+        const char* name;
+        void (*damage)(std::string& bytes);
+        bool lost;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"intact", [](std::string&) {}, false},
+             {"a changed byte in the first frame", [](std::string& b) { b[32 + 24 + 100] ^= 0x5a; }, true},
+             {"a changed byte in the last frame", [](std::string& b) { b[b.size() - 10] ^= 0x5a; }, true},
+             {"binary", [](std::string& b) {
+                  for (size_t i = 0; i < b.size(); ++i) b[i] = char(i * 131 + 7);
+              }, true},
+             {"zeros", [](std::string& b) { b.assign(b.size(), '\0'); }, true},
+         }) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        crashed_with_three_accounts();
+        std::string bytes = engine::read_file(wal).value_or("");
+        k.damage(bytes);
+        ASSERT_TRUE(engine::write_atomic(wal, bytes));
+        log.clear();
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        std::vector<std::string> kept = files(std::string(AccountStore::DB_FILE) + "-wal.damaged-");
+        EXPECT_EQ(files(std::string(AccountStore::DB_FILE) + "-wal.kept").size(), 0u);
+        if (!k.lost) {
+            EXPECT_EQ(s.size(), 3u);
+            EXPECT_TRUE(kept.empty()) << log;
+            continue;
+        }
+        EXPECT_LT(s.size(), 3u);
+        ASSERT_EQ(kept.size(), 1u) << log;
+        EXPECT_EQ(engine::read_file((dir / kept[0]).string()), bytes);
+        EXPECT_NE(log.find("a copy is kept as " + (dir / kept[0]).string()), std::string::npos) << log;
+    }
+}
+
 TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideWithItsLogAndIndexAndANewOneStarted) {
     std::string db = (dir / AccountStore::DB_FILE).string();
     ASSERT_TRUE(engine::write_atomic(db, std::string(8192, 'x')));

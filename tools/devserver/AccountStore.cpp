@@ -100,6 +100,30 @@ DevAccount account_of(const Stmt& q) {
     return a;
 }
 
+// The frames of a write-ahead log up to its last commit, in its current generation (the frames that
+// carry the header's salts; older ones stay in the file after a restart of the log). SQLite stops at
+// the first frame whose checksum fails, so taking fewer than these means committed changes were lost.
+// Bytes that don't start with a log header count as one frame when there are any: nothing in them
+// can be taken.
+int committed_frames(const std::string& b) {
+    constexpr size_t HEADER = 32, FRAME_HEADER = 24;
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+               uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+    };
+    bool header_ok = b.size() >= HEADER && (u32(0) & ~1u) == 0x377f0682u;
+    uint32_t page = header_ok ? u32(8) : 0;
+    if (page == 1) page = 65536;
+    if (!header_ok || page < 512 || page > 65536 || (page & (page - 1)) != 0) return b.empty() ? 0 : 1;
+    int committed = 0, frame = 0;
+    for (size_t at = HEADER; at + FRAME_HEADER + page <= b.size(); at += FRAME_HEADER + page) {
+        if (u32(at + 8) != u32(16) || u32(at + 12) != u32(20)) break;
+        ++frame;
+        if (u32(at + 4) != 0) committed = frame;  // a commit frame names the database's size after it
+    }
+    return committed;
+}
+
 }  // namespace
 
 AccountStore::~AccountStore() {
@@ -134,8 +158,15 @@ bool AccountStore::_open_db(const std::string& path) {
     }
     sqlite3_busy_timeout(_db, 1000);
     // WAL with NORMAL sync: a committed change survives the process being killed at any point.
-    return _exec("PRAGMA journal_mode=WAL") && _exec("PRAGMA synchronous=NORMAL") &&
-           _exec("PRAGMA cache_size=-16384") && _create_schema();
+    if (!_exec("PRAGMA journal_mode=WAL") || !_exec("PRAGMA synchronous=NORMAL") ||
+        !_exec("PRAGMA cache_size=-16384"))
+        return false;
+    // The frames the log gave the database, counted before anything is written to it.
+    int checkpointed = 0;
+    if (sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &_frames_at_open, &checkpointed) !=
+        SQLITE_OK)
+        _frames_at_open = -1;
+    return _create_schema();
 }
 
 bool AccountStore::_create_schema() {
@@ -180,6 +211,17 @@ bool AccountStore::open(const std::string& dir) {
             engine::log("devserver", "cannot create the accounts database");
             return false;
         }
+    }
+    // Fewer frames taken than the log committed: its changes after the damage are lost to the database.
+    int committed = have_copy ? committed_frames(engine::read_file(wal_copy).value_or("")) : 0;
+    if (have_copy && _frames_at_open >= 0 && _frames_at_open < committed) {
+        std::string kept = _path + engine::strf("-wal.damaged-%lld", (long long)engine::clock().unix_time());
+        if (::rename(wal_copy.c_str(), kept.c_str()) != 0) kept = wal_copy;
+        have_copy = false;
+        engine::log("devserver",
+                    "accounts write-ahead log damaged: %d of its %d committed frames taken, %zu accounts "
+                    "read; a copy is kept as %s",
+                    _frames_at_open, committed, _accounts.size(), kept.c_str());
     }
     if (have_copy) engine::remove_file(wal_copy);
     _import_legacy(dir);

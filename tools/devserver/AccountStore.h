@@ -106,4 +106,5 @@ private:
     std::vector<DevReport> _new_reports;
     std::set<std::string> _unconfirmed;  // accounts whose changes the last flush could not store
     bool _write_failing = false;
+    int _frames_at_open = -1;  // frames of the write-ahead log SQLite took on opening
 };
