@@ -126,6 +126,7 @@ TEST_F(AccountStoreTest, TheOldAccountsFileIsImportedOnceAndKeptAside) {
                      {"acc-2", {{"secret_hash", ""}, {"name", "Other"}}}}},
                    {"tokens", {{"old-token-1", "acc-1"}, {"stray", "nobody"}}}};
     ASSERT_TRUE(engine::write_atomic((dir / AccountStore::LEGACY_FILE).string(), legacy.dump()));
+    fs::permissions(dir / AccountStore::LEGACY_FILE, fs::perms(0644));
     {
         AccountStore s;
         ASSERT_TRUE(s.open(dir.string()));
@@ -143,11 +144,50 @@ TEST_F(AccountStoreTest, TheOldAccountsFileIsImportedOnceAndKeptAside) {
         ASSERT_TRUE(s.flush());
     }
     EXPECT_FALSE(fs::exists(dir / AccountStore::LEGACY_FILE));
-    EXPECT_EQ(files(AccountStore::LEGACY_FILE).size(), 1u);  // the copy kept aside
+    // Kept under a name that says it was imported, owner-only: its tokens are live and in the clear.
+    std::vector<std::string> kept = files(std::string(AccountStore::LEGACY_FILE) + ".imported-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(files(AccountStore::LEGACY_FILE).size(), 1u);
+    EXPECT_EQ(fs::status(dir / kept[0]).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_NE(log.find("imported 2 accounts from accounts.json; kept owner-only as " + (dir / kept[0]).string()),
+              std::string::npos)
+        << log;
     AccountStore s;
     ASSERT_TRUE(s.open(dir.string()));
     EXPECT_EQ(s.size(), 2u);
     EXPECT_EQ(s.by_id("acc-1")->name, "Renamed");
+}
+
+TEST_F(AccountStoreTest, AnUnreadableOldAccountsFileIsSaidAndKeptAsideOwnerOnly) {
+    const fs::path legacy = dir / AccountStore::LEGACY_FILE;
+    struct Case {
+        const char* name;
+        const char* why;
+        void (*make)(const fs::path& p);
+    };
+    for (const Case& k : std::vector<Case>{
+             {"not JSON", "not an accounts file",
+              [](const fs::path& p) { ASSERT_TRUE(engine::write_atomic(p.string(), R"({"tokens":{"t1":)")); }},
+             {"no accounts", "not an accounts file",
+              [](const fs::path& p) { ASSERT_TRUE(engine::write_atomic(p.string(), R"({"tokens":{}})")); }},
+             {"a directory", "not a readable file", [](const fs::path& p) { fs::create_directory(p); }},
+         }) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        k.make(legacy);
+        if (fs::is_regular_file(legacy)) fs::permissions(legacy, fs::perms(0644));
+        log.clear();
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        EXPECT_EQ(s.size(), 0u);
+        std::vector<std::string> kept = files(std::string(AccountStore::LEGACY_FILE) + ".corrupt-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_FALSE(fs::exists(legacy));
+        if (fs::is_regular_file(dir / kept[0]))
+            EXPECT_EQ(fs::status(dir / kept[0]).permissions() & fs::perms::all, fs::perms(0600));
+        EXPECT_NE(log.find(std::string("accounts.json unreadable (") + k.why), std::string::npos) << log;
+    }
 }
 
 TEST_F(AccountStoreTest, AnIndexThatIsNotAFileIsSetAsideAndTheLoggedChangesKept) {

@@ -338,60 +338,67 @@ void AccountStore::_drop_pending() {
 }
 
 // Accounts of the JSON file earlier versions kept: brought in once (accounts the database already has are
-// left as they are), then the file is kept aside.
+// left as they are), then the file is kept aside, owner-only: it holds live sign-in tokens in the clear.
 void AccountStore::_import_legacy(const std::string& dir) {
     std::string legacy = dir + "/" + LEGACY_FILE;
+    struct stat st {};
+    if (::lstat(legacy.c_str(), &st) != 0) return;
+    auto owner_only = [](const std::string& path) {
+        struct stat s {};
+        if (!path.empty() && ::lstat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode)) ::chmod(path.c_str(), 0600);
+        return path.empty() ? std::string("(nothing: it could not be moved)") : path;
+    };
     auto text = engine::read_file(legacy);
-    if (!text) return;
-    auto root = engine::json_parse(*text);
-    size_t imported = 0;
-    if (root && root->is_object()) {
-        if (const Json* accs = engine::jobj(*root, "accounts")) {
-            for (auto it = accs->begin(); it != accs->end(); ++it) {
-                const Json& j = it.value();
-                if (!j.is_object() || it.key().empty() || _accounts.count(it.key())) continue;
-                DevAccount a;
-                a.id = it.key();
-                a.secret_hash = engine::jstr(j, "secret_hash", "");
-                a.name = engine::jstr(j, "name", "Player");
-                a.name_source = engine::jstr(j, "name_source", "skr");
-                a.custom_name = engine::jstr(j, "custom_name", "");
-                a.avatar = engine::jint(j, "avatar", 0);
-                a.joined = engine::jint(j, "joined", 0);
-                if (const Json* ids = engine::jarr(j, "identities")) a.identities = *ids;
-                if (const Json* p = engine::jobj(j, "progress")) a.progress = *p;
-                read_blocks(engine::jarr(j, "blocks"), a.blocks);
-                if (!a.secret_hash.empty()) _by_secret[a.secret_hash] = a.id;
-                _dirty.insert(a.id);
-                std::string id = a.id;
-                _accounts[id] = std::move(a);
-                ++imported;
-            }
-        }
-        // The old file kept tokens in the clear; the database keeps only their hashes.
-        if (const Json* toks = engine::jobj(*root, "tokens"))
-            for (auto it = toks->begin(); it != toks->end(); ++it)
-                if (it.value().is_string() && _accounts.count(it.value().get<std::string>())) {
-                    std::string id = it.value().get<std::string>();
-                    std::string h = sha256_hex(it.key());
-                    if (_tokens.count(h)) continue;
-                    _tokens[h] = id;
-                    _account_tokens[id].push_back(h);
-                    _new_tokens.emplace_back(h, id);
-                    while (_account_tokens[id].size() > MAX_TOKENS) {
-                        _retired_tokens.insert(_account_tokens[id].front());
-                        _tokens.erase(_account_tokens[id].front());
-                        _account_tokens[id].pop_front();
-                    }
-                }
+    auto root = text ? engine::json_parse(*text) : std::nullopt;
+    if (!root || !root->is_object() || !engine::jobj(*root, "accounts")) {
+        std::string aside = owner_only(engine::keep_aside(legacy));
+        engine::log("devserver", "%s unreadable (%s); nothing imported; kept aside as %s", LEGACY_FILE,
+                    !text ? "not a readable file" : "not an accounts file", aside.c_str());
+        return;
     }
+    size_t imported = 0;
+    const Json* accs = engine::jobj(*root, "accounts");
+    for (auto it = accs->begin(); it != accs->end(); ++it) {
+        const Json& j = it.value();
+        if (!j.is_object() || it.key().empty() || _accounts.count(it.key())) continue;
+        DevAccount a;
+        a.id = it.key();
+        a.secret_hash = engine::jstr(j, "secret_hash", "");
+        a.name = engine::jstr(j, "name", "Player");
+        a.name_source = engine::jstr(j, "name_source", "skr");
+        a.custom_name = engine::jstr(j, "custom_name", "");
+        a.avatar = engine::jint(j, "avatar", 0);
+        a.joined = engine::jint(j, "joined", 0);
+        if (const Json* ids = engine::jarr(j, "identities")) a.identities = *ids;
+        if (const Json* p = engine::jobj(j, "progress")) a.progress = *p;
+        read_blocks(engine::jarr(j, "blocks"), a.blocks);
+        _dirty.insert(a.id);
+        _take_row(std::move(a));
+        ++imported;
+    }
+    // The old file kept tokens in the clear; the database keeps only their hashes.
+    if (const Json* toks = engine::jobj(*root, "tokens"))
+        for (auto it = toks->begin(); it != toks->end(); ++it)
+            if (it.value().is_string() && _accounts.count(it.value().get<std::string>())) {
+                std::string id = it.value().get<std::string>();
+                std::string h = sha256_hex(it.key());
+                if (_tokens.count(h)) continue;
+                _tokens[h] = id;
+                _account_tokens[id].push_back(h);
+                _new_tokens.emplace_back(h, id);
+                while (_account_tokens[id].size() > MAX_TOKENS) {
+                    _retired_tokens.insert(_account_tokens[id].front());
+                    _tokens.erase(_account_tokens[id].front());
+                    _account_tokens[id].pop_front();
+                }
+            }
     if (!flush()) {
         engine::log("devserver", "could not import %s; it stays for the next start", LEGACY_FILE);
         return;
     }
-    std::string aside = engine::keep_aside(legacy);
-    engine::log("devserver", "imported %zu accounts from %s (kept aside as %s)", imported, LEGACY_FILE,
-                aside.c_str());
+    std::string aside = owner_only(engine::keep_aside(legacy, "imported"));
+    engine::log("devserver", "imported %zu accounts from %s; kept owner-only as %s (its tokens stay valid)",
+                imported, LEGACY_FILE, aside.c_str());
 }
 
 bool AccountStore::flush() {
