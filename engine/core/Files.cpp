@@ -206,10 +206,10 @@ bool write_atomic(const std::string& path, std::string_view data, bool owner_onl
     return true;
 }
 
-std::string keep_aside(const std::string& path) {
+std::string keep_aside(const std::string& path, const char* why) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return {};
-    std::string base = path + strf(".corrupt-%lld", (long long)std::floor(clock().unix_time()));
+    std::string base = path + strf(".%s-%lld", why, (long long)std::floor(clock().unix_time()));
     for (int n = 1; n < 1000; ++n) {
         std::string target = n == 1 ? base : base + strf("-%d", n);
         if (rename_noreplace(path, target)) return target;

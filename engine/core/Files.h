@@ -26,8 +26,9 @@ std::optional<std::string> read_file(const std::string& path, size_t max_bytes =
 // owner_only creates the file with mode 0600.
 bool write_atomic(const std::string& path, std::string_view data, bool owner_only = false);
 // Renames a corrupt file to path + ".corrupt-<unix>" (with "-2", "-3", ... when that name is taken; an
-// existing file is never overwritten). Returns the new name, "" on failure.
-std::string keep_aside(const std::string& path);
+// existing file is never overwritten). Returns the new name, "" on failure. `why` replaces "corrupt"
+// for a file set aside for another reason.
+std::string keep_aside(const std::string& path, const char* why = "corrupt");
 // True when the file is gone afterwards (also when it never existed).
 bool remove_file(const std::string& path);
 bool file_exists(const std::string& path);

@@ -64,6 +64,45 @@ Json sanitize_event(const Json& e) {
                 {"timestamp", engine::jstr(e, "timestamp", "")}};
 }
 
+// The complete elements at the start of a JSON array that is cut short or damaged after them.
+std::vector<Json> leading_elements(std::string_view t) {
+    std::vector<Json> out;
+    size_t i = t.find_first_not_of(" \t\r\n");
+    if (i == std::string_view::npos || t[i] != '[') return out;
+    size_t start = ++i;
+    int depth = 0;
+    bool in_string = false, escaped = false;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (in_string) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        bool closes = (c == ']' || c == '}') && depth == 0;
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        } else if ((c == ',' && depth == 0) || closes) {
+            std::string_view item = t.substr(start, i - start);
+            if (item.find_first_not_of(" \t\r\n") == std::string_view::npos) return out;
+            auto e = engine::json_parse(item);
+            if (!e) return out;
+            out.push_back(std::move(*e));
+            if (closes) return out;
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
 std::string account_id_text(const Json& account) {
     const Json* id = engine::jget(account, "id");
     if (!id) return "";
@@ -181,11 +220,7 @@ void Analytics::start(Config config, std::unique_ptr<engine::HttpClient> http) {
     _started = true;
     _http = http ? std::move(http) : engine::make_http_client();
 
-    std::string qpath = engine::user_path(QUEUE_PATH);
-    if (auto text = engine::read_file(qpath, MAX_QUEUE_FILE)) {
-        _queue_file_seen = true;
-        _queue = read_queue(*text);
-    }
+    _load_queue();
 
     bool first_open = false;
     engine::CfgLoad id = engine::Cfg::load(engine::user_path(ID_PATH));
@@ -205,16 +240,37 @@ void Analytics::start(Config config, std::unique_ptr<engine::HttpClient> http) {
                         {"screen", engine::strf("%dx%d", _config.screen_w, _config.screen_h)}});
 }
 
-std::deque<Json> Analytics::read_queue(std::string_view text) {
+std::deque<Json> Analytics::read_queue(std::string_view text, bool* whole) {
     std::deque<Json> out;
-    if (auto arr = engine::json_parse(text); arr && arr->is_array()) {
-        for (const Json& e : *arr) {
-            Json ev = sanitize_event(e);
-            if (!ev.is_null()) out.push_back(std::move(ev));
-        }
-        while (int(out.size()) > MAX_QUEUE) out.pop_front();
+    auto arr = engine::json_parse(text);
+    bool all = arr && arr->is_array();
+    std::vector<Json> items = all ? std::vector<Json>(arr->begin(), arr->end()) : leading_elements(text);
+    for (const Json& e : items) {
+        Json ev = sanitize_event(e);
+        if (ev.is_null())
+            all = false;
+        else
+            out.push_back(std::move(ev));
     }
+    while (int(out.size()) > MAX_QUEUE) out.pop_front();
+    if (whole) *whole = all;
     return out;
+}
+
+// A queue file that isn't ours whole (cut short, damaged, not a file, too large) is kept aside, as the
+// other user files are, and the events that can still be read stay queued.
+void Analytics::_load_queue() {
+    std::string path = engine::user_path(QUEUE_PATH);
+    if (!engine::file_exists(path)) return;
+    _queue_file_seen = true;
+    auto text = engine::read_file(path, MAX_QUEUE_FILE);
+    bool whole = false;
+    if (text) _queue = read_queue(*text, &whole);
+    if (whole) return;
+    std::string aside = engine::keep_aside(path);
+    engine::log("analytics", "queue file %s, %zu events read from it; kept aside as %s",
+                text ? "damaged" : "not a readable file or too large", _queue.size(),
+                aside.empty() ? "(nothing: it could not be moved)" : aside.c_str());
 }
 
 bool Analytics::active() const {

@@ -107,8 +107,9 @@ public:
     // Read-outs.
     bool allowed() const { return _allowed; }
     const std::deque<engine::Json>& queue() const { return _queue; }
-    // The saved queue's text as the events kept from it: well-formed ones only, at most MAX_QUEUE, newest.
-    static std::deque<engine::Json> read_queue(std::string_view text);
+    // The saved queue's text as the events kept from it: well-formed ones only (of an array cut short, the
+    // complete ones before the cut), at most MAX_QUEUE, newest. whole: false when any were not.
+    static std::deque<engine::Json> read_queue(std::string_view text, bool* whole = nullptr);
     int sending() const { return _sending; }
     const std::string& install_id() const { return _install_id; }
     const std::string& distinct_id() const { return _uid; }
@@ -130,6 +131,7 @@ private:
     void _trim();
     void _drop_front(size_t n);
     void _on_upload_done(int status);
+    void _load_queue();
     void _write_queue();
     void _save_id_if_needed();
     int64_t _now() const;

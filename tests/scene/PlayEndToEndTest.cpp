@@ -1,12 +1,14 @@
-// End to end against the real stand-in server on a free loopback port, in real time: the play scene in
-// this process, driven only through synthetic key and touch events, plays the tutorial to its end and
-// lands in the main level; there a second client (a bare play connection) sees its pose and ghost pulls,
-// it sees the second client's, and after a sale the server's record holds the client's money.
+// End to end against the real stand-in server on a free loopback port: the play scene in this process,
+// driven only through synthetic key and touch events, plays the tutorial to its end and lands in the main
+// level; there a second client (a bare play connection) sees its pose and ghost pulls, it sees the second
+// client's, and after a sale the server's record holds the client's money. The game runs in fixed frames
+// on its own clock, so a loaded machine plays the same game in slower frames rather than less of it.
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -38,11 +40,15 @@ using engine::Json;
 
 namespace {
 
-// Wall-clock guards against a hang, never reached by a working run (about 45 s, longer on a loaded
-// machine). A phase may take up to LIMIT and the whole test up to TOTAL_LIMIT, which stays under the test
-// runner's own timeout so that a run too slow fails at the phase it was in, with its state printed.
+// Every frame moves the game's clock by exactly this (the player's physics takes steps up to 0.1 s).
+constexpr double STEP = 0.05;
+// Guards against a game that never gets there, in seconds of game time; a working run plays about 45 s.
+// A phase may take up to LIMIT and the whole test up to TOTAL_LIMIT.
 constexpr double LIMIT = 200.0;
 constexpr double TOTAL_LIMIT = 250.0;
+// Wall-clock guard against a hang, under the test runner's own timeout, so that a run too slow fails at
+// the phase it was in, with its state printed.
+constexpr double WALL_LIMIT = 285.0;
 constexpr double EXIT_LIMIT = 20.0;  // the stand-in's orderly exit after SIGTERM, then it is killed
 
 std::string server_exe() {
@@ -76,6 +82,7 @@ class PlayEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         started = std::chrono::steady_clock::now();
+        engine::set_clock(&clock);
         dir = fs::temp_directory_path() / ("play_e2e_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "user");
@@ -131,25 +138,31 @@ protected:
         for (const char* k : {"QUILLORY_USER_DIR", "QUILLORY_API", "QUILLORY_WS", "QUILLORY_NO_ANALYTICS",
                               "QUILLORY_SKIP_MENU"})
             engine::set_env(k, std::nullopt);
+        engine::set_clock(nullptr);
         fs::remove_all(dir);
     }
 
     Main* scene() const { return dynamic_cast<Main*>(host->scene()); }
 
-    // Real-time frames until done() holds or the limit (or the whole test's) passes.
+    double wall() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    // One frame of dt seconds of game time. It never runs ahead of the wall clock, by which the stand-in
+    // judges how far a player can have walked.
+    void frame(double dt) {
+        clock.advance(dt);
+        loop->step(dt);
+        ui.layout();
+        maybe_shoot();
+        if (double ahead = clock.now() - wall(); ahead > 0) usleep(useconds_t(ahead * 1e6));
+    }
+    // Frames until done() holds or the limit of game time (or the whole test's) passes.
     bool run_until(const std::function<bool()>& done, double limit) {
-        auto t0 = std::chrono::steady_clock::now();
-        limit = std::min(limit, TOTAL_LIMIT - std::chrono::duration<double>(t0 - started).count());
-        auto last = t0;
+        double t0 = clock.now();
+        limit = std::min(limit, TOTAL_LIMIT - t0);
         while (!done()) {
-            auto now = std::chrono::steady_clock::now();
-            if (std::chrono::duration<double>(now - t0).count() > limit) return false;
-            double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.001, 0.05);
-            last = now;
-            loop->step(dt);
-            ui.layout();
-            maybe_shoot();
-            usleep(4000);
+            if (clock.now() - t0 > limit || wall() > WALL_LIMIT) return false;
+            frame(STEP);
         }
         return true;
     }
@@ -182,9 +195,9 @@ protected:
     void tap(const engine::Control* c) {
         glm::vec2 at = c->global_rect().pos + c->global_rect().size * 0.5f;
         engine::input().touch(0, true, ui.ui_to_window(at));
-        loop->step(1.0 / 60.0);
+        frame(STEP);
         engine::input().touch(0, false, ui.ui_to_window(at));
-        loop->step(1.0 / 60.0);
+        frame(STEP);
     }
 
     // Land all the way and no obstacle on the straight line between two ground points.
@@ -314,6 +327,7 @@ protected:
             steer.stop();
     }
 
+    engine::ManualClock clock{0.0, double(std::time(nullptr))};  // the game's: STEP a frame
     fs::path dir;
     ChildProcess server;
     std::string port;

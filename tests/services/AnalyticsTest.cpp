@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
 #include "engine/core/Files.h"
+#include "engine/core/Log.h"
 #include "engine/net/FakeHttp.h"
 #include "services/Analytics.h"
 
@@ -572,6 +575,63 @@ TEST_F(AnalyticsRig, UntrustedQueueFile) {
     }
     EXPECT_EQ(engine::jstr(a->queue().front(), "event", ""), "old200");
     EXPECT_TRUE(props(a->queue().front()).is_object());
+}
+
+TEST_F(AnalyticsRig, ABadQueueFileIsKeptAsideSaidAndItsReadableEventsKept) {
+    namespace fs = std::filesystem;
+    const std::string path = dir + "/" + Analytics::QUEUE_PATH;
+    const std::string two = R"([{"event":"a","properties":{"n":1}}, {"event":"b","properties":{}},)";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::vector<std::string> kept;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"cut short", [&] { ASSERT_TRUE(engine::write_atomic(path, two + R"({"event":"c","prop)")); },
+         {"a", "b"}, "damaged"},
+        {"damaged", [&] { ASSERT_TRUE(engine::write_atomic(path, two + "\x01\xff]]}")); }, {"a", "b"}, "damaged"},
+        {"a stray entry", [&] { ASSERT_TRUE(engine::write_atomic(path, two + "7]")); }, {"a", "b"}, "damaged"},
+        {"huge", [&] { ASSERT_TRUE(engine::write_atomic(path, "[" + std::string(9 << 20, ' ') + "]")); }, {},
+         "not a readable file"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, {}, "not a readable file"},
+        {"a directory", [&] { fs::create_directory(path); }, {}, "not a readable file"},
+    };
+    std::string log;
+    engine::set_log_sink([&](bool, const std::string& line) { log += line + "\n"; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with(Analytics::QUEUE_PATH)) fs::remove_all(e.path());
+        c.make();
+        log.clear();
+        setting = false;  // only what the file held
+        start();
+        EXPECT_EQ(names(), c.kept);
+        std::vector<std::string> aside;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with(std::string(Analytics::QUEUE_PATH) + ".corrupt-"))
+                aside.push_back(e.path().string());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(log.find(std::string("queue file ") + c.why), std::string::npos) << log;
+        EXPECT_NE(log.find("kept aside as " + aside[0]), std::string::npos) << log;
+        // The next write puts a plain queue file back, with what was read.
+        setting = true;
+        a->app_paused();
+        auto q = queue_file();
+        ASSERT_TRUE(q && q->is_array());
+        ASSERT_GE(q->size(), c.kept.size());
+        for (size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(engine::jstr((*q)[i], "event", ""), c.kept[i]);
+    }
+    engine::set_log_sink({});
+    // A queue file that is read whole stays where it is.
+    ASSERT_TRUE(fs::is_regular_file(path));
+    a.reset();
+    start();
+    size_t aside = 0;
+    for (auto& e : fs::directory_iterator(dir))
+        aside += e.path().filename().string().find(".corrupt-") != std::string::npos;
+    EXPECT_EQ(aside, 1u);
 }
 
 TEST_F(AnalyticsRig, TimestampFormat) {

@@ -274,6 +274,7 @@ TEST_F(NetTest, CloseCodes) {
                                            {4005, Net::OUTDATED, true, false},
                                            {1000, Net::OFF, true, true},
                                            {1006, Net::OFF, true, true},
+                                           {1013, Net::OFF, true, true},  // the server could not store
                                            {4003, Net::OFF, true, true}}) {
         fresh();
         go_online();

@@ -10,6 +10,7 @@
 #include "DevServer.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
+#include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
 using engine::Json;
@@ -23,8 +24,28 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        engine::set_log_sink([this](bool, const std::string& line) { log += line + "\n"; });
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        engine::set_log_sink({});
+        fs::remove_all(dir);
+    }
+    // The folder as a kill -9 leaves it: three accounts committed to the write-ahead log, none of them
+    // checkpointed into the database yet. Returns their tokens.
+    std::vector<std::string> crashed_with_three_accounts() {
+        fs::path live = dir / "live";
+        AccountStore s;
+        EXPECT_TRUE(s.open(live.string()));
+        std::vector<std::string> tokens;
+        for (int i = 0; i < 3; ++i)
+            tokens.push_back(s.issue_token(s.create("crash-device-secret-00000" + std::to_string(i)).id));
+        EXPECT_TRUE(s.flush());
+        for (const char* f : {"", "-wal"})
+            fs::copy_file(live / (std::string(AccountStore::DB_FILE) + f),
+                          dir / (std::string(AccountStore::DB_FILE) + f));
+        EXPECT_GT(fs::file_size(dir / (std::string(AccountStore::DB_FILE) + "-wal")), 0u);
+        return tokens;
+    }
     // Every file of the folder whose name starts with prefix.
     std::vector<std::string> files(const std::string& prefix) const {
         std::vector<std::string> out;
@@ -33,6 +54,7 @@ protected:
         return out;
     }
     fs::path dir;
+    std::string log;
 };
 
 TEST_F(AccountStoreTest, RepeatedSignInsKeepAFewTokensAndRetireTheOldest) {
@@ -104,6 +126,7 @@ TEST_F(AccountStoreTest, TheOldAccountsFileIsImportedOnceAndKeptAside) {
                      {"acc-2", {{"secret_hash", ""}, {"name", "Other"}}}}},
                    {"tokens", {{"old-token-1", "acc-1"}, {"stray", "nobody"}}}};
     ASSERT_TRUE(engine::write_atomic((dir / AccountStore::LEGACY_FILE).string(), legacy.dump()));
+    fs::permissions(dir / AccountStore::LEGACY_FILE, fs::perms(0644));
     {
         AccountStore s;
         ASSERT_TRUE(s.open(dir.string()));
@@ -121,18 +144,132 @@ TEST_F(AccountStoreTest, TheOldAccountsFileIsImportedOnceAndKeptAside) {
         ASSERT_TRUE(s.flush());
     }
     EXPECT_FALSE(fs::exists(dir / AccountStore::LEGACY_FILE));
-    EXPECT_EQ(files(AccountStore::LEGACY_FILE).size(), 1u);  // the copy kept aside
+    // Kept under a name that says it was imported, owner-only: its tokens are live and in the clear.
+    std::vector<std::string> kept = files(std::string(AccountStore::LEGACY_FILE) + ".imported-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(files(AccountStore::LEGACY_FILE).size(), 1u);
+    EXPECT_EQ(fs::status(dir / kept[0]).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_NE(log.find("imported 2 accounts from accounts.json; kept owner-only as " + (dir / kept[0]).string()),
+              std::string::npos)
+        << log;
     AccountStore s;
     ASSERT_TRUE(s.open(dir.string()));
     EXPECT_EQ(s.size(), 2u);
     EXPECT_EQ(s.by_id("acc-1")->name, "Renamed");
 }
 
-TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideAndANewOneStarted) {
-    ASSERT_TRUE(engine::write_atomic((dir / AccountStore::DB_FILE).string(), std::string(8192, 'x')));
+TEST_F(AccountStoreTest, AnUnreadableOldAccountsFileIsSaidAndKeptAsideOwnerOnly) {
+    const fs::path legacy = dir / AccountStore::LEGACY_FILE;
+    struct Case {
+        const char* name;
+        const char* why;
+        void (*make)(const fs::path& p);
+    };
+    for (const Case& k : std::vector<Case>{
+             {"not JSON", "not an accounts file",
+              [](const fs::path& p) { ASSERT_TRUE(engine::write_atomic(p.string(), R"({"tokens":{"t1":)")); }},
+             {"no accounts", "not an accounts file",
+              [](const fs::path& p) { ASSERT_TRUE(engine::write_atomic(p.string(), R"({"tokens":{}})")); }},
+             {"a directory", "not a readable file", [](const fs::path& p) { fs::create_directory(p); }},
+         }) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        k.make(legacy);
+        if (fs::is_regular_file(legacy)) fs::permissions(legacy, fs::perms(0644));
+        log.clear();
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        EXPECT_EQ(s.size(), 0u);
+        std::vector<std::string> kept = files(std::string(AccountStore::LEGACY_FILE) + ".corrupt-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_FALSE(fs::exists(legacy));
+        if (fs::is_regular_file(dir / kept[0]))
+            EXPECT_EQ(fs::status(dir / kept[0]).permissions() & fs::perms::all, fs::perms(0600));
+        EXPECT_NE(log.find(std::string("accounts.json unreadable (") + k.why), std::string::npos) << log;
+    }
+}
+
+TEST_F(AccountStoreTest, AnIndexThatIsNotAFileIsSetAsideAndTheLoggedChangesKept) {
+    for (const char* kind : {"fifo", "directory"}) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::vector<std::string> tokens = crashed_with_three_accounts();
+        std::string shm = (dir / AccountStore::DB_FILE).string() + "-shm";
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(mkfifo(shm.c_str(), 0600), 0);
+        else
+            fs::create_directory(shm);
+        log.clear();
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        EXPECT_EQ(s.size(), 3u);
+        for (auto& t : tokens) EXPECT_TRUE(s.by_token(t));
+        EXPECT_EQ(files(std::string(AccountStore::DB_FILE) + "-shm.corrupt-").size(), 1u);
+        EXPECT_NE(log.find("-shm is not a file; kept aside as"), std::string::npos) << log;
+        EXPECT_EQ(log.find("unreadable"), std::string::npos) << log;
+    }
+}
+
+TEST_F(AccountStoreTest, AWriteAheadLogThatLosesCommittedChangesIsCopiedAsideAndSaid) {
+    const std::string wal = (dir / AccountStore::DB_FILE).string() + "-wal";
+    struct Case {
+        const char* name;
+        void (*damage)(std::string& bytes);
+        bool lost;
+    };
+    for (const Case& k : std::vector<Case>{
+             {"intact", [](std::string&) {}, false},
+             {"a changed byte in the first frame", [](std::string& b) { b[32 + 24 + 100] ^= 0x5a; }, true},
+             {"a changed byte in the last frame", [](std::string& b) { b[b.size() - 10] ^= 0x5a; }, true},
+             {"binary", [](std::string& b) {
+                  for (size_t i = 0; i < b.size(); ++i) b[i] = char(i * 131 + 7);
+              }, true},
+             {"zeros", [](std::string& b) { b.assign(b.size(), '\0'); }, true},
+         }) {
+        SCOPED_TRACE(k.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        crashed_with_three_accounts();
+        std::string bytes = engine::read_file(wal).value_or("");
+        k.damage(bytes);
+        ASSERT_TRUE(engine::write_atomic(wal, bytes));
+        log.clear();
+        AccountStore s;
+        ASSERT_TRUE(s.open(dir.string()));
+        std::vector<std::string> kept = files(std::string(AccountStore::DB_FILE) + "-wal.damaged-");
+        EXPECT_EQ(files(std::string(AccountStore::DB_FILE) + "-wal.kept").size(), 0u);
+        if (!k.lost) {
+            EXPECT_EQ(s.size(), 3u);
+            EXPECT_TRUE(kept.empty()) << log;
+            continue;
+        }
+        EXPECT_LT(s.size(), 3u);
+        ASSERT_EQ(kept.size(), 1u) << log;
+        EXPECT_EQ(engine::read_file((dir / kept[0]).string()), bytes);
+        EXPECT_NE(log.find("a copy is kept as " + (dir / kept[0]).string()), std::string::npos) << log;
+    }
+}
+
+TEST_F(AccountStoreTest, ADamagedDatabaseIsKeptAsideWithItsLogAndIndexAndANewOneStarted) {
+    std::string db = (dir / AccountStore::DB_FILE).string();
+    ASSERT_TRUE(engine::write_atomic(db, std::string(8192, 'x')));
+    const std::string wal_bytes(5000, 'w');
+    ASSERT_TRUE(engine::write_atomic(db + "-wal", wal_bytes));
+    ASSERT_TRUE(engine::write_atomic(db + "-shm", std::string(32768, '\0')));
     AccountStore s;
     ASSERT_TRUE(s.open(dir.string()));
     EXPECT_EQ(s.size(), 0u);
+    // The database and its log sit aside together, under the names SQLite would open them by, the log
+    // byte for byte (the index, rebuilt from the log, goes with them unless SQLite removed it).
+    std::vector<std::string> aside = files(std::string(AccountStore::DB_FILE) + ".corrupt-");
+    ASSERT_GE(aside.size(), 2u) << log;
+    std::sort(aside.begin(), aside.end());
+    EXPECT_EQ(aside.back(), aside[0] + "-wal");
+    EXPECT_EQ(engine::read_file((dir / aside.back()).string()), wal_bytes);
+    EXPECT_NE(log.find(aside[0] + "-wal"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(db + "-wal.kept"));
     DevAccount& a = s.create("fresh-device-secret-000000");
     std::string t = s.issue_token(a.id);
     ASSERT_TRUE(s.flush());

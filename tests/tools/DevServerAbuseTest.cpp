@@ -326,7 +326,13 @@ TEST_F(DevServerAbuseTest, IdleConnectionsFromOneProcessDoNotStarveSignIns) {
 }
 
 TEST_F(DevServerAbuseTest, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
-    ASSERT_TRUE(server.start((dir / "data").string(), 0, {"--max-per-peer", "100"}, 24));
+    // Under the sanitizers, this server runs without the vptr check where it can't work.
+    std::string ubsan = engine::env("UBSAN_OPTIONS").value_or("");
+    engine::set_env("UBSAN_OPTIONS",
+                    ubsan + (ubsan.empty() ? "" : ":") + "suppressions=" + fixture("ubsan-no-descriptors.supp"));
+    bool started = server.start((dir / "data").string(), 0, {"--max-per-peer", "100"}, 24);
+    engine::set_env("UBSAN_OPTIONS", ubsan.empty() ? std::nullopt : std::optional<std::string>(ubsan));
+    ASSERT_TRUE(started);
     std::vector<int> held;
     for (int i = 0; i < 40; ++i) {
         int fd = connect_loopback(server.port);  // completes in the backlog even when not accepted

@@ -46,10 +46,14 @@ public:
     AccountStore& operator=(const AccountStore&) = delete;
 
     // Opens (or creates, owner-only) dir/accounts.db and reads it. A database that cannot be opened or
-    // read is kept aside and a new one started. False only when no database can be had at all.
+    // read is kept aside with its write-ahead log and index, and a new one started. False only when no
+    // database can be had at all.
     bool open(const std::string& dir);
-    // Writes every marked change in one transaction; false (changes kept for the next try) on failure.
+    // Writes every marked change in one transaction. When that fails none of it stays: the accounts it
+    // touched are read back as stored and named by unconfirmed() until the next flush, and the failure
+    // is logged once until a write succeeds again.
     bool flush();
+    const std::set<std::string>& unconfirmed() const { return _unconfirmed; }
     // The account's row changed (name, avatar, progress, blocks ...).
     void mark_dirty(const DevAccount& a) { _dirty.insert(a.id); }
 
@@ -74,9 +78,15 @@ public:
 private:
     bool _open_db(const std::string& path);
     bool _create_schema();
+    void _set_aside_odd_companions();
+    void _set_aside_whole(const std::string& wal_copy, bool have_copy);
     bool _load();
+    void _take_row(DevAccount a);
+    void _forget(const std::string& id);
+    void _read_back(const std::set<std::string>& ids);
+    void _drop_pending();
     void _import_legacy(const std::string& dir);
-    bool _exec(const char* sql);
+    bool _exec(const char* sql, bool quiet = false);
     void _close();
 
     sqlite3* _db = nullptr;
@@ -94,4 +104,7 @@ private:
     std::vector<std::pair<std::string, std::string>> _new_tokens;  // [token hash, account id]
     std::set<std::string> _retired_tokens;                         // token hashes to delete
     std::vector<DevReport> _new_reports;
+    std::set<std::string> _unconfirmed;  // accounts whose changes the last flush could not store
+    bool _write_failing = false;
+    int _frames_at_open = -1;  // frames of the write-ahead log SQLite took on opening
 };

@@ -192,7 +192,8 @@ HttpResponseOut DevServer::http(const HttpRequestIn& req) {
     DevAccount* acc = nullptr;
     if (auto token = bearer_token(req.authorization)) acc = _store.by_token(*token);
     HttpResponseOut out = _rest(req.method, path, acc, body);
-    _store.flush();
+    // What the reply would confirm is not stored; the store has gone back to what is.
+    if (!_store.flush()) return error(503, "unavailable");
     return out;
 }
 
@@ -381,11 +382,25 @@ void DevServer::_to_room(const Room& room, const Json& msg, ConnId except) {
 
 void DevServer::_deliver() {
     // What a client is told has reached the accounts file first, so a crash never undoes a confirmed action.
-    _store.flush();
+    if (!_store.flush()) _drop_unstored();
     std::vector<std::pair<ConnId, std::string>> out;
     out.swap(_outbox);
     for (auto& [id, text] : out)
         if (send_text) send_text(id, std::move(text));
+}
+
+// The players whose change could not be stored are not told of it: their waiting replies go, and the
+// connection closes with "try again later", so the client reconnects to a welcome from what is stored.
+void DevServer::_drop_unstored() {
+    std::set<ConnId> gone;
+    for (auto& [id, p] : _players)
+        if (_store.unconfirmed().count(p.account)) gone.insert(id);
+    if (gone.empty()) return;
+    std::erase_if(_outbox, [&](const auto& m) { return gone.count(m.first) > 0; });
+    for (ConnId id : gone) {
+        if (close_conn) close_conn(id, CLOSE_TRY_AGAIN);
+        _leave(id, false);
+    }
 }
 
 DevServer::Player* DevServer::_by_sid(const Room& room, int64_t sid) {
@@ -535,10 +550,15 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
 }
 
 void DevServer::ws_closed(ConnId id) {
+    _leave(id, true);
+    _deliver();
+}
+
+void DevServer::_leave(ConnId id, bool save) {
     auto it = _players.find(id);
     if (it == _players.end()) return;
     Player& p = it->second;
-    _save_progress(p);
+    if (save) _save_progress(p);
     auto rit = _rooms.find(p.room);
     if (rit != _rooms.end()) {
         rit->second.members.erase(id);
@@ -546,7 +566,6 @@ void DevServer::ws_closed(ConnId id) {
         if (rit->second.members.empty()) _rooms.erase(rit);
     }
     _players.erase(it);
-    _deliver();
 }
 
 void DevServer::_save_progress(Player& p) {

@@ -44,6 +44,8 @@ public:
     static constexpr double POSE_SPEED_SLACK = 1.25;
     static constexpr double POSE_SLACK = 1.5;
     static constexpr double RESPAWN_RADIUS = 3.0;
+    // The websocket close code "try again later": the client reconnects after its back-off.
+    static constexpr int CLOSE_TRY_AGAIN = 1013;
 
     explicit DevServer(Options opt);
     ~DevServer();
@@ -124,6 +126,8 @@ private:
     engine::Json _account_json(const DevAccount& a);
     void _send(ConnId id, const engine::Json& msg);
     void _deliver();
+    void _drop_unstored();
+    void _leave(ConnId id, bool save);
     void _to_room(const Room& room, const engine::Json& msg, ConnId except);
     Room& _room_for(const std::string& zone);
     bool _is_admin(const std::string& account_id) const;
