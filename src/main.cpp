@@ -20,6 +20,7 @@
 #include "engine/platform/SceneHost.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "scene/DevSwitches.h"
@@ -99,6 +100,9 @@ struct FrameStep {
 int run() {
     // Made first: its clock outlives everything that reads the clock.
     FrameStep stepped = FrameStep::from_env();
+    // The game only draws its meshes: each goes to a GL buffer as it is made and frees its arrays, so a
+    // world's vertex arrays never sit beside its GL buffers.
+    engine::Mesh::set_keep_arrays(false);
     engine::WindowConfig cfg;
     auto win = engine::Window::open(cfg);
     if (!win) return 1;
