@@ -60,6 +60,15 @@ void collect(Node* n, const glm::mat4& parent, Collected& c, bool is_root) {
     for (const auto& ch : n->children()) collect(ch.get(), m, c, false);
 }
 
+// Whether the world under n (not the worlds of nested targets) holds a camera.
+bool holds_camera(const Node& n) {
+    for (const auto& ch : n.children()) {
+        if (dynamic_cast<const RenderTarget*>(ch.get())) continue;
+        if (dynamic_cast<const Camera3D*>(ch.get()) || holds_camera(*ch)) return true;
+    }
+    return false;
+}
+
 // The world transform of n inside the world rooted at root (n itself included).
 glm::mat4 world_of(const Node* n, const Node* root) {
     std::vector<const Node3D*> chain;
@@ -334,7 +343,9 @@ void Renderer::render_frame(Node* root, glm::ivec2 size, glm::vec4 clear_color) 
 }
 
 void Renderer::render_target(RenderTarget& rt) {
-    if (!Window::context_alive() || !rt.prepare()) return;
+    // A target without a camera draws only its overlays: it needs no depth buffer (a screen-sized one is
+    // megabytes).
+    if (!Window::context_alive() || !rt.prepare(rt.camera.get() || holds_camera(rt))) return;
     ViewSettings v;
     v.size = glm::clamp(rt.size, glm::ivec2(1), glm::ivec2(8192));
     v.framebuffer = rt.draw_fbo();
