@@ -403,11 +403,13 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glm::vec4 clear = view.transparent ? glm::vec4(0.0f) : view.clear_color;
-    if (env.background == Background::COLOR) clear = env.background_color;
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!view.keep_contents) {
+        glm::vec4 clear = view.transparent ? glm::vec4(0.0f) : view.clear_color;
+        if (env.background == Background::COLOR) clear = env.background_color;
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     if (!cam) return;
 
     float aspect = float(view.size.x) / float(view.size.y);
@@ -645,7 +647,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadow_tex : 0);
 
-    if (env.background == Background::SKY) {
+    if (env.background == Background::SKY && !view.keep_contents) {
         ShaderProgram* sky = ShaderProgram::get("sky").get();
         if (sky->use()) {
             I.prog = sky;
