@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
@@ -20,6 +21,7 @@
 #include "engine/platform/SceneHost.h"
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "scene/DevSwitches.h"
@@ -42,6 +44,7 @@ constexpr double SHOT_WELCOME_WAIT = 10.0;
 // The longest frame step QUILLORY_DEV_FRAMESTEP takes (the player's physics caps a frame there anyway).
 constexpr double MAX_FRAME_STEP = 0.1;
 constexpr int MAX_DRAW_EVERY = 1000;
+constexpr size_t MAX_FRAME_TIMES = 100000;
 
 // Every scene the run can switch to, by name.
 void register_scenes(engine::SceneHost& scenes) {
@@ -99,6 +102,9 @@ struct FrameStep {
 int run() {
     // Made first: its clock outlives everything that reads the clock.
     FrameStep stepped = FrameStep::from_env();
+    // The game only draws its meshes: each goes to a GL buffer as it is made and frees its arrays, so a
+    // world's vertex arrays never sit beside its GL buffers.
+    engine::Mesh::set_keep_arrays(false);
     engine::WindowConfig cfg;
     auto win = engine::Window::open(cfg);
     if (!win) return 1;
@@ -186,7 +192,23 @@ int run() {
             loop.quit(ok ? 0 : 1);
         });
 
+        // QUILLORY_DEV_FRAMETIMES: when the run ends, one line with the time each frame was shown, in
+        // milliseconds from the start (the start-up benchmark reads it).
+        std::vector<double> shown;
+        const bool frame_times = engine::dev_flag("QUILLORY_DEV_FRAMETIMES");
+        if (frame_times) {
+            shown.reserve(4096);
+            loop.on_frame_end(nullptr, [&] {
+                if (shown.size() < MAX_FRAME_TIMES) shown.push_back((engine::clock().now() - start) * 1000.0);
+            });
+        }
+
         code = loop.run();
+        if (frame_times) {
+            std::string line;
+            for (double t : shown) line += engine::strf(" %.1f", t);
+            engine::out("frames", "%s", line.c_str());
+        }
         services.shutdown(SHUTDOWN_GRACE);
     }
     win.reset();

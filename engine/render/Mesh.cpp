@@ -6,6 +6,7 @@
 #include <cstring>
 #include <glm/gtc/packing.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -14,6 +15,8 @@ namespace engine {
 namespace {
 int64_t g_gpu_bytes = 0;
 int g_gpu_meshes = 0;
+bool g_keep_arrays = true;
+bool g_warned_freed = false;
 const MeshData kEmpty;
 
 uint16_t half(float x) {
@@ -141,11 +144,13 @@ void Mesh::add_surface(MeshData data, std::shared_ptr<Material> material, Primit
     if (data.uv.size() > n) data.uv.resize(n);
     if (data.uv2.size() > n) data.uv2.resize(n);
     for (const auto& v : data.positions) s.aabb.expand(v);
+    s.vertices = int64_t(n);
     s.data = std::move(data);
     s.material = std::move(material);
     s.primitive = p;
     surfaces_.push_back(std::move(s));
     aabb_.merge(surfaces_.back().aabb);
+    if (!g_keep_arrays && Window::context_alive()) upload();
 }
 
 const MeshData& Mesh::surface_data(size_t i) const {
@@ -189,20 +194,29 @@ void Mesh::recompute_aabb() {
 int64_t Mesh::triangle_count() const {
     int64_t n = 0;
     for (const auto& s : surfaces_)
-        if (s.primitive == Primitive::TRIANGLES) n += int64_t(s.data.positions.size() / 3);
+        if (s.primitive == Primitive::TRIANGLES) n += s.vertices / 3;
     return n;
 }
 
 int64_t Mesh::vertex_count() const {
     int64_t n = 0;
-    for (const auto& s : surfaces_) n += int64_t(s.data.positions.size());
+    for (const auto& s : surfaces_) n += s.vertices;
     return n;
 }
 
 int64_t Mesh::vertex_bytes() const {
     int64_t n = 0;
-    for (const auto& s : surfaces_) n += int64_t(s.data.positions.size()) * vertex_layout_for(s.data).stride;
+    for (const auto& s : surfaces_)
+        n += s.vertices * (s.arrays_freed ? s.layout.stride : vertex_layout_for(s.data).stride);
     return n;
+}
+
+void Mesh::set_keep_arrays(bool keep) {
+    g_keep_arrays = keep;
+}
+
+bool Mesh::keeps_arrays() {
+    return g_keep_arrays;
 }
 
 void Mesh::upload() {
@@ -212,6 +226,13 @@ void Mesh::upload() {
         if (s.vao && s.serial != serial) release(s);  // made under a context that is gone
         if (!s.dirty) continue;
         s.dirty = false;
+        if (s.arrays_freed) {
+            if (!g_warned_freed)
+                log("render",
+                    "a mesh whose arrays were freed after upload cannot be uploaded to a new context");
+            g_warned_freed = true;
+            continue;
+        }
         if (s.data.positions.empty()) continue;
         s.layout = vertex_layout_for(s.data);
         std::vector<uint8_t> bytes = pack_vertices(s.data, s.layout);
@@ -227,6 +248,10 @@ void Mesh::upload() {
         s.gpu_vertices = int(s.data.positions.size());
         g_gpu_bytes += s.gpu_bytes;
         ++g_gpu_meshes;
+        if (!g_keep_arrays) {
+            s.data = MeshData();
+            s.arrays_freed = true;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A GPU mesh: surfaces of non-indexed vertex arrays (engine::MeshData), each with a material. Built and
-// inspected without a GPU; the vertex buffers are packed and uploaded on first draw.
+// inspected without a GPU; the vertex buffers are packed and uploaded on first draw, or as soon as a surface
+// is added when meshes do not keep their arrays (set_keep_arrays).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -43,6 +44,8 @@ public:
         std::shared_ptr<Material> material;
         Primitive primitive = Primitive::TRIANGLES;
         AABB aabb;
+        int64_t vertices = 0;  // data's count, kept when the arrays are freed
+        bool arrays_freed = false;
         // GPU side
         uint32_t vao = 0, vbo = 0;
         uint64_t serial = 0;
@@ -76,6 +79,15 @@ public:
 
     // Uploads dirty surfaces; needs a current context.
     void upload();
+    // Whether meshes keep their vertex arrays once their GL buffers hold them. On by default: builders, tests
+    // and tools read the arrays back (the world's digest hashes them). A program that only draws turns it off
+    // before it builds anything: every surface added while a context is current is then packed, uploaded and
+    // its arrays freed at once, so a world's arrays never pile up beside its GL buffers. Counts, bounds and
+    // the layout stay; surface_data() is empty for a freed surface, which cannot be uploaded again under a
+    // later context.
+    static void set_keep_arrays(bool keep);
+    static bool keeps_arrays();
+    bool surface_arrays_freed(size_t i) const { return i < surfaces_.size() && surfaces_[i].arrays_freed; }
     Surface& surface_gpu(size_t i) { return surfaces_[i]; }
 
     // Points the vertex inputs at the bound array buffer in layout l (instance inputs untouched).

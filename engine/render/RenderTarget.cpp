@@ -37,7 +37,7 @@ std::shared_ptr<Texture> RenderTarget::texture() {
     return tex_;
 }
 
-bool RenderTarget::prepare() {
+bool RenderTarget::prepare(bool depth) {
     uint64_t serial = Window::context_serial();
     if (!serial) return false;
     glm::ivec2 s = glm::clamp(size, glm::ivec2(1), glm::ivec2(8192));
@@ -53,11 +53,12 @@ bool RenderTarget::prepare() {
         fbo_ = depth_rb_ = msaa_fbo_ = msaa_color_ = msaa_depth_ = color_tex_ = 0;
         made_msaa_ = -1;
     }
-    if (s != made_size_ || samples != made_msaa_ || !fbo_) {
+    if (s != made_size_ || samples != made_msaa_ || depth != made_depth_ || !fbo_) {
         if (serial_ == serial) release();
         serial_ = serial;
         made_size_ = s;
         made_msaa_ = samples;
+        made_depth_ = depth;
         glGenTextures(1, &color_tex_);
         glBindTexture(GL_TEXTURE_2D, color_tex_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.x, s.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -69,7 +70,7 @@ bool RenderTarget::prepare() {
         glGenFramebuffers(1, &fbo_);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_tex_, 0);
-        if (!samples) {
+        if (!samples && depth) {
             glGenRenderbuffers(1, &depth_rb_);
             glBindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, s.x, s.y);
@@ -85,14 +86,16 @@ bool RenderTarget::prepare() {
             glGenRenderbuffers(1, &msaa_color_);
             glBindRenderbuffer(GL_RENDERBUFFER, msaa_color_);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, s.x, s.y);
-            glGenRenderbuffers(1, &msaa_depth_);
-            glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth_);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, s.x, s.y);
             glGenFramebuffers(1, &msaa_fbo_);
             glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color_);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                      msaa_depth_);
+            if (depth) {
+                glGenRenderbuffers(1, &msaa_depth_);
+                glBindRenderbuffer(GL_RENDERBUFFER, msaa_depth_);
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, s.x, s.y);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          msaa_depth_);
+            }
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
                 log("render", "multisampled render target %dx%d x%d incomplete", s.x, s.y, samples);
                 release();

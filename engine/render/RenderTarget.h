@@ -48,7 +48,9 @@ public:
     int64_t frames_rendered() const { return frames_; }
 
     // --- for the renderer ---
-    bool prepare();  // (re)creates the framebuffers for size/msaa; binds the draw framebuffer
+    // (Re)creates the framebuffers for size/msaa, with a depth buffer unless depth is false (a target that
+    // draws no 3D view, only its overlays); binds the draw framebuffer.
+    bool prepare(bool depth = true);
     void resolve();  // multisample resolve and mipmaps
     uint32_t draw_fbo() const { return msaa_fbo_ ? msaa_fbo_ : fbo_; }
     void count_frame() { ++frames_; }
@@ -57,6 +59,7 @@ private:
     void release();
     glm::ivec2 made_size_{0};
     int made_msaa_ = -1;
+    bool made_depth_ = true;
     uint64_t serial_ = 0;
     uint32_t fbo_ = 0, color_tex_ = 0, depth_rb_ = 0;
     uint32_t msaa_fbo_ = 0, msaa_color_ = 0, msaa_depth_ = 0;

@@ -60,6 +60,15 @@ void collect(Node* n, const glm::mat4& parent, Collected& c, bool is_root) {
     for (const auto& ch : n->children()) collect(ch.get(), m, c, false);
 }
 
+// Whether the world under n (not the worlds of nested targets) holds a camera.
+bool holds_camera(const Node& n) {
+    for (const auto& ch : n.children()) {
+        if (dynamic_cast<const RenderTarget*>(ch.get())) continue;
+        if (dynamic_cast<const Camera3D*>(ch.get()) || holds_camera(*ch)) return true;
+    }
+    return false;
+}
+
 // The world transform of n inside the world rooted at root (n itself included).
 glm::mat4 world_of(const Node* n, const Node* root) {
     std::vector<const Node3D*> chain;
@@ -334,7 +343,9 @@ void Renderer::render_frame(Node* root, glm::ivec2 size, glm::vec4 clear_color) 
 }
 
 void Renderer::render_target(RenderTarget& rt) {
-    if (!Window::context_alive() || !rt.prepare()) return;
+    // A target without a camera draws only its overlays: it needs no depth buffer (a screen-sized one is
+    // megabytes).
+    if (!Window::context_alive() || !rt.prepare(rt.camera.get() || holds_camera(rt))) return;
     ViewSettings v;
     v.size = glm::clamp(rt.size, glm::ivec2(1), glm::ivec2(8192));
     v.framebuffer = rt.draw_fbo();
@@ -392,11 +403,13 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glm::vec4 clear = view.transparent ? glm::vec4(0.0f) : view.clear_color;
-    if (env.background == Background::COLOR) clear = env.background_color;
-    glClearColor(clear.r, clear.g, clear.b, clear.a);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!view.keep_contents) {
+        glm::vec4 clear = view.transparent ? glm::vec4(0.0f) : view.clear_color;
+        if (env.background == Background::COLOR) clear = env.background_color;
+        glClearColor(clear.r, clear.g, clear.b, clear.a);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     if (!cam) return;
 
     float aspect = float(view.size.x) / float(view.size.y);
@@ -634,7 +647,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadow_tex : 0);
 
-    if (env.background == Background::SKY) {
+    if (env.background == Background::SKY && !view.keep_contents) {
         ShaderProgram* sky = ShaderProgram::get("sky").get();
         if (sky->use()) {
             I.prog = sky;

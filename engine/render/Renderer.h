@@ -43,6 +43,9 @@ struct ViewSettings {
     glm::vec4 clear_color{0.0f, 0.0f, 0.0f, 1.0f};  // sRGB
     std::shared_ptr<Environment> fallback_env;
     Camera3D* camera = nullptr;  // nullptr: the world's current camera
+    // Draws over what the framebuffer already holds (no clear, no background): a picture built up from
+    // several views, each of a share of the world.
+    bool keep_contents = false;
 };
 
 class Renderer {

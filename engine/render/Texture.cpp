@@ -73,6 +73,7 @@ void Texture::bind(int unit) {
     GLint wrap = opt_.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (ok && !opt_.keep_image) image_ = Image();
 }
 
 void Texture::adopt(uint32_t gl_id, glm::ivec2 size) {

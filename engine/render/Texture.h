@@ -17,6 +17,10 @@ public:
         TextureFilter filter = TextureFilter::LINEAR;
         bool mipmaps = false;
         bool repeat = false;
+        // False for a texture only the GPU reads (a 3D label, a picture drawn through a shader): its CPU
+        // copy is freed once uploaded, so it cannot go through the interface's atlas nor be uploaded again
+        // under a later context.
+        bool keep_image = true;
     };
 
     static std::shared_ptr<Texture> from_image(Image img, Options opt);
@@ -29,7 +33,7 @@ public:
 
     glm::ivec2 size() const { return size_; }
     const Options& options() const { return opt_; }
-    // The CPU copy, kept until upload (and afterwards when made from an image).
+    // The CPU copy, kept until upload (and afterwards when made from an image, unless keep_image is off).
     const Image& image() const { return image_; }
     // Replaces the pixels (same or new size); uploaded on next bind.
     void set_image(Image img);

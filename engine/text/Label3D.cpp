@@ -73,16 +73,20 @@ void Label3D::update() {
         _drawn_color = color;
         _drawn_outline_color = outline_color;
         _drawn_spacing = line_spacing;
-        _img = rasterize_text(text, font, font_size, color, outline_size, outline_color, line_spacing);
-        if (_img.empty()) {
+        Image img = rasterize_text(text, font, font_size, color, outline_size, outline_color, line_spacing);
+        _img_size = glm::ivec2(img.width, img.height);
+        // Only the GPU reads a label's picture: the texture frees its pixels once uploaded.
+        if (img.empty()) {
             texture.reset();
         } else if (texture) {
-            texture->set_image(_img);
+            texture->set_image(std::move(img));
         } else {
-            texture = Texture::from_image(_img);
+            Texture::Options o;
+            o.keep_image = false;
+            texture = Texture::from_image(std::move(img), o);
         }
     }
-    size = glm::vec2(float(_img.width), float(_img.height)) * pixel_size;
+    size = glm::vec2(_img_size) * pixel_size;
 }
 
 void Label3D::process(double dt) {

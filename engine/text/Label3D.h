@@ -25,8 +25,8 @@ public:
     // Redraws the picture when a field changed since the last call (also run every frame by process).
     void update();
     void process(double dt) override;
-    // The picture as last drawn.
-    const Image& picture() const { return _img; }
+    // The size of the picture as last drawn (its pixels live in the texture only).
+    glm::ivec2 picture_size() const { return _img_size; }
 
 private:
     std::string _drawn_text;
@@ -34,7 +34,7 @@ private:
     int _drawn_size = -1, _drawn_outline = -1;
     glm::vec4 _drawn_color{-1}, _drawn_outline_color{-1};
     float _drawn_spacing = -1;
-    Image _img;
+    glm::ivec2 _img_size{0};
 };
 
 // Rasterises a text into an RGBA picture: outline first, the fill over it; straight alpha. Empty for empty

@@ -19,6 +19,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Memory.h"
 #include "engine/platform/SceneHost.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/text/Label3D.h"
@@ -221,6 +222,8 @@ void Main::_build() {
     if (auto* ui = engine::Ui::current())
         _gesture =
             ui->add_gesture_handler(this, 100, [this](engine::InputEvent& ev) { return _on_input(ev); });
+    // The world's build leaves a hundred megabytes of freed batches behind; give their pages back.
+    engine::return_free_memory();
 }
 
 Player* Main::add_child_player() {

@@ -12,6 +12,7 @@
 #include "engine/core/Env.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "engine/core/Loop.h"
 #include "engine/core/Tween.h"
 #include "engine/platform/Window.h"
 #include "engine/ui/Ui.h"
@@ -174,6 +175,10 @@ void Hud::_build() {
     auto inv = std::make_unique<Inventory>();
     inv->hud = this;
     inventory = static_cast<Inventory*>(add_child(std::move(inv)));
+    // The window's pictures are rendered while the player looks around, so its first open shows them.
+    engine::after_frames(2, this, [this] {
+        if (inventory) inventory->prefetch_icons();
+    });
     auto pc = std::make_unique<ProfileCard>();
     pc->hud = this;
     profile = static_cast<ProfileCard*>(add_child(std::move(pc)));

@@ -1,10 +1,12 @@
 #include "ui/IconCache.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "engine/platform/Window.h"
 #include "engine/render/Node3D.h"
 #include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
@@ -59,7 +61,7 @@ engine::TextureRef IconCache::get_icon(const std::string& kind, int tier) {
     std::string key = kind + std::to_string(tier);
     auto it = _cache.find(key);
     if (it != _cache.end()) return it->second;
-    if (headless || key == _busy) return nullptr;
+    if (headless) return nullptr;
     for (const auto& q : _queue)
         if (q == key) return nullptr;
     _queue.push_back(std::move(key));
@@ -101,25 +103,28 @@ void IconCache::_set_up(const std::string& key) {
     _cam->size = p.view;
     _cam->position = p.cam;
     _cam->look_at(p.look);
-    _rt->update = engine::UpdateMode::ALWAYS;
-    _wait = 2;
+}
+
+void IconCache::_render_next() {
+    std::string key = std::move(_queue.front());
+    _queue.pop_front();
+    _set_up(key);
+    engine::Renderer::get().render_target(*_rt);
+    engine::Image img = _rt->read_pixels();
+    if (img.empty()) img = engine::Image(SIZE, SIZE);  // no picture: a transparent icon all the same
+    _cache[key] = engine::Texture::from_image(std::move(img));
+    ready_icon.emit(key);
 }
 
 void IconCache::process(double dt) {
     (void)dt;
-    if (!_rt) return;
-    if (!_busy.empty()) {
-        if (--_wait > 0) return;
-        engine::Image img = _rt->read_pixels();
-        if (img.empty()) img = engine::Image(SIZE, SIZE);  // no picture: a transparent icon all the same
-        _cache[_busy] = engine::Texture::from_image(std::move(img));
-        std::string done = std::move(_busy);
-        _busy.clear();
-        _rt->update = engine::UpdateMode::DISABLED;
-        ready_icon.emit(done);
-    }
-    if (_queue.empty()) return;
-    _busy = _queue.front();
-    _queue.pop_front();
-    _set_up(_busy);
+    if (!_rt || _queue.empty() || !engine::Window::context_alive()) return;
+    // Rendered here rather than by the frame's target pass, so a picture is ready in the frame that asked
+    // and a window opening with a dozen icons has them all within a few frames.
+    const auto t0 = std::chrono::steady_clock::now();
+    do {
+        _render_next();
+    } while (!_queue.empty() &&
+             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() <
+                 STEP_MS);
 }

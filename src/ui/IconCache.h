@@ -1,6 +1,8 @@
 // Item pictures rendered off screen from the part meshes the figures wear, one item at a time, each kept as
-// a texture under its icon key ("magnet3", "bag0", "shoes2"). A screen asks while it draws; a key not ready
-// yet is queued and `ready_icon` tells every listener when its picture arrives.
+// a texture under its icon key ("magnet3", "bag0", "shoes2"). A screen asks while it draws (or ahead of
+// showing, so the pictures are there when it opens); a key not ready yet is queued and `ready_icon` tells
+// every listener when its picture arrives. Queued keys are rendered in the frame's logic step, as many as
+// fit in STEP_MS (at least one a frame).
 #pragma once
 
 #include <deque>
@@ -23,6 +25,7 @@ class Camera3D;
 class IconCache : public engine::Node {
 public:
     static constexpr int SIZE = 192;
+    static constexpr double STEP_MS = 4.0;
 
     // How one key is shown: the part mesh, the item's turn about y, its shift, and the camera.
     struct Pose {
@@ -49,8 +52,6 @@ public:
 
     std::map<std::string, engine::TextureRef> _cache;
     std::deque<std::string> _queue;
-    std::string _busy;
-    int _wait = 0;
 
     void enter_tree() override;
     void process(double dt) override;
@@ -59,6 +60,7 @@ public:
 private:
     void _build_stage();
     void _set_up(const std::string& key);
+    void _render_next();
     engine::RenderTarget* _rt = nullptr;
     engine::Node3D* _holder = nullptr;
     engine::Camera3D* _cam = nullptr;

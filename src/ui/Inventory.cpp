@@ -165,7 +165,11 @@ Inventory::Inventory() {
         game().set_pet_slot(target_slot, uid);
         _info_item("pet", game().pet_type(uid), uid);
     });
-    if (Services* s = Services::current()) s->game().stats_changed.connect(this, [this] { refresh(); });
+    if (Services* s = Services::current())
+        s->game().stats_changed.connect(this, [this] {
+            refresh();
+            if (!visible) prefetch_icons();
+        });
 }
 
 void Inventory::open() {
@@ -213,6 +217,25 @@ void Inventory::refresh() {
     else
         bag_title->text = TITLES.at(kind) + "   (tap to put on)";
     _rebuild_bag();
+}
+
+void Inventory::prefetch_icons() {
+    IconCache* icons = hud ? hud->icons : nullptr;
+    if (!icons) return;
+    auto ask = [icons](const std::string& k, int tier) {
+        if (!is_none(k, tier)) icons->get_icon(k, tier);
+    };
+    for (const auto* kinds : {&KINDS_LEFT, &KINDS_RIGHT})
+        for (const std::string& k : *kinds) ask(k, equipped(k));
+    const Game& g = game();
+    for (int uid : g.pet_eq)
+        if (uid >= 0) ask("pet", g.pet_type(uid));
+    const std::string k = equipment_kind(kind) ? kind : "magnet";
+    int shown = 0;
+    for (int tier : owned(k)) {
+        if (++shown > COLS * 3) break;  // the rows in view
+        ask(k, tier);
+    }
 }
 
 std::map<std::string, std::string> Inventory::chip_texts() {

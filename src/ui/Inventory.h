@@ -63,6 +63,9 @@ public:
     void open();
     void close();
     void refresh();
+    // Asks the icon renderer for the pictures the window would show if it opened now (the worn items, the
+    // pets out, the first rows of the bag), so they are ready before the first open.
+    void prefetch_icons();
     void pick_pet_slot(int i);
     void show_pet(int n);
 

@@ -8,15 +8,15 @@
 #include "engine/core/Env.h"
 #include "engine/core/Format.h"
 #include "engine/core/Loop.h"
+#include "engine/core/Memory.h"
 #include "engine/core/Tween.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Node3D.h"
-#include "engine/render/RenderTarget.h"
-#include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiRenderer.h"
 #include "ui/EmoteWheel.h"
 #include "ui/Hud.h"
+#include "ui/MinimapPicture.h"
 #include "ui/SceneRoot.h"
 
 using engine::InputEvent;
@@ -42,11 +42,9 @@ void Minimap::setup(SceneRoot* m, World* w, engine::FontRef f) {
     main = m;
     world = w;
     font = std::move(f);
-    // The scene finishes its start-up first; the picture is taken three frames later, in one go.
-    engine::after_frames(3, this, [this] {
-        if (!_render_picture()) return;
-        if (engine::dev_flag("QUILLORY_DEV_MINIMAP") && !expanded) toggle();
-    });
+    // The scene finishes its start-up first; three frames later the picture is begun, and it is built up
+    // over the next frames (process).
+    engine::after_frames(3, this, [this] { _begin_picture(); });
     if (auto pan = engine::dev_env("QUILLORY_DEV_MAPPAN")) {
         const auto comma = pan->find(',');
         auto x = engine::parse_real(pan->substr(0, comma));
@@ -61,50 +59,47 @@ void Minimap::setup(SceneRoot* m, World* w, engine::FontRef f) {
     }
 }
 
-bool Minimap::_render_picture(engine::Image* copy) {
+bool Minimap::_begin_picture() {
     if (!main || !world || !engine::Window::context_alive()) return false;
     map_rect = world->map_bounds();
     if (map_rect.z <= 0.0f || map_rect.w <= 0.0f) return false;
     if (!_shader) _shader = engine::UiShader::load("minimap");
-    engine::RenderTarget rt{glm::ivec2(TEX_SIZE)};
-    rt.msaa = 2;
-    rt.clear_color = World::C_WATER;
-    if (!rt.prepare()) return false;
     _cam = std::make_unique<engine::Camera3D>();
     _cam->projection = engine::Projection::ORTHOGONAL;
     _cam->size = map_rect.w;
     _cam->near = 1.0f;
     _cam->far = 400.0f;
-    _cam->cull_mask = ~ROOF_LAYER_BIT;
     _cam->position = glm::vec3(map_rect.x + map_rect.z * 0.5f, 150.0f, map_rect.y + map_rect.w * 0.5f);
     // Straight down, -z at the top of the picture and +x to the right.
     _cam->rotation = glm::vec3(-1.5707963f, 0.0f, 0.0f);
+    if (!_capture) _capture = std::make_unique<MinimapPicture>();
+    return _capture->begin(main, _cam.get(), TEX_SIZE, 2, World::C_WATER, ~ROOF_LAYER_BIT,
+                           main->minimap_hide_nodes());
+}
 
-    // The left-out nodes are hidden only for this one synchronous render, so the play view never shows
-    // them missing; they are held weakly, and only those still alive are shown again.
-    std::vector<engine::Weak<engine::Node3D>> hidden;
-    for (engine::Node3D* n : main->minimap_hide_nodes())
-        if (n && n->visible) {
-            n->visible = false;
-            hidden.emplace_back(n);
-        }
-    engine::ViewSettings v;
-    v.size = rt.size;
-    v.framebuffer = rt.draw_fbo();
-    v.clear_color = World::C_WATER;
-    v.camera = _cam.get();
-    engine::Renderer::get().render_view(main, v);
-    rt.resolve();
-    rt.count_frame();
-    for (auto& w : hidden)
-        if (engine::Node3D* n = w.get()) n->visible = true;
-    engine::Image img = rt.read_pixels();
+bool Minimap::_picture_pending() const {
+    return _capture && _capture->active();
+}
+
+bool Minimap::_finish_picture(engine::Image* copy) {
+    engine::Image img = _capture ? _capture->take_image() : engine::Image();
+    _capture.reset();
     if (img.empty()) return false;
     if (copy) *copy = img;
     engine::Texture::Options o;
     o.mipmaps = true;
+    o.keep_image = false;  // drawn through the map's shader only
     picture = engine::Texture::from_image(std::move(img), o);
+    engine::return_free_memory();  // the target and the tiles' read-backs
     return picture != nullptr;
+}
+
+bool Minimap::_render_picture(engine::Image* copy) {
+    if (!_begin_picture()) return false;
+    std::vector<engine::Node3D*> hide = main->minimap_hide_nodes();
+    while (!_capture->step(hide)) {
+    }
+    return _finish_picture(copy);
 }
 
 float Minimap::_drop() const {
@@ -206,6 +201,9 @@ void Minimap::_update(double) {
 }
 
 void Minimap::process(double dt) {
+    if (_picture_pending() && _capture->step(main->minimap_hide_nodes()) && _finish_picture(nullptr) &&
+        engine::dev_flag("QUILLORY_DEV_MINIMAP") && !expanded)
+        toggle();
     if (picture) _update(dt);
 }
 

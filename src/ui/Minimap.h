@@ -17,6 +17,7 @@ namespace engine {
 class UiShader;
 class Camera3D;
 }  // namespace engine
+class MinimapPicture;
 class SceneRoot;
 class World;
 
@@ -76,8 +77,11 @@ public:
     std::vector<Mark> _marks() const;
 
     // Renders the top-down picture now (the world's nodes in minimap_hide_nodes() left out); false
-    // without a GL context.
+    // without a GL context. In play the picture is built up over the frames after setup instead
+    // (MinimapPicture), a share of the world each frame.
     bool _render_picture(engine::Image* copy = nullptr);
+    // True while the picture is being built up.
+    bool _picture_pending() const;
     bool _on_touch(const engine::InputEvent& ev);
     // The per-frame step once the picture exists.
     void _update(double dt);
@@ -93,6 +97,9 @@ private:
     void _draw_arrow(engine::Canvas& c, glm::vec2 p, float yaw, float size) const;
     void _draw_magnifier(engine::Canvas& c) const;
     bool _blocked_by_hud() const;
+    bool _begin_picture();
+    bool _finish_picture(engine::Image* copy);
+    std::unique_ptr<MinimapPicture> _capture;
     std::unique_ptr<engine::UiShader> _shader;
     std::unique_ptr<engine::Camera3D> _cam;
     uint64_t _handler = 0;

@@ -1,11 +1,13 @@
 // The windows inside a real HUD: the menu switches the emote wheel off, the chest screen's CLOSE refreshes
-// the inventory underneath, the profile card's CHANGE OUTFIT opens the inventory on the shirt tab.
+// the inventory underneath, the profile card's CHANGE OUTFIT opens the inventory on the shirt tab. The
+// inventory's icons are rendered before its first open.
 #include "actors/Player.h"
 #include "tests/engine/render/GLTestWindow.h"
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
 #include "ui/Hud.h"
+#include "ui/IconCache.h"
 #include "ui/Inventory.h"
 #include "ui/ProfileCard.h"
 #include "ui/SceneRoot.h"
@@ -82,6 +84,33 @@ TEST_F(HudWindowsTest, ChestCloseRefreshesTheOpenInventoryAndChangeOutfitOpensSh
     EXPECT_FALSE(hud->profile->visible);
     EXPECT_TRUE(hud->menu_open);
     EXPECT_EQ(hud->inventory->kind, "shirt");
+}
+
+}  // namespace
+
+namespace {
+
+// The pictures of what the inventory shows on opening are rendered in the frames after the HUD starts, so
+// the first open finds them all ready.
+TEST_F(HudWindowsTest, TheInventorysIconsAreReadyBeforeItsFirstOpen) {
+    REQUIRE_GL();
+    hud->icons->headless = false;  // the fixture's HUD may be older than the test window
+    Game& g = game();
+    g.own_max["hat"] = 2;
+    g.hat = 2;
+    g.own_max["shoes"] = 1;
+    g.shoes = 1;
+    g.shirt = 1;
+    g.pants = 2;
+    g.own_max["magnet"] = 3;
+    g.magnet = 1;
+    for (int i = 0; i < 8; ++i) frame();
+    ASSERT_FALSE(hud->inventory->visible);
+    std::vector<std::string> keys = {"hat2", "shoes1", "shirt1", "pants2"};
+    for (int tier : Inventory::owned("magnet"))
+        if (tier >= 0) keys.push_back("magnet" + std::to_string(tier));
+    for (const std::string& k : keys) EXPECT_EQ(hud->icons->_cache.count(k), 1u) << k;
+    EXPECT_TRUE(hud->icons->_queue.empty());
 }
 
 }  // namespace

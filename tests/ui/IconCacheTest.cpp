@@ -1,5 +1,5 @@
-// The item icon renderer: its queue (no key twice, request order), the two-frame cadence, one ready_icon
-// per key, the poses by key, and nothing at all without a display.
+// The item icon renderer: its queue (no key twice, request order), at least one picture a frame, one
+// ready_icon per key, the poses by key, and nothing at all without a display.
 #include <gtest/gtest.h>
 
 #include "engine/core/Loop.h"
@@ -40,7 +40,7 @@ struct IconStage {
 
 }  // namespace
 
-TEST(IconCache, QueuesEachKeyOnceAndDeliversOneEverySecondFrame) {
+TEST(IconCache, QueuesEachKeyOnceAndDeliversInTheNextFrames) {
     REQUIRE_GL();
     engine::reset_loop();
     IconStage s;
@@ -48,24 +48,19 @@ TEST(IconCache, QueuesEachKeyOnceAndDeliversOneEverySecondFrame) {
     EXPECT_EQ(s.icons->get_icon("hat", 3), nullptr);
     EXPECT_EQ(s.icons->get_icon("magnet", 1), nullptr);
     EXPECT_EQ(s.icons->_queue, (std::deque<std::string>{"hat3", "magnet1"}));
-    std::vector<size_t> ready_at;
-    for (int f = 1; f <= 6; ++f) {
-        s.frame();
-        if (f == 1) {
-            EXPECT_EQ(s.icons->_busy, "hat3");
-            EXPECT_EQ(s.icons->get_icon("hat", 3), nullptr);  // being rendered: not queued again
-            EXPECT_TRUE(s.icons->_queue.size() == 1);
-        }
-        ready_at.push_back(s.ready.size());
-    }
-    EXPECT_EQ(ready_at, (std::vector<size_t>{0, 0, 1, 1, 2, 2}));
+    // At least one picture a frame, in the order asked.
+    s.frame();
+    ASSERT_GE(s.ready.size(), 1u);
+    EXPECT_EQ(s.ready[0], "hat3");
+    s.frame();
+    s.frame();
     EXPECT_EQ(s.ready, (std::vector<std::string>{"hat3", "magnet1"}));
     engine::TextureRef t = s.icons->get_icon("hat", 3);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->size(), glm::ivec2(IconCache::SIZE));
     EXPECT_EQ(s.icons->get_icon("hat", 3), t);
     EXPECT_EQ(s.meshes_asked, (std::vector<std::string>{"hat3", "magnet1"}));
-    EXPECT_EQ(s.icons->target()->update, engine::UpdateMode::DISABLED);  // idle: renders nothing
+    EXPECT_EQ(s.icons->target()->update, engine::UpdateMode::DISABLED);  // never drawn by the frame's pass
 
     // The picture is lit and sits in the middle on a transparent background (the magnet's camera looks
     // at the origin, where the test's box stands).

@@ -4,6 +4,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "engine/render/Primitives.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
@@ -203,12 +205,75 @@ TEST_F(MinimapTest, NodesFreedBeforeThePictureAreNotTouched) {
     scene->remove_child(gone);
     scene->hide = {};
     EXPECT_TRUE(map->_render_picture());
-    // Taken three frames after setup by itself.
+    // Begun three frames after setup by itself, then built up a share a frame.
     auto* again = add(std::make_unique<Minimap>());
     again->setup(scene, world, UIKit::title_font());
     EXPECT_FALSE(again->picture);
     for (int i = 0; i < 4; ++i) frame();
+    EXPECT_TRUE(again->picture || again->_picture_pending());
+    for (int i = 0; i < 50 && !again->picture; ++i) frame();
     EXPECT_TRUE(again->picture);
+    EXPECT_FALSE(again->_picture_pending());
+}
+
+// The picture is drawn in tiles and shares of the meshes; put together it is the picture one view of the
+// whole map would take, seams, overlapping meshes and blended ones included.
+TEST_F(MinimapTest, PictureInSharesMatchesOneView) {
+    REQUIRE_GL();
+    auto mesh_of = [](vec3 size, std::shared_ptr<engine::Material> m) {
+        auto mesh = engine::Mesh::make();
+        mesh->add_surface(engine::primitives::box(size), std::move(m));
+        return mesh;
+    };
+    auto solid = [](const char* hex) { return engine::Material::unshaded_color(ColorOps::hex(hex)); };
+    scene->add<engine::MeshInstance3D>(mesh_of(vec3(180, 1, 180), solid("40c040")))->position =
+        vec3(0, -0.5f, 0);
+    // Across the tiles' seams and over each other.
+    scene->add<engine::MeshInstance3D>(mesh_of(vec3(70, 2, 12), solid("c04040")))->position = vec3(0, 3, 0);
+    scene->add<engine::MeshInstance3D>(mesh_of(vec3(12, 5, 70), solid("4040c0")))->position = vec3(3, 2, 5);
+    auto glass = engine::Material::unshaded_color(glm::vec4(1, 1, 1, 0.5f));
+    scene->add<engine::MeshInstance3D>(mesh_of(vec3(40, 1, 40), glass))->position = vec3(-20, 8, 20);
+    for (int i = 0; i < 40; ++i)
+        scene->add<engine::MeshInstance3D>(mesh_of(vec3(3, 3, 3), solid("e0c020")))->position =
+            vec3(-80 + 4.1f * float(i), 4, -60 + 3.0f * float(i));
+    scene->hide = {me};
+    engine::Image shares;
+    ASSERT_TRUE(map->_render_picture(&shares));
+
+    engine::RenderTarget rt{glm::ivec2(Minimap::TEX_SIZE)};
+    rt.msaa = 2;
+    rt.clear_color = World::C_WATER;
+    ASSERT_TRUE(rt.prepare());
+    engine::Camera3D cam;
+    cam.projection = engine::Projection::ORTHOGONAL;
+    cam.size = map->map_rect.w;
+    cam.near = 1.0f;
+    cam.far = 400.0f;
+    cam.cull_mask = ~Minimap::ROOF_LAYER_BIT;
+    cam.position =
+        glm::vec3(map->map_rect.x + map->map_rect.z * 0.5f, 150.0f, map->map_rect.y + map->map_rect.w * 0.5f);
+    cam.rotation = glm::vec3(-1.5707963f, 0.0f, 0.0f);
+    me->visible = false;
+    engine::ViewSettings v;
+    v.size = rt.size;
+    v.framebuffer = rt.draw_fbo();
+    v.clear_color = World::C_WATER;
+    v.camera = &cam;
+    engine::Renderer::get().render_view(scene, v);
+    rt.resolve();
+    rt.count_frame();
+    me->visible = true;
+    const engine::Image one = rt.read_pixels();
+    ASSERT_EQ(one.width, shares.width);
+    ASSERT_EQ(one.height, shares.height);
+    int off = 0;
+    for (size_t i = 0; i < one.rgba.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k)
+            if (std::abs(int(one.rgba[i + k]) - int(shares.rgba[i + k])) > 2) {
+                ++off;
+                break;
+            }
+    EXPECT_LE(off, one.width * one.height / 2000);  // a few edge samples at most
 }
 
 }  // namespace

@@ -222,6 +222,51 @@ TEST(Render, BillboardSpriteShowsItsTexture) {
     EXPECT_EQ(img.at(0, 0), glm::u8vec4(0, 0, 0, 255));
 }
 
+// A program that only draws lets meshes and textures drop their CPU copies once uploaded: what they
+// draw, their counts, bounds and sizes stay.
+TEST(Render, MeshesAndTexturesWithoutCpuCopiesDrawTheSame) {
+    REQUIRE_GL();
+    struct KeepAgain {
+        ~KeepAgain() { Mesh::set_keep_arrays(true); }
+    } restore;
+    Stage s({32, 32});
+    s.cam->position = {0, 0, 3};
+    Mesh::set_keep_arrays(false);
+    auto mesh = mesh_of(primitives::quad({1, 1}), Material::unshaded_color({1, 0, 0, 1}));
+    const int64_t bytes = mesh->vertex_bytes();
+    EXPECT_TRUE(mesh->surface_arrays_freed(0));
+    EXPECT_TRUE(mesh->surface_data(0).positions.empty());
+    EXPECT_EQ(mesh->triangle_count(), 2);
+    EXPECT_EQ(mesh->vertex_count(), 6);
+    EXPECT_GT(bytes, 0);
+    EXPECT_TRUE(mesh->aabb().valid);
+    auto* q = s.rt->add<MeshInstance3D>(mesh);
+    q->position = {-0.6f, 0, 0};
+    Image px(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) px.set(x, y, {0, 255, 0, 255});
+    Texture::Options o;
+    o.keep_image = false;
+    auto* sp = s.rt->add<Sprite3D>();
+    sp->texture = Texture::from_image(px, o);
+    sp->size = {1, 1};
+    sp->position = {0.6f, 0, 0};
+    Image img = s.render();
+    EXPECT_EQ(img.at(11, 16), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(img.at(21, 16), glm::u8vec4(0, 255, 0, 255));
+    EXPECT_TRUE(sp->texture->image().empty());
+    EXPECT_EQ(sp->texture->size(), glm::ivec2(2, 2));
+    EXPECT_EQ(mesh->vertex_bytes(), bytes);
+    // Drawn again from the GL objects alone.
+    img = s.render();
+    EXPECT_EQ(img.at(11, 16), glm::u8vec4(255, 0, 0, 255));
+    EXPECT_EQ(img.at(21, 16), glm::u8vec4(0, 255, 0, 255));
+    // Meshes made where they keep their arrays are untouched by the switch.
+    Mesh::set_keep_arrays(true);
+    auto kept = mesh_of(primitives::quad({1, 1}));
+    EXPECT_EQ(kept->surface_data(0).positions.size(), 6u);
+}
+
 }  // namespace
 
 namespace {

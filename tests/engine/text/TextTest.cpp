@@ -253,12 +253,12 @@ TEST(Label3D, RasterisesFillOverOutlineAndSizesBySpritePixels) {
     label.update();
     ASSERT_TRUE(label.texture);
     EXPECT_FALSE(label.cast_shadow);
-    EXPECT_FLOAT_EQ(label.size.x, float(label.picture().width) * 0.01f);
+    EXPECT_FLOAT_EQ(label.size.x, float(label.picture_size().x) * 0.01f);
     auto tex = label.texture;
     label.text = "GATES";
     label.update();
     EXPECT_EQ(label.texture, tex);  // same texture, new pixels
-    EXPECT_EQ(label.texture->size().x, label.picture().width);
+    EXPECT_EQ(label.texture->size().x, label.picture_size().x);
 }
 
 TEST(TextLayout, ControlCharactersTakeNoRoomAndDrawNothing) {
