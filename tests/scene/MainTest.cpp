@@ -7,6 +7,7 @@
 #include "actors/CoinField.h"
 #include "actors/Player.h"
 #include "actors/World.h"
+#include "engine/core/Log.h"
 #include "engine/text/Label3D.h"
 #include "tests/engine/ui/Events.h"
 #include "ui/Hud.h"
@@ -185,6 +186,21 @@ TEST_F(MainFixture, WelcomeEconomyAndProtocolRules) {
         asked = asked || http.history[i].url.find("/economy") != std::string::npos;
     EXPECT_TRUE(asked);
     EXPECT_EQ(main->_net_text(), "");
+}
+
+TEST_F(MainFixture, TheWelcomeLineNamesTheAccount) {
+    std::vector<std::string> lines;
+    engine::set_log_sink([&](bool, const std::string& line) {
+        if (line.rfind("[net] welcome", 0) == 0) lines.push_back(line);
+    });
+    start(true);
+    // A welcome that names nobody keeps the account's name; one that names the player renames it.
+    deliver({{"t", "w"}, {"sid", 12}, {"room", "main-1"}, {"st", Json::object()}});
+    welcome({{"name", "Bea"}});
+    engine::set_log_sink(nullptr);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[net] welcome sid=12 name=Ann room=main-1 level=main");
+    EXPECT_EQ(lines[1], "[net] welcome sid=12 name=Bea room=main-1 level=main");
 }
 
 TEST_F(MainFixture, WelcomeOfAnotherLevelSwitchesAndAppliesNothingElse) {
