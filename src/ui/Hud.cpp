@@ -331,6 +331,7 @@ void Hud::_build_buttons() {
     float right = 34.0f + (duo_outer() ? CAMERA_SHIFT : 0.0f);
     menu_btn->anchor_left = menu_btn->anchor_right = 1.0f;
     menu_btn->set_offsets(-right - 92, 30, -right, 30 + 92);
+    menu_btn->pressed.connect(this, [this] { open_menu(); });
 }
 
 void Hud::_build_tutorial_card() {

@@ -2,14 +2,18 @@
 // the touch hit test and the window test.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "actors/EmoteBubbles.h"
 #include "actors/JumpButton.h"
 #include "actors/Player.h"
 #include "engine/core/Env.h"
 #include "kits/ColorOps.h"
+#include "tests/engine/ui/Events.h"
 #include "tests/ui/HudFixture.h"
 #include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
+#include "ui/Inventory.h"
 #include "ui/Minimap.h"
 #include "ui/ProfileCard.h"
 
@@ -230,6 +234,42 @@ TEST_F(HudFixture, AnOpenProfileCardBlocksEverywhereTheChestScreenDoesNot) {
     EXPECT_TRUE(hud->is_blocking(open_ground));
     EXPECT_TRUE(hud->is_blocking(glm::vec2(5, 1270)));
     EXPECT_TRUE(hud->window_open());
+}
+
+TEST_F(HudFixture, EachOfTheHudsButtonsOpensItsWindowWhenClicked) {
+    make();
+    hud->minimap = hud->overlay->add<Minimap>();  // the inventory button stands under it
+    frame();
+    frame();
+    struct Case {
+        const char* name;
+        engine::Button* Hud::*button;
+        std::function<bool()> opened;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases = {
+        {"avatar: own profile card", &Hud::avatar_btn, [&] { return hud->profile->visible; },
+         [&] { hud->profile->close(); }},
+        {"settings: pause menu", &Hud::menu_btn,
+         [&] { return hud->menu_open && hud->menu_layer->visible && hud->_card(hud->_menu_main)->visible; },
+         [&] { hud->close_menu(); }},
+        {"chest icon: inventory", &Hud::inv_btn, [&] { return hud->menu_open && hud->inventory->visible; },
+         [&] { hud->inventory->close(); }},
+    };
+    for (const Case& c : cases) {
+        engine::Button* b = hud->*c.button;
+        ASSERT_TRUE(b && b->is_visible_in_tree()) << c.name;
+        EXPECT_FALSE(c.opened()) << c.name;
+        const glm::vec2 at = b->global_rect().center();
+        engine::InputEvent down = test_events::mouse(true, at), up = test_events::mouse(false, at);
+        EXPECT_TRUE(ui->route_event(down)) << c.name;
+        EXPECT_TRUE(ui->route_event(up)) << c.name;
+        frame();
+        EXPECT_TRUE(c.opened()) << c.name;
+        c.close();
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_FALSE(c.opened()) << c.name;
+    }
 }
 
 TEST_F(HudFixture, InventoryAndEmoteButtonsStandUnderTheMinimap) {
