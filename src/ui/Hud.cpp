@@ -561,6 +561,9 @@ bool Hud::is_blocking(glm::vec2 pos) const {
          {(const Control*)gate_panel, (const Control*)fest_panel, (const Control*)rebirth_panel})
         if (in(d)) return true;
     if (_rb_confirm && _rb_confirm->visible) return true;
+    if (emote_wheel && emote_wheel->blocks(pos)) return true;
+    if (minimap && minimap->hit(pos)) return true;
+    if (jump_btn && jump_btn->hit(pos)) return true;
     if (in(tp_panel)) return true;
     if (_shop_shown() && in(panel)) return true;
     return false;

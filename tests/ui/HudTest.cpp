@@ -7,6 +7,7 @@
 #include "actors/EmoteBubbles.h"
 #include "actors/JumpButton.h"
 #include "actors/Player.h"
+#include "actors/TouchStick.h"
 #include "engine/core/Env.h"
 #include "kits/ColorOps.h"
 #include "tests/engine/ui/Events.h"
@@ -195,6 +196,74 @@ TEST_F(HudFixture, IsBlockingFollowsTheOrderedControls) {
     frame();
     EXPECT_TRUE(hud->is_blocking(hud->panel->global_rect().center()));
     EXPECT_TRUE(hud->window_open());
+}
+
+TEST_F(HudFixture, TheEmoteWheelTheMinimapAndTheJumpButtonBlockTheStick) {
+    engine::set_env("QUILLORY_DEV_JUMPBTN", "1");
+    make();
+    auto* map = hud->overlay->add<Minimap>();
+    map->picture = engine::Texture::wrap(0, {4, 4}, false);  // the map hits only once it has a picture
+    hud->minimap = map;
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_TRUE(hud->jump_btn->visible);
+    using glm::vec2;
+    const vec2 jump = hud->jump_btn->global_rect().center();
+    const float jump_r = hud->jump_btn->global_rect().size.x * 0.5f;
+    const vec2 emote = hud->emote_wheel->btn_c;
+    auto map_c = [&] { return map->position() + map->centre(); };
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::function<vec2()> point;
+        bool blocks;
+    };
+    const std::vector<Case> cases = {
+        {"emote button", [] {}, [&] { return emote; }, true},
+        {"beside the emote button", [] {}, [&] { return emote - vec2(57, 0); }, false},
+        {"open wheel, 190 out", [&] { hud->emote_wheel->_set_open(true); },
+         [&] { return hud->emote_wheel->wheel_c() + vec2(0, 190); }, true},
+        {"open wheel, 192 out", [&] { hud->emote_wheel->_set_open(true); },
+         [&] { return hud->emote_wheel->wheel_c() + vec2(0, 192); }, false},
+        {"small map, 7 past its rim", [] {}, [&] { return map_c() + vec2(-95 - 7, 0); }, true},
+        {"small map, 9 past its rim", [] {}, [&] { return map_c() + vec2(-95 - 9, 0); }, false},
+        {"large map, off the small circle", [&] { map->toggle(); },
+         [&] { return map_c() + vec2(-250, 0); }, true},
+        {"jump button, 11 past its circle", [] {}, [&] { return jump + vec2(-jump_r - 11, 0); }, true},
+        {"jump button, 13 past its circle", [] {}, [&] { return jump + vec2(-jump_r - 13, 0); }, false},
+        {"hidden jump button", [&] { hud->jump_btn->visible = false; }, [&] { return jump; }, false},
+    };
+    for (const Case& c : cases) {
+        c.setup();
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(hud->is_blocking(c.point()), c.blocks) << c.name;
+        hud->emote_wheel->_set_open(false);
+        if (map->expanded) map->toggle();
+        hud->jump_btn->visible = true;
+        for (int i = 0; i < 30; ++i) frame();
+    }
+
+    // A second finger on the held jump button or on the large map being panned never takes the stick.
+    auto second_finger = [&](vec2 first, vec2 second) {
+        engine::InputEvent a = test_events::touch(0, true, first), b = test_events::touch(1, true, second),
+                           d = test_events::drag(1, second + vec2(0, -80), vec2(0, -80));
+        ui->route_event(a);
+        ui->route_event(b);
+        ui->route_event(d);
+        const bool walked = hud->joystick->is_active() || hud->joystick->output != vec2(0);
+        engine::InputEvent ua = test_events::touch(0, false, first), ub = test_events::touch(1, false, second);
+        ui->route_event(ub);
+        ui->route_event(ua);
+        return walked;
+    };
+    EXPECT_FALSE(second_finger(jump, jump + vec2(-jump_r - 5, 0)));
+    EXPECT_FALSE(hud->jump_btn->is_held());
+    map->toggle();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FALSE(second_finger(map_c() + vec2(0, 100), map_c() + vec2(-200, 0)));
+    // Elsewhere a finger does take it.
+    map->toggle();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_TRUE(second_finger(jump, vec2(300, 800)));
 }
 
 TEST_F(HudFixture, SellCardPopsAndEmitsTeleport) {
