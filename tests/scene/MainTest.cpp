@@ -66,6 +66,26 @@ TEST_F(MainFixture, OfflinePlayerIsPlacedAtOnceAndTheTutorialHasNoGifts) {
     EXPECT_TRUE(main->player->input_enabled);
 }
 
+TEST_F(MainFixture, TheIntroFlightFollowsTheSkipAndIntroSwitchesWhateverTheirValue) {
+    start(false, "main", false);
+    EXPECT_TRUE(main->camera.intro_running());  // the menu was shown
+    struct Case {
+        const char* skip;
+        const char* intro;
+        bool flies;
+    };
+    const Case cases[] = {{"0", "", false}, {"1", "", false}, {"", "", true}, {"1", "0", true}};
+    for (const Case& c : cases) {
+        engine::set_env("QUILLORY_SKIP_MENU", c.skip);
+        engine::set_env("QUILLORY_DEV_INTRO", c.intro);
+        tree.root()->remove_child(main);
+        main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>()));
+        frame();
+        EXPECT_EQ(main->camera.intro_running(), c.flies) << "skip=" << c.skip << " intro=" << c.intro;
+    }
+    engine::set_env("QUILLORY_DEV_INTRO", std::nullopt);
+}
+
 TEST_F(MainFixture, OnlinePlayerStaysHiddenAndFrozenUntilTheWelcome) {
     start(true);
     frames(3);
