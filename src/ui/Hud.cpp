@@ -459,6 +459,11 @@ void Hud::set_tutorial(const std::string& title, const std::string& sub) {
 
 void Hud::celebrate(const std::string& title, const std::string& sub) {
     if (tut_panel) tut_panel->visible = false;
+    // The banner stays until the scene is rebuilt: no shop list shows under it meanwhile (open_shop waits).
+    if (_shop_shown()) {
+        panel->visible = false;
+        shop_kind = "";
+    }
     auto* dim = add<engine::ColorRect>(glm::vec4(0, 0, 0, 0));
     dim->set_anchors_and_offsets_preset(Preset::FULL_RECT);
     dim->mouse_filter = engine::MouseFilter::STOP;
@@ -499,6 +504,11 @@ void Hud::celebrate(const std::string& title, const std::string& sub) {
 }
 
 void Hud::set_teleport_visible(bool v) {
+    _tp_wanted = v;
+    _show_teleport(v && !_shop_shown());
+}
+
+void Hud::_show_teleport(bool v) {
     if (!tp_panel || tp_panel->visible == v) return;
     tp_panel->visible = v;
     if (!v) return;
@@ -677,6 +687,8 @@ void Hud::process(double dt) {
     }
     if (_face) _face->scale = glm::vec2(avatar_btn->is_pressed() ? 0.94f : 1.0f);
 
+    // The shop list is the later card and covers the SELL card's band: the card waits until it closes.
+    _show_teleport(_tp_wanted && !_shop_shown());
     if (tp_panel->visible) {
         double t = double(engine::clock().ticks_msec());
         tp_btn->scale = glm::vec2(float(1.0 + 0.04 * std::sin(t / 150.0)));

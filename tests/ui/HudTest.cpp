@@ -226,8 +226,8 @@ TEST_F(HudFixture, TheEmoteWheelTheMinimapAndTheJumpButtonBlockTheStick) {
          [&] { return hud->emote_wheel->wheel_c() + vec2(0, 192); }, false},
         {"small map, 7 past its rim", [] {}, [&] { return map_c() + vec2(-95 - 7, 0); }, true},
         {"small map, 9 past its rim", [] {}, [&] { return map_c() + vec2(-95 - 9, 0); }, false},
-        {"large map, off the small circle", [&] { map->toggle(); },
-         [&] { return map_c() + vec2(-250, 0); }, true},
+        {"large map, off the small circle", [&] { map->toggle(); }, [&] { return map_c() + vec2(-250, 0); },
+         true},
         {"jump button, 11 past its circle", [] {}, [&] { return jump + vec2(-jump_r - 11, 0); }, true},
         {"jump button, 13 past its circle", [] {}, [&] { return jump + vec2(-jump_r - 13, 0); }, false},
         {"hidden jump button", [&] { hud->jump_btn->visible = false; }, [&] { return jump; }, false},
@@ -250,7 +250,8 @@ TEST_F(HudFixture, TheEmoteWheelTheMinimapAndTheJumpButtonBlockTheStick) {
         ui->route_event(b);
         ui->route_event(d);
         const bool walked = hud->joystick->is_active() || hud->joystick->output != vec2(0);
-        engine::InputEvent ua = test_events::touch(0, false, first), ub = test_events::touch(1, false, second);
+        engine::InputEvent ua = test_events::touch(0, false, first),
+                           ub = test_events::touch(1, false, second);
         ui->route_event(ub);
         ui->route_event(ua);
         return walked;
@@ -277,6 +278,70 @@ TEST_F(HudFixture, SellCardPopsAndEmitsTeleport) {
     EXPECT_FLOAT_EQ(hud->tp_panel->scale.x, 1.0f);
     hud->tp_btn->pressed.emit();
     EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(HudFixture, TheShopListAndTheSellCardTakeTurnsOverTheirBand) {
+    make();
+    int sells = 0;
+    hud->teleport_pressed.connect([&] { ++sells; });
+    auto settle = [&] {
+        for (int i = 0; i < 30; ++i) frame();
+    };
+    // the card first, then the list: the list's third row lies under the card's band
+    game().money = 1000;  // the rows' prices can be paid
+    hud->set_teleport_visible(true);
+    settle();
+    EXPECT_TRUE(hud->tp_panel->visible);
+    const engine::Rect2 band = hud->tp_panel->global_rect();
+    hud->open_shop("bag");
+    settle();
+    ASSERT_TRUE(hud->panel->visible);
+    ASSERT_TRUE(hud->rows.count(2));
+    engine::Button* third = hud->rows[2].btn;
+    const engine::Rect2 row = third->global_rect();
+    ASSERT_GT(band.intersection(row).size.x * band.intersection(row).size.y, 0.0f);
+    EXPECT_FALSE(hud->tp_panel->visible);
+    // a click there presses the row, never SELL
+    int row_presses = 0;
+    third->pressed.connect([&] { ++row_presses; });
+    const glm::vec2 at = band.intersection(row).center();
+    engine::InputEvent down = test_events::mouse(true, at), up = test_events::mouse(false, at);
+    ui->route_event(down);
+    ui->route_event(up);
+    EXPECT_EQ(row_presses, 1);
+    EXPECT_EQ(sells, 0);
+    // the card comes back, with its pop, once the list closes
+    hud->close_shop();
+    frame();
+    EXPECT_TRUE(hud->tp_panel->visible);
+    frame();
+    EXPECT_LT(hud->tp_panel->scale.x, 1.0f);
+    // the list first, then the card: it waits; walking out of the zone hides the list and shows the card
+    hud->set_teleport_visible(false);
+    hud->open_shop("bag");
+    hud->set_teleport_visible(true);
+    frame();
+    EXPECT_FALSE(hud->tp_panel->visible);
+    hud->panel->visible = false;
+    frame();
+    EXPECT_TRUE(hud->tp_panel->visible);
+    hud->set_teleport_visible(false);
+    frame();
+    EXPECT_FALSE(hud->tp_panel->visible);
+}
+
+TEST_F(HudFixture, NoShopListOpensUnderTheCelebration) {
+    make();
+    hud->open_shop("bag");
+    frame();
+    hud->celebrate("WELL DONE!", "Time for the real world!");
+    frame();
+    EXPECT_FALSE(hud->panel->visible);
+    EXPECT_EQ(hud->shop_kind, "");
+    hud->open_shop("bag");  // the player walks into a stall while the banner is up
+    frame();
+    EXPECT_FALSE(hud->panel->visible);
+    EXPECT_EQ(hud->shop_kind, "");
 }
 
 TEST_F(HudFixture, CelebrationHidesTheTutorialAndDimsTheScreen) {
