@@ -360,10 +360,11 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
     int first = scenes_made;
     bot = [&] { tutorial_bot(); };
     // The card's coin count, read off the card while the player collects toward the end of the tutorial:
-    // the highest before the first sale of that stretch.
+    // how often it went up from one frame to the next while the money stayed (no sale, whose record
+    // brings the server's total along).
     static const std::regex COUNT(R"(^(?:Then collect more: )?(\d+) / 20)");
-    int count_before_sale = -1, count_seen = -1;
-    double money_at_start = -1.0;
+    int count_seen = -1, rises_without_sale = 0;
+    double money_seen = -1.0;
     auto read_card = [&] {
         Main* t = scene();
         if (!t || !t->tutorial || !t->hud->_tut_sub || !t->hud->tut_panel->visible) return;
@@ -371,9 +372,9 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
         const std::string sub = t->hud->_tut_sub->text;
         if (!std::regex_search(sub, cm, COUNT)) return;
         int got = std::stoi(cm[1].str());
-        if (money_at_start < 0.0) money_at_start = game().money;
+        if (count_seen >= 0 && got > count_seen && game().money == money_seen) ++rises_without_sale;
         count_seen = got;
-        if (game().money <= money_at_start) count_before_sale = std::max(count_before_sale, got);
+        money_seen = game().money;
     };
     bool done = run_until(
         [&] {
@@ -389,7 +390,7 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
     steer.stop();
     ASSERT_TRUE(done) << "money=" << game().money << " bag=" << game().bag_n << " total=" << game().total;
     // Online the count follows the coins as they land, not only the server's record after a sale.
-    EXPECT_GT(count_before_sale, 0) << "last count " << count_seen;
+    EXPECT_GT(rises_without_sale, 0) << "last count " << count_seen;
     Main* m = scene();
     EXPECT_FALSE(m->tutorial);
     EXPECT_EQ(game().level, "main");
