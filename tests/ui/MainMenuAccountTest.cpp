@@ -145,7 +145,8 @@ TEST_F(MenuAccount, OfflineTheProfileShowsTheSavedProgress) {
     engine::set_env("QUILLORY_OFFLINE", "1");
     {
         std::ofstream save(dir / "save_v2.cfg");
-        save << "[p]\ntotal = 10.0\nrebirths = 2\npets = [[1, 0], [2, 0]]\nbiomes = [0, 1]\nlevel = \"main\"\n";
+        save << "[p]\ntotal = 10.0\nrebirths = 2\npets = [[1, 0], [2, 0]]\nbiomes = [0, 1]\nlevel = "
+                "\"main\"\n";
     }
     start();
     ASSERT_EQ(game().total, 10.0);

@@ -15,8 +15,8 @@ TEST(Env, ASwitchIsSetWhenItsValueIsNotEmpty) {
     struct Case {
         std::optional<std::string> value;
         bool set;
-    } cases[] = {{std::nullopt, false}, {"", false},  {"0", true},   {"false", true}, {"off", true},
-                 {"no", true},          {"1", true},  {" ", true},   {"3.5,-2", true}};
+    } cases[] = {{std::nullopt, false}, {"", false}, {"0", true}, {"false", true}, {"off", true},
+                 {"no", true},          {"1", true}, {" ", true}, {"3.5,-2", true}};
     for (const Case& c : cases) {
         set_env("QUILLORY_TEST_FLAG", c.value);
         const char* name = c.value ? c.value->c_str() : "(unset)";
