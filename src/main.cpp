@@ -105,7 +105,23 @@ int run() {
     // The game only draws its meshes: each goes to a GL buffer as it is made and frees its arrays, so a
     // world's vertex arrays never sit beside its GL buffers.
     engine::Mesh::set_keep_arrays(false);
+    // The window opens at the size the game gives it (QUILLORY_WINDOW, or 9:16 of the screen), centred in
+    // the screen's usable area, so the first frame already draws at full size; the game's own fit at start
+    // then finds nothing to change.
     engine::WindowConfig cfg;
+    const engine::IRect usable = engine::Window::first_usable_rect();
+#if defined(__EMSCRIPTEN__)
+    constexpr bool web = true;
+#else
+    constexpr bool web = false;
+#endif
+    const WindowPlan plan = Game::plan_desktop_window(engine::mobile_build(), web, usable.w > 0, false, 0, 0,
+                                                      usable, engine::dev_env("QUILLORY_WINDOW"));
+    if (plan.resize) {
+        cfg.width = plan.w;
+        cfg.height = plan.h;
+    }
+    cfg.area = usable;
     auto win = engine::Window::open(cfg);
     if (!win) return 1;
     int code = 0;

@@ -11,28 +11,19 @@ std::optional<std::string> env(std::string_view name) {
     return std::string(v);
 }
 
-static bool truthy(const std::optional<std::string>& v) {
-    if (!v) return false;
-    std::string s;
-    for (char c : *v) s += char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return !(s.empty() || s == "0" || s == "false" || s == "no" || s == "off");
-}
-
-bool env_flag(std::string_view name) {
-    return truthy(env(name));
-}
-
 std::optional<std::string> dev_env(std::string_view name) {
     if constexpr (production_build()) {
         (void)name;
         return std::nullopt;
     } else {
-        return env(name);
+        auto v = env(name);
+        if (!v || v->empty()) return std::nullopt;
+        return v;
     }
 }
 
 bool dev_flag(std::string_view name) {
-    return truthy(dev_env(name));
+    return dev_env(name).has_value();
 }
 
 void set_env(std::string_view name, std::optional<std::string> value) {

@@ -25,13 +25,12 @@ constexpr bool mobile_build() {
 #endif
 }
 
-// The variable's value; nullopt when unset.
+// The variable's value as the environment holds it; nullopt when unset.
 std::optional<std::string> env(std::string_view name);
-// Set and not "", "0", "false", "no", "off" (case-insensitive).
-bool env_flag(std::string_view name);
-// A developer switch: like env(), but always nullopt in a production build.
+// A developer switch counts as set when its value is not empty, whatever the value ("0" and "off" too).
+// The value of a set switch; nullopt when unset, empty, or in a production build.
 std::optional<std::string> dev_env(std::string_view name);
-// Like env_flag(), but always false in a production build.
+// The switch is set (dev_env has a value).
 bool dev_flag(std::string_view name);
 // Sets (or with nullopt unsets) a variable for this process. For self-tests; not thread-safe with readers.
 void set_env(std::string_view name, std::optional<std::string> value);

@@ -63,6 +63,7 @@ public:
 
     // When on, the left mouse button also produces touch events of index 0 (desktop testing of gestures).
     void set_emulate_touch_from_mouse(bool on) { emulate_touch_ = on; }
+    bool emulates_touch_from_mouse() const { return emulate_touch_; }
 
     // --- the frame's events ---
     std::vector<InputEvent>& events() { return events_; }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -26,11 +27,23 @@ Window* Window::current() {
     return g_current;
 }
 
+namespace {
+bool video_up() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) || SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    log("window", "no video: %s", SDL_GetError());
+    return false;
+}
+}  // namespace
+
+IRect Window::first_usable_rect() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (!video_up() || SDL_GetNumVideoDisplays() < 1) return {};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return {};
+    return {r.x, r.y, r.w, r.h};
+}
+
 std::unique_ptr<Window> Window::open(const WindowConfig& cfg) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("window", "no video: %s", SDL_GetError());
-        return nullptr;
-    }
+    if (!video_up()) return nullptr;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -49,7 +62,12 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg) {
     int pos = cfg.centered ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
     int w = cfg.width > 0 ? cfg.width : 540;
     int h = cfg.height > 0 ? cfg.height : 960;
-    SDL_Window* win = SDL_CreateWindow(cfg.title.c_str(), pos, pos, w, h, flags);
+    int x = pos, y = pos;
+    if (cfg.area.w > 0 && cfg.area.h > 0) {
+        x = cfg.area.x + std::max(0, (cfg.area.w - w) / 2);
+        y = cfg.area.y + std::max(0, (cfg.area.h - h) / 2);
+    }
+    SDL_Window* win = SDL_CreateWindow(cfg.title.c_str(), x, y, w, h, flags);
     if (!win) {
         log("window", "cannot open window: %s", SDL_GetError());
         return nullptr;
@@ -69,7 +87,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg) {
     out->set_vsync(cfg.vsync);
     out->last_size_ = out->size();
     if (!g_current) g_current = out.get();
-    log("window", "open %dx%d gl=%s", w, h, out->gl_renderer().c_str());
+    glm::ivec2 at = out->position();
+    log("window", "open %dx%d at %d,%d gl=%s", w, h, at.x, at.y, out->gl_renderer().c_str());
     return out;
 }
 

@@ -20,6 +20,9 @@ struct WindowConfig {
     int width = 540;
     int height = 960;
     bool centered = true;
+    // When it has a size: the window opens centred in this area (its top-left corner kept inside when the
+    // window is larger), instead of centred on the display.
+    IRect area{};
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;
@@ -31,6 +34,8 @@ public:
     // no GL 3.3 core context. The first window opened becomes Window::current().
     static std::unique_ptr<Window> open(const WindowConfig& cfg);
     static Window* current();
+    // The usable rectangle of the first display, before any window exists; empty without a display.
+    static IRect first_usable_rect();
     // True while a window's GL context exists: GPU objects outliving it must not call GL.
     static bool context_alive();
     // A number naming the live context (0 when none). GPU objects made under another number are stale:

@@ -437,10 +437,13 @@ bool Ui::route_event(InputEvent& raw) {
             if (!ev.from_touch)
                 consumed = _pointer(ev.pressed ? PointerEvent::PRESS : PointerEvent::RELEASE, ev.button,
                                     ev.position, glm::vec2(0), glm::vec2(0), false);
+            if (!ev.from_touch && ev.button == MOUSE_LEFT)
+                consumed = _mouse_finger(raw, consumed) || consumed;
             break;
         case InputType::MOUSE_MOTION:
             if (!ev.from_touch)
                 consumed = _pointer(PointerEvent::MOTION, 0, ev.position, ev.relative, glm::vec2(0), false);
+            if (!ev.from_touch && _mouse_finger_down) consumed = _mouse_finger(raw, consumed) || consumed;
             break;
         case InputType::MOUSE_WHEEL:
             if (!ev.from_touch)
@@ -455,6 +458,38 @@ bool Ui::route_event(InputEvent& raw) {
     }
     if (consumed) raw.handled = true;
     return consumed;
+}
+
+void Ui::mouse_as_finger(const Object* owner) {
+    _mouse_finger_owner = owner ? Liveness(owner) : Liveness();
+}
+
+bool Ui::_mouse_finger(const InputEvent& raw, bool consumed) {
+    // A self-test that has the platform turn the mouse into touches gets them from there already.
+    if (input().emulates_touch_from_mouse()) return false;
+    InputEvent t;
+    t.finger = 0;
+    t.position = raw.position;
+    if (raw.type == InputType::MOUSE_MOTION) {
+        t.type = InputType::DRAG;
+        t.relative = raw.relative;
+        return route_event(t);
+    }
+    t.type = InputType::TOUCH;
+    if (_mouse_finger_down) {
+        // The press's finger lifts with the release (or before a press whose release was lost).
+        _mouse_finger_down = false;
+        t.pressed = false;
+        bool r = route_event(t);
+        _touch0_from_mouse = false;
+        if (!raw.pressed) return r;
+    }
+    if (!raw.pressed || consumed || !mouse_is_finger()) return false;
+    // The controls had the press already: the finger goes to the gestures alone.
+    _mouse_finger_down = true;
+    _touch0_from_mouse = true;
+    t.pressed = true;
+    return route_event(t);
 }
 
 }  // namespace engine

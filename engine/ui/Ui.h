@@ -5,6 +5,8 @@
 // What they leave reaches the controls as pointer presses: the first finger stands in for the mouse, the
 // control under the pointer (children before parents, later siblings first) receives it, a passing control
 // hands it on to its parent, and the control that took a press receives the pointer until release.
+// While a scene asks for it (mouse_as_finger), a left-button press that no control takes becomes the first
+// finger for the gesture handlers, with its drag and release; a press a control takes stays the mouse's.
 #include <boost/container/small_vector.hpp>
 #include <functional>
 #include <map>
@@ -71,6 +73,10 @@ public:
     void route(std::vector<InputEvent>& events);
     // One event in window coordinates; true when something consumed it.
     bool route_event(InputEvent& ev);
+    // While owner lives, the mouse stands in for finger 0 wherever no control takes its left press (desktop
+    // play by mouse); null turns it off.
+    void mouse_as_finger(const Object* owner);
+    bool mouse_is_finger() const { return _mouse_finger_owner.tracked() && _mouse_finger_owner.alive(); }
     // Pixels per second of a finger's last motion (0 when unknown).
     glm::vec2 finger_velocity(int finger) const;
     Control* control_at(glm::vec2 ui_pos) const;
@@ -115,6 +121,8 @@ private:
                   bool touch);
     bool _deliver(Control* target, PointerEvent ev, glm::vec2 screen, Control** receiver);
     void _set_hover(Control* c);
+    // The gestures' finger 0 made from the mouse event raw (window coordinates) that the controls left.
+    bool _mouse_finger(const InputEvent& raw, bool consumed);
 
     Weak<Node> _root;
     mutable std::vector<Top> _tops;
@@ -131,7 +139,9 @@ private:
     uint64_t _next_handler = 1;
     Weak<Control> _focus, _hover, _capture;
     int _capture_buttons = 0;
-    bool _mouse_left_down = false, _touch0_from_mouse = false;
+    // The left press no control took, now finger 0 for the gestures (mouse_as_finger).
+    bool _mouse_left_down = false, _touch0_from_mouse = false, _mouse_finger_down = false;
+    Liveness _mouse_finger_owner;
     std::map<int, glm::vec2> _finger_vel;
     std::map<int, double> _finger_time;
     uint64_t _pass = 0;

@@ -219,9 +219,12 @@ void Main::_build() {
     n.play();
     // 20.
     hud->set_net_info(_net_text());
-    if (auto* ui = engine::Ui::current())
+    if (auto* ui = engine::Ui::current()) {
         _gesture =
             ui->add_gesture_handler(this, 100, [this](engine::InputEvent& ev) { return _on_input(ev); });
+        // On desktop the mouse is the finger: drag to walk, tap a player, the emote wheel, the minimap.
+        ui->mouse_as_finger(this);
+    }
     // The world's build leaves a hundred megabytes of freed batches behind; give their pages back.
     engine::return_free_memory();
 }

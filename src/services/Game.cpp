@@ -989,6 +989,7 @@ void Game::_reconcile() {
     bag_n = new_n;
     bag_v = new_v;
     money = _server_money;
+    if (_server_total >= 0.0) total = _server_total + double(std::max(0, bag_n - _server_total_bag));
     if (changed) wallet_changed.emit();
 }
 
@@ -1107,6 +1108,10 @@ void Game::apply_server_state(const StateRecord& st) {
     _server_money = rec_money;
     _server_bag_n = int(std::clamp<int64_t>(st.bag_n, 0, INT_MAX));
     _server_bag_v = std::max(0.0, finite_or(st.bag_v, 0.0));
+    if (st.total) {
+        _server_total = total;
+        _server_total_bag = _server_bag_n;
+    }
     _reconcile();
     wallet_changed.emit();
     if (equip_changed) stats_changed.emit();

@@ -105,6 +105,10 @@ public:
     // --- online mirror ---
     double _server_money = 0.0;
     int _server_bag_n = 0;
+    // The total of the last record that carried one (-1: none yet) and that record's backpack count: online
+    // the shown total runs ahead of it by what the shown backpack has gained since, as coins land.
+    double _server_total = -1.0;
+    int _server_total_bag = 0;
     double _server_bag_v = 0.0;
     int _pet_slots_server = -1;
     std::map<int64_t, PullRecord> _pulls;

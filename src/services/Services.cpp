@@ -130,8 +130,9 @@ void Services::_start_net() {
         if (_analytics) _analytics->on_account_changed(acc);
     });
     n.welcomed.connect(this, [this](const Json& m) {
+        // The account's name: the welcome's own is adopted only when it carries one.
         engine::log("net", "welcome sid=%lld name=%s room=%s level=%s", (long long)_net->sid,
-                    engine::jstr(m, "name", "").c_str(), _net->room.c_str(),
+                    engine::jstr(_net->account, "name", "").c_str(), _net->room.c_str(),
                     engine::jstr(m, "level", "main").c_str());
     });
     n.set_wallet_sign_in([this](const std::string& statement, std::function<void(const Json&)> cb) {

@@ -68,9 +68,13 @@ bool EmoteWheel::blocks(vec2 pos) const {
 }
 
 int EmoteWheel::slice_at(vec2 pos) const {
+    return _slice_local(to_local(pos));
+}
+
+int EmoteWheel::_slice_local(vec2 local) const {
     const int n = _count();
     if (n <= 0) return -1;
-    const vec2 d = to_local(pos) - wheel_c();
+    const vec2 d = local - wheel_c();
     const float len = glm::length(d);
     if (len < DEAD_R || len > WHEEL_R + 40.0f) return -1;
     const float slice = TAU / float(n);
@@ -147,6 +151,20 @@ bool EmoteWheel::_on_touch(const InputEvent& ev) {
         return true;
     }
     return false;
+}
+
+bool EmoteWheel::gui_input(const engine::PointerEvent& ev) {
+    // The open wheel keeps the mouse off the controls under it, so a click on it is the same tap a
+    // finger makes: a slice chooses, the button keeps it open, anywhere else closes.
+    if (ev.kind != engine::PointerEvent::PRESS || ev.from_touch || !open || _pressing || _menu_open())
+        return false;
+    if (glm::length(ev.pos - btn_c) <= BTN_D * 0.5f + 10.0f) return true;
+    const int s = _slice_local(ev.pos);
+    if (s >= 0)
+        _choose(s);
+    else
+        _set_open(false);
+    return true;
 }
 
 void EmoteWheel::enter_tree() {

@@ -48,11 +48,13 @@ public:
     bool _on_touch(const engine::InputEvent& ev);
 
     void draw(engine::Canvas& c) override;
+    bool gui_input(const engine::PointerEvent& ev) override;
     void enter_tree() override;
     void exit_tree() override;
 
 private:
     int _count() const;
+    int _slice_local(glm::vec2 local) const;
     bool _menu_open() const;
     void _choose(int i);
     glm::vec2 _extent() const;

@@ -336,6 +336,7 @@ void Hud::_build_buttons() {
     float right = 34.0f + (duo_outer() ? CAMERA_SHIFT : 0.0f);
     menu_btn->anchor_left = menu_btn->anchor_right = 1.0f;
     menu_btn->set_offsets(-right - 92, 30, -right, 30 + 92);
+    menu_btn->pressed.connect(this, [this] { open_menu(); });
 }
 
 void Hud::_build_tutorial_card() {
@@ -463,6 +464,11 @@ void Hud::set_tutorial(const std::string& title, const std::string& sub) {
 
 void Hud::celebrate(const std::string& title, const std::string& sub) {
     if (tut_panel) tut_panel->visible = false;
+    // The banner stays until the scene is rebuilt: no shop list shows under it meanwhile (open_shop waits).
+    if (_shop_shown()) {
+        panel->visible = false;
+        shop_kind = "";
+    }
     auto* dim = add<engine::ColorRect>(glm::vec4(0, 0, 0, 0));
     dim->set_anchors_and_offsets_preset(Preset::FULL_RECT);
     dim->mouse_filter = engine::MouseFilter::STOP;
@@ -503,6 +509,11 @@ void Hud::celebrate(const std::string& title, const std::string& sub) {
 }
 
 void Hud::set_teleport_visible(bool v) {
+    _tp_wanted = v;
+    _show_teleport(v && !_shop_shown());
+}
+
+void Hud::_show_teleport(bool v) {
     if (!tp_panel || tp_panel->visible == v) return;
     tp_panel->visible = v;
     if (!v) return;
@@ -565,6 +576,9 @@ bool Hud::is_blocking(glm::vec2 pos) const {
          {(const Control*)gate_panel, (const Control*)fest_panel, (const Control*)rebirth_panel})
         if (in(d)) return true;
     if (_rb_confirm && _rb_confirm->visible) return true;
+    if (emote_wheel && emote_wheel->blocks(pos)) return true;
+    if (minimap && minimap->hit(pos)) return true;
+    if (jump_btn && jump_btn->hit(pos)) return true;
     if (in(tp_panel)) return true;
     if (_shop_shown() && in(panel)) return true;
     return false;
@@ -678,6 +692,8 @@ void Hud::process(double dt) {
     }
     if (_face) _face->scale = glm::vec2(avatar_btn->is_pressed() ? 0.94f : 1.0f);
 
+    // The shop list is the later card and covers the SELL card's band: the card waits until it closes.
+    _show_teleport(_tp_wanted && !_shop_shown());
     if (tp_panel->visible) {
         double t = double(engine::clock().ticks_msec());
         tp_btn->scale = glm::vec2(float(1.0 + 0.04 * std::sin(t / 150.0)));

@@ -164,6 +164,7 @@ public:
     void hide_hint();
     void set_tutorial(const std::string& title, const std::string& sub);
     void celebrate(const std::string& title, const std::string& sub);
+    // The SELL card as the game scene wants it; it stands aside while the shop list covers its band.
     void set_teleport_visible(bool v);
     void open_profile(int64_t sid);
     void open_inventory();
@@ -241,6 +242,8 @@ private:
     SceneRoot* _scene() const;
     std::string _money_text;
     std::string _tut_title_text, _tut_sub_text;
+    bool _tp_wanted = false;  // asked for by set_teleport_visible
+    void _show_teleport(bool v);
     bool _hint_fading = false;
     bool _last_jump_shown = false;
     bool _fill_pending = false;

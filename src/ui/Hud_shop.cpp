@@ -128,6 +128,7 @@ void Hud::_build_shop() {
 }
 
 void Hud::open_shop(const std::string& kind) {
+    if (celebration) return;  // the banner is the last card; nothing opens under it
     analytics().track("shop_open", engine::Json{{"kind", kind}});
     Game& g = game();
     shop_kind = kind;
@@ -218,6 +219,7 @@ void Hud::open_shop(const std::string& kind) {
         rows[tier] = r;
     }
     panel->visible = true;
+    _show_teleport(false);  // the list covers the SELL card's band
     _refresh_shop_rows();
 
     shop_scroll->set_scroll(0);

@@ -133,6 +133,7 @@ public:
     static std::string _since_text(const engine::Json& account);
     // The account's stats map; an empty map when missing or not a map.
     static engine::Json _stats(const engine::Json& account);
+    static engine::Json _local_stats();
     // Text without blanks at either end.
     static std::string _trim(const std::string& s);
     // Whether the stage takes a touch at this interface point (no control there, no card open).

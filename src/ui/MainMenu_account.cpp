@@ -43,6 +43,14 @@ Json MainMenu::_stats(const Json& account) {
     return s ? *s : Json::object();
 }
 
+Json MainMenu::_local_stats() {
+    const Game& g = game();
+    return Json{{"total", g.total},
+                {"rebirths", g.rebirths},
+                {"pets", g.pets.size()},
+                {"biomes", g.unlocked_biomes.size()}};
+}
+
 std::string MainMenu::_since_text(const Json& account) {
     static const char* const MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -131,7 +139,8 @@ void MainMenu::_refresh_name() {
 void MainMenu::_refresh_profile() {
     const Json& acc = net().account;
     if (faces.size() > 1) _set_face_seed(faces[1], net().avatar());
-    Json st = _stats(acc);
+    // Offline there is no account record: the numbers are the saved progress's.
+    Json st = net().enabled() ? _stats(acc) : _local_stats();
     if (stat_values.size() == 4) {
         stat_values[0]->text = Game::fmt(engine::jreal(st, "total", 0.0));
         stat_values[1]->text = std::to_string(engine::jint(st, "rebirths", 0));

@@ -1,6 +1,7 @@
 #include "ui/Slot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kits/ColorOps.h"
 #include "kits/UIKit.h"
@@ -69,7 +70,7 @@ void Slot::draw(engine::Canvas& c) {
         return;
     }
     if (Inventory::is_none(kind, tier)) {
-        const float r = 0.35f * h;
+        const float r = 0.35f * h / std::sqrt(2.0f);  // each stroke's end lies 0.35 h from the centre
         const Color grey(0.2f, 0.2f, 0.2f, 0.55f);
         c.draw_line(cen - vec2(r), cen + vec2(r), grey, 5);
         c.draw_line(cen + vec2(-r, r), cen + vec2(r, -r), grey, 5);

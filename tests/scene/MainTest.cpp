@@ -7,6 +7,7 @@
 #include "actors/CoinField.h"
 #include "actors/Player.h"
 #include "actors/World.h"
+#include "engine/core/Log.h"
 #include "engine/text/Label3D.h"
 #include "tests/engine/ui/Events.h"
 #include "ui/Hud.h"
@@ -63,6 +64,26 @@ TEST_F(MainFixture, OfflinePlayerIsPlacedAtOnceAndTheTutorialHasNoGifts) {
     EXPECT_FALSE(main->camera.intro_running());  // never in the tutorial
     EXPECT_EQ(main->field->points.size(), main->world->coin_spots().size());
     EXPECT_TRUE(main->player->input_enabled);
+}
+
+TEST_F(MainFixture, TheIntroFlightFollowsTheSkipAndIntroSwitchesWhateverTheirValue) {
+    start(false, "main", false);
+    EXPECT_TRUE(main->camera.intro_running());  // the menu was shown
+    struct Case {
+        const char* skip;
+        const char* intro;
+        bool flies;
+    };
+    const Case cases[] = {{"0", "", false}, {"1", "", false}, {"", "", true}, {"1", "0", true}};
+    for (const Case& c : cases) {
+        engine::set_env("QUILLORY_SKIP_MENU", c.skip);
+        engine::set_env("QUILLORY_DEV_INTRO", c.intro);
+        tree.root()->remove_child(main);
+        main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>()));
+        frame();
+        EXPECT_EQ(main->camera.intro_running(), c.flies) << "skip=" << c.skip << " intro=" << c.intro;
+    }
+    engine::set_env("QUILLORY_DEV_INTRO", std::nullopt);
 }
 
 TEST_F(MainFixture, OnlinePlayerStaysHiddenAndFrozenUntilTheWelcome) {
@@ -185,6 +206,21 @@ TEST_F(MainFixture, WelcomeEconomyAndProtocolRules) {
         asked = asked || http.history[i].url.find("/economy") != std::string::npos;
     EXPECT_TRUE(asked);
     EXPECT_EQ(main->_net_text(), "");
+}
+
+TEST_F(MainFixture, TheWelcomeLineNamesTheAccount) {
+    std::vector<std::string> lines;
+    engine::set_log_sink([&](bool, const std::string& line) {
+        if (line.rfind("[net] welcome", 0) == 0) lines.push_back(line);
+    });
+    start(true);
+    // A welcome that names nobody keeps the account's name; one that names the player renames it.
+    deliver({{"t", "w"}, {"sid", 12}, {"room", "main-1"}, {"st", Json::object()}});
+    welcome({{"name", "Bea"}});
+    engine::set_log_sink(nullptr);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[net] welcome sid=12 name=Ann room=main-1 level=main");
+    EXPECT_EQ(lines[1], "[net] welcome sid=12 name=Bea room=main-1 level=main");
 }
 
 TEST_F(MainFixture, WelcomeOfAnotherLevelSwitchesAndAppliesNothingElse) {

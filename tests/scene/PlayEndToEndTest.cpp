@@ -1,8 +1,9 @@
 // End to end against the real stand-in server on a free loopback port: the play scene in this process,
-// driven only through synthetic key and touch events, plays the tutorial to its end and lands in the main
-// level; there a second client (a bare play connection) sees its pose and ghost pulls, it sees the second
-// client's, and after a sale the server's record holds the client's money. The game runs in fixed frames
-// on its own clock, so a loaded machine plays the same game in slower frames rather than less of it.
+// driven only through synthetic key and touch events, plays the tutorial to its end (its card counting the
+// coins as they land) and lands in the main level; there a second client (a bare play connection) sees its
+// pose and ghost pulls, it sees the second client's, and after a sale the server's record holds the
+// client's money. The game runs in fixed frames on its own clock, so a loaded machine plays the same game
+// in slower frames rather than less of it.
 #include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -358,18 +359,38 @@ TEST_F(PlayEndToEnd, NewPlayerFinishesTheTutorialThenTwoClientsShareTheMainLevel
     EXPECT_EQ(net().zone, "tut");
     int first = scenes_made;
     bot = [&] { tutorial_bot(); };
+    // The card's coin count, read off the card while the player collects toward the end of the tutorial:
+    // how often it went up from one frame to the next while the money stayed (no sale, whose record
+    // brings the server's total along).
+    static const std::regex COUNT(R"(^(?:Then collect more: )?(\d+) / 20)");
+    int count_seen = -1, rises_without_sale = 0;
+    double money_seen = -1.0;
+    auto read_card = [&] {
+        Main* t = scene();
+        if (!t || !t->tutorial || !t->hud->_tut_sub || !t->hud->tut_panel->visible) return;
+        std::smatch cm;
+        const std::string sub = t->hud->_tut_sub->text;
+        if (!std::regex_search(sub, cm, COUNT)) return;
+        int got = std::stoi(cm[1].str());
+        if (count_seen >= 0 && got > count_seen && game().money == money_seen) ++rises_without_sale;
+        count_seen = got;
+        money_seen = game().money;
+    };
     bool done = run_until(
         [&] {
             if (const engine::Control* c = pending_tap.get()) {
                 pending_tap.reset();
                 tap(c);
             }
+            read_card();
             return scenes_made > first && scene() && scene()->_spawned;
         },
         LIMIT);
     bot = nullptr;
     steer.stop();
     ASSERT_TRUE(done) << "money=" << game().money << " bag=" << game().bag_n << " total=" << game().total;
+    // Online the count follows the coins as they land, not only the server's record after a sale.
+    EXPECT_GT(rises_without_sale, 0) << "last count " << count_seen;
     Main* m = scene();
     EXPECT_FALSE(m->tutorial);
     EXPECT_EQ(game().level, "main");

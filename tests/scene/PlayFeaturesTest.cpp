@@ -606,3 +606,45 @@ TEST_F(MainFixture, TheExchangeHallWarmsTheLightAndLosesItsRoofWhileThePlayerIsI
         EXPECT_TRUE(bm->roof->visible);
     }
 }
+
+namespace {
+
+// The tutorial card's count as coins land, offline (the rules count them) and online (the backpack's
+// prediction carries it until the server's next record).
+TEST_F(MainFixture, TheTutorialCardCountsCoinsAsTheyLand) {
+    for (bool online : {false, true}) {
+        if (online) {  // a fresh scene and services for the second run
+            TearDown();
+            SetUp();
+        }
+        start(online, "tutorial");
+        Game& g = game();
+        if (online) {
+            welcome({{"level", "tutorial"},
+                     {"st",
+                      {{"magnet", 0},
+                       {"bag_tier", 0},
+                       {"own", {0, 0, 0, 0}},
+                       {"total", 7.0},
+                       {"bag", {0, 0.0}}}}});
+        } else {
+            g.own_max["bag"] = g.own_max["magnet"] = 0;
+            g.bag_tier = g.magnet = 0;
+        }
+        frame();
+        ASSERT_TRUE(main->tutorial) << online;
+        EXPECT_EQ(main->hud->_tut_sub->text.rfind("0 / 20", 0), 0u) << online << main->hud->_tut_sub->text;
+        for (int64_t seq = 1; seq <= 2; ++seq) {
+            if (online) {
+                g.register_pull(seq, 1.0, 1);
+                g.pull_landed(seq);
+            } else {
+                g.add_to_bag(1.0, 1);
+            }
+        }
+        frame();
+        EXPECT_EQ(main->hud->_tut_sub->text.rfind("2 / 20", 0), 0u) << online << main->hud->_tut_sub->text;
+    }
+}
+
+}  // namespace

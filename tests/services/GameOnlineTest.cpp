@@ -213,6 +213,31 @@ TEST_F(GameOnline, PullsReconcileWithTheServersBackpack) {
     EXPECT_DOUBLE_EQ(g.bag_v, 10.0);
 }
 
+TEST_F(GameOnline, TheTotalCountsLandedCoinsAheadOfTheServersRecord) {
+    g.apply_server_state({{"total", 40.0}, {"bag", {10, 10.0}}});
+    EXPECT_DOUBLE_EQ(g.total, 40.0);
+    g.register_pull(1, 3, 3);
+    EXPECT_DOUBLE_EQ(g.total, 40.0);  // still flying
+    g.pull_landed(1);
+    EXPECT_DOUBLE_EQ(g.total, 43.0);
+    g.pulls_acked(Json::array({{1, 1}}), {13, 13.0});  // the snapshots carry no total
+    EXPECT_DOUBLE_EQ(g.total, 43.0);
+    g.register_pull(2, 2, 2);
+    g.pull_landed(2);
+    EXPECT_DOUBLE_EQ(g.total, 45.0);
+    g.pulls_acked(Json::array({{2, 0}}), {13, 13.0});  // refused: it leaves the count with the backpack
+    EXPECT_DOUBLE_EQ(g.total, 43.0);
+    // a sale: the server's record rules again, and the count goes on from it
+    g.apply_server_state({{"money", 13.0}, {"total", 43.0}, {"bag", {0, 0.0}}});
+    EXPECT_DOUBLE_EQ(g.total, 43.0);
+    g.register_pull(3, 1, 1);
+    g.pull_landed(3);
+    EXPECT_DOUBLE_EQ(g.total, 44.0);
+    // a record without a total keeps counting from the last one that had it
+    g.apply_server_state({{"money", 13.0}, {"bag", {0, 0.0}}});
+    EXPECT_DOUBLE_EQ(g.total, 44.0);
+}
+
 TEST_F(GameOnline, ThreeRefusalsInARowAskForAResync) {
     Counter resync;
     resync.watch(g.resync_needed);

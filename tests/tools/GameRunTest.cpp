@@ -194,6 +194,8 @@ TEST_F(GameRunTest, OfflineRunWritesASaveFileAndNothingForTheNetwork) {
     EXPECT_EQ(run.wait(LIMIT), 0) << run.err;
     EXPECT_TRUE(has(run.err, "[net] offline mode")) << run.err;
     EXPECT_FALSE(has(run.err, "[net] status")) << run.err;
+    // The window opens at the chosen size, not at a default that the game resizes afterwards.
+    EXPECT_TRUE(has(run.err, "[window] open 180x320 at ")) << run.err;
     EXPECT_TRUE(has(run.out, "[shot] saved")) << run.out;
     screenshot();  // the play scene, drawn
     engine::CfgLoad save = engine::Cfg::load(user("save_v2.cfg"));

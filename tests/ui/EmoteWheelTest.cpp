@@ -2,6 +2,7 @@
 
 #include "tests/ui/WindowTestSupport.h"
 #include "ui/EmoteWheel.h"
+#include "ui/Slot.h"
 
 using namespace test_events;
 using glm::vec2;
@@ -168,6 +169,38 @@ TEST_F(EmoteWheelTest, OpenAmountAnimatesInAndOut) {
     wheel->_set_open(false);
     for (int i = 0; i < 4; ++i) frame(0.05);
     EXPECT_FLOAT_EQ(wheel->_k, 0.0f);
+}
+
+// How far from `c` the stroke vertices of one colour reach along either diagonal.
+float cross_reach(const engine::Canvas& cv, vec2 c, glm::vec4 col) {
+    float reach = 0.0f;
+    const vec2 d1 = glm::normalize(vec2(1, 1)), d2 = glm::normalize(vec2(1, -1));
+    for (const engine::UiVertex& v : cv.vertices()) {
+        if (glm::length(v.color - col) > 1e-3f) continue;
+        reach = std::max({reach, std::abs(glm::dot(v.pos - c, d1)), std::abs(glm::dot(v.pos - c, d2))});
+    }
+    return reach;
+}
+
+TEST_F(EmoteWheelTest, TheWheelsCentreCrossAndTheInventorysNoneCrossReachTheirLengthFromTheCentre) {
+    // Both are "a cross reaching d from the centre": each stroke ends d away, along the diagonal.
+    wheel->_set_open(true);
+    for (int i = 0; i < 20; ++i) frame(0.05);
+    engine::Canvas wc;
+    wc.begin(vec2(720, 1280), 1.0f);
+    wheel->draw(wc);
+    EXPECT_NEAR(cross_reach(wc, wheel->wheel_c(), glm::vec4(1, 1, 1, 0.85f)), 0.24f * 52.0f, 0.01f);
+
+    Slot slot;
+    slot.kind = "hat";
+    slot.tier = 0;
+    slot.set_rect(engine::Rect2(vec2(0), vec2(98)));
+    engine::Canvas sc;
+    sc.begin(vec2(98), 1.0f);
+    slot.draw(sc);
+    const engine::Rect2 inner(5, 5, 88, 84);  // inside the border and the bottom lip
+    const float h = 42.0f;                    // half the inner area's smaller side
+    EXPECT_NEAR(cross_reach(sc, inner.center(), glm::vec4(0.2f, 0.2f, 0.2f, 0.55f)), 0.35f * h, 0.01f);
 }
 
 }  // namespace

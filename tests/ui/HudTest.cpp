@@ -2,14 +2,19 @@
 // the touch hit test and the window test.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "actors/EmoteBubbles.h"
 #include "actors/JumpButton.h"
 #include "actors/Player.h"
+#include "actors/TouchStick.h"
 #include "engine/core/Env.h"
 #include "kits/ColorOps.h"
+#include "tests/engine/ui/Events.h"
 #include "tests/ui/HudFixture.h"
 #include "ui/CaseOpen.h"
 #include "ui/EmoteWheel.h"
+#include "ui/Inventory.h"
 #include "ui/Minimap.h"
 #include "ui/ProfileCard.h"
 
@@ -193,6 +198,75 @@ TEST_F(HudFixture, IsBlockingFollowsTheOrderedControls) {
     EXPECT_TRUE(hud->window_open());
 }
 
+TEST_F(HudFixture, TheEmoteWheelTheMinimapAndTheJumpButtonBlockTheStick) {
+    engine::set_env("QUILLORY_DEV_JUMPBTN", "1");
+    make();
+    auto* map = hud->overlay->add<Minimap>();
+    map->picture = engine::Texture::wrap(0, {4, 4}, false);  // the map hits only once it has a picture
+    hud->minimap = map;
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_TRUE(hud->jump_btn->visible);
+    using glm::vec2;
+    const vec2 jump = hud->jump_btn->global_rect().center();
+    const float jump_r = hud->jump_btn->global_rect().size.x * 0.5f;
+    const vec2 emote = hud->emote_wheel->btn_c;
+    auto map_c = [&] { return map->position() + map->centre(); };
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        std::function<vec2()> point;
+        bool blocks;
+    };
+    const std::vector<Case> cases = {
+        {"emote button", [] {}, [&] { return emote; }, true},
+        {"beside the emote button", [] {}, [&] { return emote - vec2(57, 0); }, false},
+        {"open wheel, 190 out", [&] { hud->emote_wheel->_set_open(true); },
+         [&] { return hud->emote_wheel->wheel_c() + vec2(0, 190); }, true},
+        {"open wheel, 192 out", [&] { hud->emote_wheel->_set_open(true); },
+         [&] { return hud->emote_wheel->wheel_c() + vec2(0, 192); }, false},
+        {"small map, 7 past its rim", [] {}, [&] { return map_c() + vec2(-95 - 7, 0); }, true},
+        {"small map, 9 past its rim", [] {}, [&] { return map_c() + vec2(-95 - 9, 0); }, false},
+        {"large map, off the small circle", [&] { map->toggle(); }, [&] { return map_c() + vec2(-250, 0); },
+         true},
+        {"jump button, 11 past its circle", [] {}, [&] { return jump + vec2(-jump_r - 11, 0); }, true},
+        {"jump button, 13 past its circle", [] {}, [&] { return jump + vec2(-jump_r - 13, 0); }, false},
+        {"hidden jump button", [&] { hud->jump_btn->visible = false; }, [&] { return jump; }, false},
+    };
+    for (const Case& c : cases) {
+        c.setup();
+        for (int i = 0; i < 30; ++i) frame();
+        EXPECT_EQ(hud->is_blocking(c.point()), c.blocks) << c.name;
+        hud->emote_wheel->_set_open(false);
+        if (map->expanded) map->toggle();
+        hud->jump_btn->visible = true;
+        for (int i = 0; i < 30; ++i) frame();
+    }
+
+    // A second finger on the held jump button or on the large map being panned never takes the stick.
+    auto second_finger = [&](vec2 first, vec2 second) {
+        engine::InputEvent a = test_events::touch(0, true, first), b = test_events::touch(1, true, second),
+                           d = test_events::drag(1, second + vec2(0, -80), vec2(0, -80));
+        ui->route_event(a);
+        ui->route_event(b);
+        ui->route_event(d);
+        const bool walked = hud->joystick->is_active() || hud->joystick->output != vec2(0);
+        engine::InputEvent ua = test_events::touch(0, false, first),
+                           ub = test_events::touch(1, false, second);
+        ui->route_event(ub);
+        ui->route_event(ua);
+        return walked;
+    };
+    EXPECT_FALSE(second_finger(jump, jump + vec2(-jump_r - 5, 0)));
+    EXPECT_FALSE(hud->jump_btn->is_held());
+    map->toggle();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_FALSE(second_finger(map_c() + vec2(0, 100), map_c() + vec2(-200, 0)));
+    // Elsewhere a finger does take it.
+    map->toggle();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_TRUE(second_finger(jump, vec2(300, 800)));
+}
+
 TEST_F(HudFixture, SellCardPopsAndEmitsTeleport) {
     make();
     int pressed = 0;
@@ -204,6 +278,70 @@ TEST_F(HudFixture, SellCardPopsAndEmitsTeleport) {
     EXPECT_FLOAT_EQ(hud->tp_panel->scale.x, 1.0f);
     hud->tp_btn->pressed.emit();
     EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(HudFixture, TheShopListAndTheSellCardTakeTurnsOverTheirBand) {
+    make();
+    int sells = 0;
+    hud->teleport_pressed.connect([&] { ++sells; });
+    auto settle = [&] {
+        for (int i = 0; i < 30; ++i) frame();
+    };
+    // the card first, then the list: the list's third row lies under the card's band
+    game().money = 1000;  // the rows' prices can be paid
+    hud->set_teleport_visible(true);
+    settle();
+    EXPECT_TRUE(hud->tp_panel->visible);
+    const engine::Rect2 band = hud->tp_panel->global_rect();
+    hud->open_shop("bag");
+    settle();
+    ASSERT_TRUE(hud->panel->visible);
+    ASSERT_TRUE(hud->rows.count(2));
+    engine::Button* third = hud->rows[2].btn;
+    const engine::Rect2 row = third->global_rect();
+    ASSERT_GT(band.intersection(row).size.x * band.intersection(row).size.y, 0.0f);
+    EXPECT_FALSE(hud->tp_panel->visible);
+    // a click there presses the row, never SELL
+    int row_presses = 0;
+    third->pressed.connect([&] { ++row_presses; });
+    const glm::vec2 at = band.intersection(row).center();
+    engine::InputEvent down = test_events::mouse(true, at), up = test_events::mouse(false, at);
+    ui->route_event(down);
+    ui->route_event(up);
+    EXPECT_EQ(row_presses, 1);
+    EXPECT_EQ(sells, 0);
+    // the card comes back, with its pop, once the list closes
+    hud->close_shop();
+    frame();
+    EXPECT_TRUE(hud->tp_panel->visible);
+    frame();
+    EXPECT_LT(hud->tp_panel->scale.x, 1.0f);
+    // the list first, then the card: it waits; walking out of the zone hides the list and shows the card
+    hud->set_teleport_visible(false);
+    hud->open_shop("bag");
+    hud->set_teleport_visible(true);
+    frame();
+    EXPECT_FALSE(hud->tp_panel->visible);
+    hud->panel->visible = false;
+    frame();
+    EXPECT_TRUE(hud->tp_panel->visible);
+    hud->set_teleport_visible(false);
+    frame();
+    EXPECT_FALSE(hud->tp_panel->visible);
+}
+
+TEST_F(HudFixture, NoShopListOpensUnderTheCelebration) {
+    make();
+    hud->open_shop("bag");
+    frame();
+    hud->celebrate("WELL DONE!", "Time for the real world!");
+    frame();
+    EXPECT_FALSE(hud->panel->visible);
+    EXPECT_EQ(hud->shop_kind, "");
+    hud->open_shop("bag");  // the player walks into a stall while the banner is up
+    frame();
+    EXPECT_FALSE(hud->panel->visible);
+    EXPECT_EQ(hud->shop_kind, "");
 }
 
 TEST_F(HudFixture, CelebrationHidesTheTutorialAndDimsTheScreen) {
@@ -230,6 +368,42 @@ TEST_F(HudFixture, AnOpenProfileCardBlocksEverywhereTheChestScreenDoesNot) {
     EXPECT_TRUE(hud->is_blocking(open_ground));
     EXPECT_TRUE(hud->is_blocking(glm::vec2(5, 1270)));
     EXPECT_TRUE(hud->window_open());
+}
+
+TEST_F(HudFixture, EachOfTheHudsButtonsOpensItsWindowWhenClicked) {
+    make();
+    hud->minimap = hud->overlay->add<Minimap>();  // the inventory button stands under it
+    frame();
+    frame();
+    struct Case {
+        const char* name;
+        engine::Button* Hud::*button;
+        std::function<bool()> opened;
+        std::function<void()> close;
+    };
+    const std::vector<Case> cases = {
+        {"avatar: own profile card", &Hud::avatar_btn, [&] { return hud->profile->visible; },
+         [&] { hud->profile->close(); }},
+        {"settings: pause menu", &Hud::menu_btn,
+         [&] { return hud->menu_open && hud->menu_layer->visible && hud->_card(hud->_menu_main)->visible; },
+         [&] { hud->close_menu(); }},
+        {"chest icon: inventory", &Hud::inv_btn, [&] { return hud->menu_open && hud->inventory->visible; },
+         [&] { hud->inventory->close(); }},
+    };
+    for (const Case& c : cases) {
+        engine::Button* b = hud->*c.button;
+        ASSERT_TRUE(b && b->is_visible_in_tree()) << c.name;
+        EXPECT_FALSE(c.opened()) << c.name;
+        const glm::vec2 at = b->global_rect().center();
+        engine::InputEvent down = test_events::mouse(true, at), up = test_events::mouse(false, at);
+        EXPECT_TRUE(ui->route_event(down)) << c.name;
+        EXPECT_TRUE(ui->route_event(up)) << c.name;
+        frame();
+        EXPECT_TRUE(c.opened()) << c.name;
+        c.close();
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_FALSE(c.opened()) << c.name;
+    }
 }
 
 TEST_F(HudFixture, InventoryAndEmoteButtonsStandUnderTheMinimap) {

@@ -1,5 +1,7 @@
 // The account screens with a scripted server: name rules and error words, the not-signed-in states, a new
 // avatar, deletion, the wallet link with its error words and merge, and replies that come too late.
+#include <fstream>
+
 #include "MainMenuFixture.h"
 #include "engine/core/Cfg.h"
 #include "services/WalletPlugin.h"
@@ -137,6 +139,23 @@ TEST_F(MenuAccount, OfflineTheChipSaysOffline) {
     EXPECT_EQ(menu()->chip_name->text, "Offline");
     EXPECT_TRUE(menu()->save_button->disabled);
     EXPECT_EQ(menu()->wallet_box, nullptr);  // no wallet app on this machine
+}
+
+TEST_F(MenuAccount, OfflineTheProfileShowsTheSavedProgress) {
+    engine::set_env("QUILLORY_OFFLINE", "1");
+    {
+        std::ofstream save(dir / "save_v2.cfg");
+        save << "[p]\ntotal = 10.0\nrebirths = 2\npets = [[1, 0], [2, 0]]\nbiomes = [0, 1]\nlevel = "
+                "\"main\"\n";
+    }
+    start();
+    ASSERT_EQ(game().total, 10.0);
+    MainMenu* m = menu();
+    m->_open("profile");
+    EXPECT_EQ(m->stat_values[0]->text, "10");
+    EXPECT_EQ(m->stat_values[1]->text, "2");
+    EXPECT_EQ(m->stat_values[2]->text, "2");
+    EXPECT_EQ(m->stat_values[3]->text, "2 / " + std::to_string(game().BIOMES.size()));
 }
 
 TEST_F(MenuAccount, ProfileShowsTheRecordsNumbersAndSinceLine) {

@@ -78,6 +78,28 @@ TEST_F(MenuFixture, SkipMenuGoesStraightToPlayEveryTimeWithoutLeavingPlay) {
     EXPECT_TRUE(net().want_play);  // Net.leave was not called on the way through
 }
 
+TEST_F(MenuFixture, OnlyASetStartOrSkipSwitchSkipsTheMenu) {
+    start();
+    ASSERT_EQ(host->scene_name(), MainMenu::SCENE);
+    struct Case {
+        const char* name;
+        std::optional<std::string> value;
+        bool skips;
+    };
+    const Case cases[] = {
+        {"QUILLORY_START", "", false},     {"QUILLORY_SKIP_MENU", "", false}, {"QUILLORY_START", "3,4", true},
+        {"QUILLORY_SKIP_MENU", "0", true}, {"QUILLORY_SKIP_MENU", "1", true},
+    };
+    for (const Case& c : cases) {
+        engine::set_env(c.name, c.value);
+        host->change_scene(MainMenu::SCENE);
+        frame();
+        EXPECT_EQ(host->scene_name(), c.skips ? MainMenu::GAME_SCENE : MainMenu::SCENE)
+            << c.name << "=" << c.value.value_or("(unset)");
+        engine::set_env(c.name, std::nullopt);
+    }
+}
+
 TEST_F(MenuFixture, PanelAndYawSwitchesApplyAtStart) {
     engine::set_env("QUILLORY_MENU_PANEL", "options");
     engine::set_env("QUILLORY_MENU_YAW", "1.25");

@@ -147,6 +147,25 @@ TEST_F(MinimapTest, TapsToggleDragsPanAndPanningStopsAtHalfTheMap) {
     EXPECT_EQ(map->_center_w, vec2(0));
 }
 
+TEST_F(MinimapTest, AMouseClickTogglesOnceAndAMouseDragPans) {
+    REQUIRE_GL();
+    fake_picture();
+    ui.mouse_as_finger(scene);  // as the play scene asks on desktop
+    const vec2 c = map->centre();
+    route(mouse(true, c));
+    route(mouse(false, c));
+    EXPECT_TRUE(map->expanded);
+    for (int i = 0; i < 30; ++i) frame();
+    route(mouse(true, c));
+    for (int i = 0; i < 5; ++i) route(motion(c + vec2(10.0f * float(i + 1), 0), vec2(10, 0)));
+    route(mouse(false, c + vec2(50, 0)));
+    EXPECT_TRUE(map->expanded);
+    EXPECT_LT(map->_pan.x, 0.0f);
+    route(mouse(true, c));
+    route(mouse(false, c));
+    EXPECT_FALSE(map->expanded);
+}
+
 TEST_F(MinimapTest, MagnifierTogglesTheLargeMap) {
     REQUIRE_GL();
     fake_picture();

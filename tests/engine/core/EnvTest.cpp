@@ -11,15 +11,22 @@ TEST(Env, ReadsSetsAndUnsets) {
     EXPECT_EQ(env("QUILLORY_TEST_SWITCH"), std::nullopt);
 }
 
-TEST(Env, FlagTable) {
+TEST(Env, ASwitchIsSetWhenItsValueIsNotEmpty) {
     struct Case {
         std::optional<std::string> value;
-        bool want;
-    } cases[] = {{std::nullopt, false}, {"", false},   {"0", false}, {"false", false}, {"FALSE", false},
-                 {"off", false},        {"no", false}, {"1", true},  {"true", true},   {"yes", true}};
+        bool set;
+    } cases[] = {{std::nullopt, false}, {"", false}, {"0", true}, {"false", true}, {"off", true},
+                 {"no", true},          {"1", true}, {" ", true}, {"3.5,-2", true}};
     for (const Case& c : cases) {
         set_env("QUILLORY_TEST_FLAG", c.value);
-        EXPECT_EQ(env_flag("QUILLORY_TEST_FLAG"), c.want) << c.value.value_or("(unset)");
+        const char* name = c.value ? c.value->c_str() : "(unset)";
+        if (production_build()) {
+            EXPECT_FALSE(dev_flag("QUILLORY_TEST_FLAG")) << name;
+            continue;
+        }
+        EXPECT_EQ(dev_flag("QUILLORY_TEST_FLAG"), c.set) << name;
+        EXPECT_EQ(dev_env("QUILLORY_TEST_FLAG"), c.set ? c.value : std::nullopt) << name;
+        EXPECT_EQ(env("QUILLORY_TEST_FLAG"), c.value) << name;  // the raw value stays as it is
     }
     set_env("QUILLORY_TEST_FLAG", std::nullopt);
 }

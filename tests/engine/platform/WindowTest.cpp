@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/Files.h"
 #include "engine/platform/Image.h"
@@ -18,6 +19,31 @@ namespace {
 std::string temp_path(const char* name) {
     const char* d = std::getenv("TMPDIR");
     return std::string(d ? d : "/tmp") + "/quillory_" + std::to_string(::getpid()) + "_" + name;
+}
+
+TEST(Window, OpensAtItsSizeCentredInTheUsableArea) {
+    const engine::IRect u = engine::Window::first_usable_rect();
+    ASSERT_GT(u.w, 0) << "needs a display (run under xvfb-run)";
+    struct Case {
+        const char* name;
+        glm::ivec2 size, at;
+    };
+    const std::vector<Case> cases = {
+        {"smaller", {200, 300}, {u.x + (u.w - 200) / 2, u.y + (u.h - 300) / 2}},
+        {"wider than the area", {u.w + 40, 100}, {u.x, u.y + (u.h - 100) / 2}},
+    };
+    for (const Case& c : cases) {
+        engine::WindowConfig cfg;
+        cfg.width = c.size.x;
+        cfg.height = c.size.y;
+        cfg.area = u;
+        auto win = engine::Window::open(cfg);
+        ASSERT_TRUE(win) << c.name;
+        // the first frame has the whole size to draw into
+        EXPECT_EQ(win->size(), c.size) << c.name;
+        EXPECT_EQ(win->drawable_size(), glm::ivec2(glm::vec2(c.size) * win->content_scale())) << c.name;
+        EXPECT_EQ(win->position(), c.at) << c.name;
+    }
 }
 
 TEST(Window, ClearedColourReadsBackFromScreenshotPng) {

@@ -39,10 +39,11 @@ inline engine::InputEvent key(int scancode, bool down, bool echo = false) {
     e.echo = echo;
     return e;
 }
-inline engine::InputEvent motion(glm::vec2 p) {
+inline engine::InputEvent motion(glm::vec2 p, glm::vec2 rel = glm::vec2(0)) {
     engine::InputEvent e;
     e.type = engine::InputType::MOUSE_MOTION;
     e.position = p;
+    e.relative = rel;
     return e;
 }
 

@@ -1,4 +1,4 @@
-// Button press signals, finger velocity for gesture handlers, and centring.
+// Button press signals, finger velocity for gesture handlers, the mouse as a finger, and centring.
 #include <gtest/gtest.h>
 
 #include "engine/core/Clock.h"
@@ -77,6 +77,60 @@ TEST(GestureInput, HandlersSeeTheFingersVelocityDuringADrag) {
     ui.route_event(up);
     EXPECT_EQ(ui.finger_velocity(1), glm::vec2(0));
     set_clock(nullptr);
+}
+
+TEST(GestureInput, TheMouseIsFingerZeroWhereNoControlTakesThePress) {
+    struct Case {
+        const char* name;
+        glm::vec2 at;
+        bool owner_alive, platform_touches;
+        std::vector<std::string> seen;  // what the gestures see of press, drag, release
+        int pressed;                    // presses of the button
+    };
+    const std::vector<Case> cases = {
+        {"open ground", {50, 50}, true, false, {"down 0", "drag 0", "up 0"}, 0},
+        {"a button takes it", {150, 120}, true, false, {}, 1},
+        {"the scene that asked is gone", {50, 50}, false, false, {}, 0},
+        // the platform already makes touches from the mouse: the finger comes once, from there
+        {"platform touches", {50, 50}, true, true, {"down 0", "drag 0", "up 0"}, 0},
+    };
+    for (const Case& c : cases) {
+        Ui ui{glm::vec2(400, 300)};
+        Node root;
+        ui.set_root(&root);
+        auto* b = root.add<Button>("Go");
+        b->set_offsets(100, 100, 200, 150);
+        ui.layout();
+        int pressed = 0;
+        b->pressed.connect([&] { ++pressed; });
+        std::vector<std::string> seen;
+        ui.add_gesture_handler(&ui, 0, [&](InputEvent& ev) {
+            if (ev.type == InputType::TOUCH)
+                seen.push_back((ev.pressed ? "down " : "up ") + std::to_string(ev.finger));
+            if (ev.type == InputType::DRAG) seen.push_back("drag " + std::to_string(ev.finger));
+            return false;
+        });
+        {
+            auto owner = std::make_unique<Node>();
+            ui.mouse_as_finger(owner.get());
+            if (!c.owner_alive) owner.reset();
+            input().set_emulate_touch_from_mouse(c.platform_touches);
+            input().begin_frame();
+            input().mouse_button(MOUSE_LEFT, true, c.at);
+            input().mouse_motion(c.at + glm::vec2(5, 3));
+            input().mouse_button(MOUSE_LEFT, false, c.at + glm::vec2(5, 3));
+            ui.route(input().events());
+            input().set_emulate_touch_from_mouse(false);
+            input().begin_frame();
+        }
+        EXPECT_EQ(seen, c.seen) << c.name;
+        EXPECT_EQ(pressed, c.pressed) << c.name;
+        // a mouse moving with its button up is no finger
+        seen.clear();
+        InputEvent m = motion({60, 60});
+        ui.route_event(m);
+        EXPECT_TRUE(seen.empty()) << c.name;
+    }
 }
 
 TEST(Layout, CenterContainerPlacesChildrenAtTheirMinimumInTheMiddle) {
