@@ -113,7 +113,9 @@ bool DevServer::is_play_target(const std::string& target) {
     return path == "/play" || path == "/v1/play";
 }
 
-DevServer::DevServer(Options opt) : _opt(std::move(opt)) {}
+DevServer::DevServer(Options opt)
+    : _opt(std::move(opt)),
+      _capture(_opt.data_dir + "/" + ANALYTICS_DIR, _opt.analytics_max_files, _opt.analytics_max_bytes) {}
 
 DevServer::~DevServer() {
     for (auto& [id, p] : _players) _save_progress(p);
@@ -124,14 +126,7 @@ bool DevServer::load() {
     std::string econ_path = _opt.econ_path.empty() ? engine::data_path("data/economy.json") : _opt.econ_path;
     std::string points_path =
         _opt.points_path.empty() ? engine::data_path("data/coin_points.json") : _opt.points_path;
-    Game probe;
-    probe.set_file_writes(false);
-    if (!probe.load_economy_from(econ_path, points_path, "")) return false;
-    _econ = static_cast<const EconomyData&>(probe);
-    _proto = probe.PROTO;
-    _data_ver = probe.DATA_VER;
-    _econ_text = engine::read_file(econ_path).value_or("{}");
-    _econ_hash = AccountStore::sha256_hex(_econ_text).substr(0, 16);
+    if (!_cores.load(econ_path, points_path)) return false;
     if (auto pts = engine::read_file(points_path)) {
         if (auto j = engine::json_parse(*pts)) {
             for (size_t i = 0; i < engine::jlen(engine::jarr(*j, "points")); ++i) {
@@ -162,14 +157,15 @@ bool DevServer::load() {
     }
     // The tutorial island's resting coins are the tutorial level's points, in row order, as its world makes
     // them.
-    for (auto& [name, lv] : _econ.LEVELS)
+    for (auto& [name, lv] : _cores.econ().LEVELS)
         if (name == "tutorial")
             for (const LevelPoint& pt : lv.points) _tut_spots.push_back(Spot{pt.x, pt.z, pt.type, true, 0});
     if (!_store.open(_opt.data_dir)) return false;
-    _scan_analytics();
+    _capture.scan();
     engine::log("devserver",
-                "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu landmarks, %zu accounts", _proto,
-                _data_ver.c_str(), _main_spots.size(), _gifts.size(), _landmarks.size(), _store.size());
+                "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu landmarks, %zu accounts",
+                _cores.proto(), _cores.data_ver().c_str(), _main_spots.size(), _gifts.size(),
+                _landmarks.size(), _store.size());
     return true;
 }
 
@@ -199,7 +195,7 @@ HttpResponseOut DevServer::http(const HttpRequestIn& req) {
 
 Json DevServer::_account_json(const DevAccount& a) {
     Json stats = {{"total", 0.0}, {"rebirths", 0}, {"pets", 0}, {"biomes", 1}};
-    auto g = _make_game(a);
+    auto g = _cores.make(a);
     stats = {{"total", g->total},
              {"rebirths", g->rebirths},
              {"pets", int(g->pets.size())},
@@ -225,8 +221,8 @@ HttpResponseOut DevServer::_rest(const std::string& method, const std::string& p
         std::string token = _store.issue_token(a->id);
         return reply(200, Json{{"token", token}, {"account", _account_json(*a)}});
     }
-    if (method == "GET" && path == "/economy") return {200, _econ_text};
-    if (method == "POST" && (path == "/batch/" || path == "/batch")) return _capture(body);
+    if (method == "GET" && path == "/economy") return {200, _cores.econ_text()};
+    if (method == "POST" && (path == "/batch/" || path == "/batch")) return _capture.take(body);
     if (method == "POST" && path == "/auth/solana/challenge") {
         if (!acc) return error(401, "unauthorized");
         return reply(200,
@@ -274,76 +270,7 @@ HttpResponseOut DevServer::_rest(const std::string& method, const std::string& p
     return error(404, "not_found");
 }
 
-// The product-analytics batch endpoint: what a client uploads is checked for the batch's shape and kept,
-// one file per batch, so local runs and tests can see what was sent.
-HttpResponseOut DevServer::_capture(const Json& body) {
-    const Json* key = engine::jget(body, "api_key");
-    const Json* batch = engine::jarr(body, "batch");
-    if (!key || !key->is_string() || !key->get_ref<const std::string&>().starts_with("phc_") || !batch)
-        return error(400, "bad_batch");
-    for (size_t i = 0; i < engine::jlen(batch); ++i) {
-        const Json* e = engine::jat(batch, i);
-        if (!e->is_object() || engine::jstr(*e, "event", "").empty()) return error(400, "bad_event");
-    }
-    std::string dir = _opt.data_dir + "/" + ANALYTICS_DIR;
-    if (!engine::make_dirs(dir)) return error(500, "storage");
-    std::string file;
-    do {
-        file = engine::strf("%s/batch-%06d.json", dir.c_str(), ++_analytics_serial);
-    } while (engine::file_exists(file));
-    std::string text = engine::json_dump(body);
-    if (!engine::write_atomic(file, text)) return error(500, "storage");
-    _analytics_files.emplace_back(file, text.size());
-    _analytics_bytes += text.size();
-    // Anyone on the loopback can post here: the oldest batches go first once the folder is over its limits.
-    while (!_analytics_files.empty() && (_analytics_files.size() > _opt.analytics_max_files ||
-                                         _analytics_bytes > _opt.analytics_max_bytes)) {
-        engine::remove_file(_analytics_files.front().first);
-        _analytics_bytes -= _analytics_files.front().second;
-        _analytics_files.pop_front();
-    }
-    ++_analytics_batches;
-    _analytics_events += int(engine::jlen(batch));
-    engine::log("devserver", "analytics batch of %zu events", engine::jlen(batch));
-    return reply(200, Json{{"status", 1}});
-}
-
-void DevServer::_scan_analytics() {
-    _analytics_files.clear();
-    _analytics_bytes = 0;
-    std::error_code ec;
-    std::vector<std::pair<std::string, size_t>> found;
-    for (auto& e : fs::directory_iterator(_opt.data_dir + "/" + ANALYTICS_DIR, ec)) {
-        std::string name = e.path().filename().string();
-        if (!e.is_regular_file(ec) || !name.starts_with("batch-")) continue;
-        found.emplace_back(e.path().string(), size_t(e.file_size(ec)));
-    }
-    std::sort(found.begin(), found.end());
-    for (auto& f : found) {
-        _analytics_bytes += f.second;
-        _analytics_files.push_back(std::move(f));
-    }
-}
-
 // ----------------------------------------------------------------------------------------------- rooms
-
-std::unique_ptr<Game> DevServer::_make_game(const DevAccount& acc) {
-    auto g = std::make_unique<Game>();
-    g->set_file_writes(false);
-    g->_apply_economy(_econ);
-    g->PROTO = _proto;
-    g->DATA_VER = _data_ver;
-    g->rng().seed(engine::hash32(acc.id) ^ uint64_t(engine::clock().unix_time()));
-    if (acc.progress.is_object() && !acc.progress.empty()) {
-        engine::Cfg c;
-        for (auto s = acc.progress.begin(); s != acc.progress.end(); ++s)
-            if (s.value().is_object())
-                for (auto k = s.value().begin(); k != s.value().end(); ++k)
-                    c.set(s.key(), k.key(), k.value());
-        g->load_save_cfg(c);
-    }
-    return g;
-}
 
 bool DevServer::_is_admin(const std::string& account_id) const {
     if (_opt.admin_all) return true;
@@ -451,8 +378,8 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
     }
     std::string v = q["v"];
     int client_proto = int(engine::parse_int(v.substr(0, v.find('-'))).value_or(0));
-    if (client_proto < _proto) {
-        engine::log("devserver", "play refused: client protocol %d < %d", client_proto, _proto);
+    if (client_proto < _cores.proto()) {
+        engine::log("devserver", "play refused: client protocol %d < %d", client_proto, _cores.proto());
         if (close_conn) close_conn(id, 4005);
         return;
     }
@@ -474,7 +401,7 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
     p.sid = _next_sid++;
     p.account = acc->id;
     p.room = room.name;
-    p.game = _make_game(*acc);
+    p.game = _cores.make(*acc);
     Game& g = *p.game;
     auto& roles = g.roles;
     roles.erase(std::remove(roles.begin(), roles.end(), "admin"), roles.end());
@@ -521,8 +448,8 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
                    {"room", room.name},
                    {"name", acc->name},
                    {"level", g.level},
-                   {"proto", _proto},
-                   {"econ", _econ_hash},
+                   {"proto", _cores.proto()},
+                   {"econ", _cores.econ_hash()},
                    {"st", st},
                    {"pos", {p.x, p.z}},
                    {"gifts", gifts},

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "AccountStore.h"
+#include "AnalyticsCapture.h"
+#include "RuleCores.h"
 #include "ServerTransport.h"
 #include "engine/core/Json.h"
 #include "services/EconomyData.h"
@@ -66,13 +68,13 @@ public:
     // Every few milliseconds: snapshots, deferred rule notifications, the accounts file.
     void tick();
 
-    int proto() const { return _proto; }
+    int proto() const { return _cores.proto(); }
     // The hash the welcome announces for the economy that GET /economy serves.
-    const std::string& econ_hash() const { return _econ_hash; }
+    const std::string& econ_hash() const { return _cores.econ_hash(); }
     // Analytics batches taken by POST /batch/ since start, and their events; each batch is kept as one file
     // in <data>/analytics/.
-    int analytics_batches() const { return _analytics_batches; }
-    int analytics_events() const { return _analytics_events; }
+    int analytics_batches() const { return _capture.batches(); }
+    int analytics_events() const { return _capture.events(); }
     static constexpr const char* ANALYTICS_DIR = "analytics";
     size_t player_count() const { return _players.size(); }
     AccountStore& accounts() { return _store; }
@@ -120,7 +122,6 @@ private:
         bool claims_unsaved = false;  // claims fill the backpack without counting (the snapshots carry it)
     };
 
-    HttpResponseOut _capture(const engine::Json& body);
     HttpResponseOut _rest(const std::string& method, const std::string& path, DevAccount* acc,
                           const engine::Json& body);
     engine::Json _account_json(const DevAccount& a);
@@ -145,21 +146,10 @@ private:
     bool _in_live_world(const Player& p, const Room& room) const;
     bool _at_landmark(const Player& p, const Room& room, const std::string& name) const;
     void _judge_pose(Player& p, double x, double z);
-    void _scan_analytics();
-    std::unique_ptr<Game> _make_game(const DevAccount& acc);
 
     Options _opt;
-    EconomyData _econ;
-    engine::Json _econ_json;
-    std::string _econ_text;
-    std::string _econ_hash;
-    int _analytics_batches = 0;
-    int _analytics_events = 0;
-    int _analytics_serial = 0;
-    std::deque<std::pair<std::string, size_t>> _analytics_files;  // kept batches, oldest first, with sizes
-    size_t _analytics_bytes = 0;
-    int _proto = 0;
-    std::string _data_ver;
+    RuleCores _cores;
+    AnalyticsCapture _capture;
     std::vector<Spot> _main_spots, _tut_spots;
     std::vector<std::array<double, 3>> _gifts;
     std::map<std::string, Landmark> _landmarks;  // an unknown landmark pays nobody
