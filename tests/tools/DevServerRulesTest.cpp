@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "ClaimJudge.h"
 #include "DevServer.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
@@ -322,7 +323,7 @@ TEST_F(DevServerRulesTest, SmallGamesPayOnlyAtTheirLandmarkInTheLiveWorldWithThe
         {"at the landmark, but still in the tutorial", false, "main", true, 0, false},
         {"at the landmark, in the tutorial's room", true, "tut", true, 0, false},
         {"at the landmark, its biome locked", true, "main", false, 0, false},
-        {"beyond its reach", true, "main", true, DevServer::TOUCH_RANGE + 3.0, false},
+        {"beyond its reach", true, "main", true, ClaimJudge::TOUCH_RANGE + 3.0, false},
         {"at the landmark", true, "main", true, 0, true},
     };
     struct Game_ {
@@ -366,7 +367,7 @@ TEST_F(DevServerRulesTest, SmallGamesPayOnlyAtTheirLandmarkInTheLiveWorldWithThe
     EXPECT_EQ(last(c, "bsr")["ok"], true);
     Json hall = landmark("bell_hall");
     walk(c, hall[0].get<double>(),
-         hall[1].get<double>() + hall[2].get<double>() + DevServer::TOUCH_RANGE + 3.0);
+         hall[1].get<double>() + hall[2].get<double>() + ClaimJudge::TOUCH_RANGE + 3.0);
     send(c, Json{{"t", "be"}, {"n", 40}});
     EXPECT_EQ(last(c, "ber")["ok"], false) << "ended outside the hall";
     walk_to(c, "bell");
@@ -416,7 +417,7 @@ TEST_F(DevServerRulesTest, BellRunIsAskedOnceAndItsEndPaysOnlyAfterAStart) {
     send(c, Json{{"t", "bs"}});
     EXPECT_EQ(last(c, "bsr")["ok"], false);  // a run is on
     // a run whose end never came is over after its time and the grace
-    clock.advance(45.0 + DevServer::BELL_GRACE + 1.0);
+    clock.advance(45.0 + ClaimJudge::BELL_GRACE + 1.0);
     send(c, Json{{"t", "bs"}});
     EXPECT_EQ(last(c, "bsr")["ok"], true);
     clock.advance(10.0);

@@ -138,21 +138,7 @@ bool DevServer::load() {
                 s.known = true;
                 _main_spots.push_back(s);
             }
-            for (size_t i = 0; i < engine::jlen(engine::jarr(*j, "gifts")); ++i) {
-                const Json* row = engine::jat(engine::jarr(*j, "gifts"), i);
-                _gifts.push_back({engine::jreal(engine::jat(row, 0), 0.0),
-                                  engine::jreal(engine::jat(row, 1), 0.0),
-                                  engine::jreal(engine::jat(row, 2), 0.0)});
-            }
-            if (const Json* marks = engine::jobj(*j, "landmarks"))
-                for (auto& [name, row] : marks->items()) {
-                    Landmark l{engine::jreal(engine::jat(&row, 0), NAN),
-                               engine::jreal(engine::jat(&row, 1), NAN),
-                               engine::jreal(engine::jat(&row, 2), -1.0),
-                               int(engine::jint(engine::jat(&row, 3), -1, -1, 1000))};
-                    if (std::isfinite(l.x) && std::isfinite(l.z) && l.r >= 0 && l.r < 1e4 && l.biome >= 0)
-                        _landmarks[name] = l;
-                }
+            _judge.load_places(*j);
         }
     }
     // The tutorial island's resting coins are the tutorial level's points, in row order, as its world makes
@@ -164,8 +150,8 @@ bool DevServer::load() {
     _capture.scan();
     engine::log("devserver",
                 "economy proto=%d data=%s, %zu coin spots, %zu gifts, %zu landmarks, %zu accounts",
-                _cores.proto(), _cores.data_ver().c_str(), _main_spots.size(), _gifts.size(),
-                _landmarks.size(), _store.size());
+                _cores.proto(), _cores.data_ver().c_str(), _main_spots.size(), _judge.gift_count(),
+                _judge.landmark_count(), _store.size());
     return true;
 }
 
@@ -429,7 +415,7 @@ void DevServer::ws_open(ConnId id, const std::string& target) {
     });
 
     Json gifts = Json::object();
-    for (size_t i = 0; i < _gifts.size(); ++i)
+    for (size_t i = 0; i < _judge.gift_count(); ++i)
         if (double w = g.gift_wait(int(i)); w > 0) gifts[std::to_string(i)] = w;
     gifts["fest"] = g.fest_wait();
     gifts["piggy"] = g.piggy_wait();
@@ -514,49 +500,6 @@ void DevServer::_send_blocks(Player& p) {
     _send(p.conn, Json{{"t", "bl"}, {"sids", sids}});
 }
 
-// A pose farther from the last accepted one than the player's running speed allows since then is cut
-// to the reachable point: claims and rewards are judged from where the player can really be. Stepping
-// back onto the level's spawn (a fall respawns there) is always accepted.
-void DevServer::_judge_pose(Player& p, double x, double z) {
-    const Game& g = *p.game;
-    double t = now();
-    double reach = g.move_speed() * POSE_SPEED_SLACK * std::max(0.0, t - p.judged_at) + POSE_SLACK;
-    double dx = x - p.x, dz = z - p.z;
-    double d = std::sqrt(dx * dx + dz * dz);
-    glm::dvec2 spawn = g.level_spawn();
-    bool respawn = std::hypot(x - spawn.x, z - spawn.y) <= RESPAWN_RADIUS;
-    if (d > reach && !respawn) {
-        x = p.x + dx * (reach / d);
-        z = p.z + dz * (reach / d);
-        if (!p.pose_cut) engine::log("devserver", "pose of sid=%lld cut to its reach", (long long)p.sid);
-        p.pose_cut = true;
-    } else {
-        p.pose_cut = false;
-    }
-    p.x = x;
-    p.z = z;
-    p.judged_at = t;
-}
-
-bool DevServer::_near(const Player& p, double x, double z, double r) const {
-    double dx = p.x - x, dz = p.z - z;
-    return dx * dx + dz * dz <= r * r;
-}
-
-// The live world's rewards are for players of the main level in a main room; the tutorial pays none.
-bool DevServer::_in_live_world(const Player& p, const Room& room) const {
-    return room.zone == "main" && p.game->level != "tutorial";
-}
-
-// A small game pays only where it stands, for a player who can be there: in the live world, within its
-// circle (plus the usual slack) and with its biome unlocked.
-bool DevServer::_at_landmark(const Player& p, const Room& room, const std::string& name) const {
-    auto it = _landmarks.find(name);
-    if (it == _landmarks.end() || !_in_live_world(p, room)) return false;
-    const Landmark& l = it->second;
-    return p.game->is_biome_unlocked(l.biome) && _near(p, l.x, l.z, l.r + TOUCH_RANGE);
-}
-
 void DevServer::ws_message(ConnId id, const std::string& text) {
     auto it = _players.find(id);
     if (it == _players.end()) return;
@@ -572,35 +515,6 @@ void DevServer::ws_message(ConnId id, const std::string& text) {
     _deliver();
 }
 
-void DevServer::_claim(Player& p, Room& room, int64_t spot, int64_t seq) {
-    Game& g = *p.game;
-    bool ok = false;
-    double t = now();
-    p.pull_budget = std::min(3.0, p.pull_budget + (t - p.pull_at) * g.pull_rate() * 1.5);
-    p.pull_at = t;
-    if (spot >= 0 && spot < int64_t(room.spots.size())) {
-        Spot& s = room.spots[size_t(spot)];
-        bool alive = s.respawn_at <= t;
-        bool in_range = !s.known || _near(p, s.x, s.z, g.magnet_radius() + CLAIM_SLACK);
-        bool open = room.zone == "tut" || g.is_biome_unlocked(g.type_biome(s.type));
-        bool room_in_bag = g.bag_n < g.bag_capacity();
-        if (alive && in_range && open && room_in_bag && p.pull_budget >= 1.0) {
-            p.pull_budget -= 1.0;
-            double value = g.coin_value(s.type);
-            const uint64_t revision = p.revision;
-            g.add_to_bag(value, int(value));
-            p.revision = revision;
-            p.claims_unsaved = true;
-            s.respawn_at = t + g.coin_respawn();
-            s.taker = p.sid;
-            room.ghosts.push_back({p.sid, spot});
-            ok = true;
-        }
-    }
-    p.acks.push_back({seq, ok ? 1 : 0});
-    p.bag_dirty = true;
-}
-
 void DevServer::_handle(Player& p, const Json& m) {
     Game& g = *p.game;
     auto rit = _rooms.find(p.room);
@@ -608,24 +522,9 @@ void DevServer::_handle(Player& p, const Json& m) {
     Room& room = rit->second;
     std::string t = engine::jstr(m, "t", "");
     auto num = [&](const char* key) { return ClientMessages::read_int(m, key); };
-    // The amount is taken before the cooldown is read: paying starts the cooldown.
-    auto reward = [&](const char* type, double amount, double cd) {
-        _send(p.conn, Json{{"t", type}, {"ok", amount > 0}, {"amount", amount}, {"cd", cd}});
-    };
-    const LevelDef* lv = g.level_def();
-    const ShopDef& pad = lv && lv->sell ? *lv->sell : g.DEPOSIT;
 
     if (t == "u") {
-        auto u = ClientMessages::read_pose_update(m);
-        if (!u) return;
-        if (u->has_pose && u->ct >= p.ct) {
-            _judge_pose(p, std::clamp(u->x, -1e4, 1e4), std::clamp(u->z, -1e4, 1e4));
-            p.yaw = u->y;
-            p.h = std::clamp(u->h, -100.0, 1000.0);
-            p.ct = u->ct;
-            p.moved = true;
-        }
-        for (auto& c : u->p) _claim(p, room, c.spot, c.seq);
+        if (auto u = ClientMessages::read_pose_update(m)) _judge.pose_update(p, room, *u);
     } else if (t == "pi") {
         if (auto c = num("c")) _send(p.conn, Json{{"t", "po"}, {"c", *c}});
     } else if (t == "em") {
@@ -633,49 +532,19 @@ void DevServer::_handle(Player& p, const Json& m) {
         if (e && *e >= 0 && *e < int64_t(g.EMOTES.size()))
             _to_room(room, Json{{"t", "em"}, {"sid", p.sid}, {"e", *e}}, p.conn);
     } else if (t == "g") {
-        auto id = num("id");
-        if (!id || *id < 0 || *id >= int64_t(_gifts.size())) return;
-        auto& gp = _gifts[size_t(*id)];
-        // The boxes stand in the live world only; the box is marked pending until this reply.
-        bool open = _in_live_world(p, room) && _near(p, gp[0], gp[2], TOUCH_RANGE);
-        double amount = open ? g.open_gift_offline(int(*id)) : 0.0;
-        _send(p.conn, Json{{"t", "gr"},
-                           {"id", *id},
-                           {"ok", amount > 0},
-                           {"amount", amount},
-                           {"cd", g.gift_wait(int(*id))}});
+        if (auto reply = _judge.open_gift(p, room, num("id"))) _send(p.conn, *reply);
     } else if (t == "fc") {
-        bool near = _in_live_world(p, room) && (!g.FEST.x || _near(p, *g.FEST.x, g.FEST.z.value_or(0),
-                                                                   g.FEST.r.value_or(0) + TOUCH_RANGE));
-        double amount = near ? g.open_fest_offline() : 0.0;
-        reward("fr", amount, g.fest_wait());
+        _send(p.conn, _judge.open_fest(p, room));
     } else if (t == "pb") {
-        double amount = _at_landmark(p, room, "piggy") ? g.open_piggy_offline() : 0.0;
-        reward("pbr", amount, g.piggy_wait());
+        _send(p.conn, _judge.open_piggy(p, room));
     } else if (t == "rf") {
-        double amount = _at_landmark(p, room, "ram") ? g.open_ram_offline() : 0.0;
-        reward("rfr", amount, g.ram_wait());
+        _send(p.conn, _judge.feed_ram(p, room));
     } else if (t == "om") {
-        double amount = _at_landmark(p, room, "ore") ? g.open_ore_offline() : 0.0;
-        reward("omr", amount, g.ore_wait());
+        _send(p.conn, _judge.mine_ore(p, room));
     } else if (t == "bs") {
-        // A run whose end was never reported is over once its time and the grace have passed.
-        bool running = p.bell_since >= 0 && now() - p.bell_since <= g.BELL.secs + BELL_GRACE;
-        bool ok = !g.BELL.empty() && g.bell_wait() <= 0 && !running && _at_landmark(p, room, "bell");
-        if (ok) p.bell_since = now();
-        _send(p.conn, Json{{"t", "bsr"}, {"ok", ok}, {"cd", ok ? 0.0 : g.bell_wait()}});
+        _send(p.conn, _judge.start_bell(p, room));
     } else if (t == "be") {
-        auto n = num("n");
-        double amount = 0;
-        // The run is scored in the exchange hall; an end sent from elsewhere pays nothing.
-        if (n && p.bell_since >= 0 && _at_landmark(p, room, "bell_hall")) {
-            // A score above two hits a second of the run so far is not believed.
-            double elapsed = std::min(now() - p.bell_since, g.BELL.secs + BELL_GRACE);
-            int64_t score = std::clamp<int64_t>(*n, 0, int64_t(std::ceil(elapsed * 2.0)));
-            amount = g.end_bell_offline(int(score));
-        }
-        p.bell_since = -1;
-        reward("ber", amount, g.bell_wait());
+        _send(p.conn, _judge.end_bell(p, room, num("n")));
     } else if (t == "rb") {
         bool ok = g.rebirth_offline();
         glm::dvec2 spawn = g.level_spawn();
@@ -694,6 +563,7 @@ void DevServer::_handle(Player& p, const Json& m) {
         _send(p.conn, Json{{"t", "rbr"}, {"ok", ok}, {"x", spawn.x}, {"z", spawn.y}});
     } else if (t == "tp") {
         if (g.bag_full()) {
+            const ShopDef& pad = ClaimJudge::sell_pad(g);
             p.x = pad.x;
             p.z = pad.z;
             p.judged_at = now();
@@ -703,8 +573,7 @@ void DevServer::_handle(Player& p, const Json& m) {
             _send(p.conn, Json{{"t", "tpr"}, {"ok", false}, {"x", p.x}, {"z", p.z}});
         }
     } else if (t == "d") {
-        if (_near(p, pad.x, pad.z, pad.r + CLAIM_SLACK)) g.deposit();
-        p.bag_dirty = true;
+        _judge.deposit(p);
     } else if (t == "b" || t == "eq") {
         auto kt = ClientMessages::read_kind_tier(m);
         if (!kt) return;

@@ -14,6 +14,9 @@
 
 #include "AccountStore.h"
 #include "AnalyticsCapture.h"
+#include "ClaimJudge.h"
+#include "PlayRoom.h"
+#include "RoomPlayer.h"
 #include "RuleCores.h"
 #include "ServerTransport.h"
 #include "engine/core/Json.h"
@@ -38,14 +41,7 @@ public:
     };
 
     static constexpr double SNAPSHOT_EVERY = 0.1;
-    static constexpr double CLAIM_SLACK = 4.0;  // metres beyond the magnet's range (latency)
-    static constexpr double TOUCH_RANGE = 6.0;  // metres to a gift, pad or small game
     static constexpr int MAX_REPORTS = 5;
-    static constexpr double BELL_GRACE = 5.0;  // seconds after a bull run's time for its score to arrive
-    // Pose judging: the running speed times this, plus a few metres for frames that arrive bunched.
-    static constexpr double POSE_SPEED_SLACK = 1.25;
-    static constexpr double POSE_SLACK = 1.5;
-    static constexpr double RESPAWN_RADIUS = 3.0;
     // The websocket close code "try again later": the client reconnects after its back-off.
     static constexpr int CLOSE_TRY_AGAIN = 1013;
 
@@ -80,47 +76,9 @@ public:
     AccountStore& accounts() { return _store; }
 
 private:
-    struct Spot {
-        double x = 0, z = 0;
-        int type = 0;
-        bool known = false;  // position known to the server (distance judged)
-        double respawn_at = 0;
-        int64_t taker = 0;  // sid of the player who took it last
-    };
-    // Where a small game is played in the live world: a circle and the biome it stands in.
-    struct Landmark {
-        double x = 0, z = 0, r = 0;
-        int biome = 0;
-    };
-    struct Room {
-        std::string name, zone;
-        std::vector<Spot> spots;
-        std::set<ConnId> members;
-        std::vector<std::pair<int64_t, int64_t>> ghosts;  // [sid, spot] since the last snapshot
-    };
-    struct Player {
-        ConnId conn = 0;
-        int64_t sid = 0;
-        std::string account;
-        std::string room;
-        std::unique_ptr<Game> game;
-        double x = 0, z = 0, yaw = 0, h = 0;
-        double judged_at = 0;  // server time of the last accepted position
-        bool pose_cut = false;
-        int64_t ct = 0;
-        bool moved = false;
-        bool welcomed = false;
-        double pull_budget = 2.0, pull_at = 0;
-        std::vector<std::pair<int64_t, int>> acks;
-        bool bag_dirty = false;
-        double bell_since = -1;
-        engine::Json last_state, last_look;
-        int last_magnet = -2, last_bag = -2;
-        // Changes of the rule core's state, counted by its notifications, and the count last told; a message
-        // that changed nothing (a pose, a ping) costs the same whatever the player owns.
-        uint64_t revision = 0, told_revision = 0;
-        bool claims_unsaved = false;  // claims fill the backpack without counting (the snapshots carry it)
-    };
+    using Player = RoomPlayer;
+    using Room = PlayRoom;
+    using Spot = PlayRoom::Spot;
 
     HttpResponseOut _rest(const std::string& method, const std::string& path, DevAccount* acc,
                           const engine::Json& body);
@@ -133,7 +91,6 @@ private:
     Room& _room_for(const std::string& zone);
     bool _is_admin(const std::string& account_id) const;
     void _handle(Player& p, const engine::Json& m);
-    void _claim(Player& p, Room& room, int64_t spot, int64_t seq);
     void _after_action(Player& p);
     void _tell_changes(Player& p);
     void _save_progress(Player& p);
@@ -142,17 +99,12 @@ private:
     engine::Json _look(const Player& p) const;
     engine::Json _profile(const Player& p) const;
     Player* _by_sid(const Room& room, int64_t sid);
-    bool _near(const Player& p, double x, double z, double r) const;
-    bool _in_live_world(const Player& p, const Room& room) const;
-    bool _at_landmark(const Player& p, const Room& room, const std::string& name) const;
-    void _judge_pose(Player& p, double x, double z);
 
     Options _opt;
     RuleCores _cores;
     AnalyticsCapture _capture;
     std::vector<Spot> _main_spots, _tut_spots;
-    std::vector<std::array<double, 3>> _gifts;
-    std::map<std::string, Landmark> _landmarks;  // an unknown landmark pays nobody
+    ClaimJudge _judge;
     AccountStore _store;
     std::map<std::string, Room> _rooms;
     std::map<ConnId, Player> _players;
