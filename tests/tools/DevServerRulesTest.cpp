@@ -9,6 +9,8 @@
 
 #include "ClaimJudge.h"
 #include "DevServer.h"
+#include "PlayMessages.h"
+#include "PlayRooms.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
@@ -98,7 +100,7 @@ protected:
     // One snapshot round; returns the acks it carried to id.
     Json snapshot(ConnId id) {
         inbox[id].clear();
-        clock.advance(DevServer::SNAPSHOT_EVERY + 0.01);
+        clock.advance(PlayRooms::SNAPSHOT_EVERY + 0.01);
         server->tick();
         Json s = last(id, "s");
         return s.is_null() ? Json(nullptr) : s.value("a", Json(nullptr));
@@ -496,7 +498,7 @@ TEST_F(DevServerRulesTest, ReportsAreLimitedAndKept) {
     };
     std::vector<Case> cases = {
         {sid_b, "spam", "bad_reason"}, {sid_a, "name", "not_found"}, {999, "name", "not_found"}};
-    for (int i = 0; i < DevServer::MAX_REPORTS; ++i) cases.push_back({sid_b, "cheating", ""});
+    for (int i = 0; i < PlayMessages::MAX_REPORTS; ++i) cases.push_back({sid_b, "cheating", ""});
     cases.push_back({sid_b, "other", "too_many_reports"});
     for (auto& k : cases) {
         send(ca, Json{{"t", "rp"}, {"sid", k.sid}, {"reason", k.reason}});
@@ -512,7 +514,7 @@ TEST_F(DevServerRulesTest, ReportsAreLimitedAndKept) {
     // kept in the database, across a restart
     make_server();
     auto kept = server->accounts().reports();
-    ASSERT_EQ(kept.size(), size_t(DevServer::MAX_REPORTS));
+    ASSERT_EQ(kept.size(), size_t(PlayMessages::MAX_REPORTS));
     EXPECT_EQ(kept[0].from, a.id);
     EXPECT_EQ(kept[0].about, b.id);
     EXPECT_EQ(kept[0].reason, "cheating");

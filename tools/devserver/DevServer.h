@@ -2,27 +2,18 @@
 // The stand-in game server's rules: REST account calls, play rooms per zone, and every play message judged
 // by the client's own offline rule core (one headless Game per player). Transport-free: the socket layer
 // hands requests and frames in and takes frames and closes out.
-#include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
-#include <set>
 #include <string>
-#include <vector>
 
 #include "AccountStore.h"
 #include "AnalyticsCapture.h"
 #include "ClaimJudge.h"
-#include "PlayRoom.h"
-#include "RoomPlayer.h"
+#include "PlayMessages.h"
+#include "PlayRooms.h"
 #include "RuleCores.h"
 #include "ServerTransport.h"
 #include "engine/core/Json.h"
-#include "services/EconomyData.h"
-
-class Game;
 
 class DevServer {
 public:
@@ -39,11 +30,6 @@ public:
         size_t analytics_max_files = 2000;
         size_t analytics_max_bytes = size_t(64) << 20;
     };
-
-    static constexpr double SNAPSHOT_EVERY = 0.1;
-    static constexpr int MAX_REPORTS = 5;
-    // The websocket close code "try again later": the client reconnects after its back-off.
-    static constexpr int CLOSE_TRY_AGAIN = 1013;
 
     explicit DevServer(Options opt);
     ~DevServer();
@@ -72,45 +58,19 @@ public:
     int analytics_batches() const { return _capture.batches(); }
     int analytics_events() const { return _capture.events(); }
     static constexpr const char* ANALYTICS_DIR = "analytics";
-    size_t player_count() const { return _players.size(); }
+    size_t player_count() const { return _rooms.player_count(); }
     AccountStore& accounts() { return _store; }
 
 private:
-    using Player = RoomPlayer;
-    using Room = PlayRoom;
-    using Spot = PlayRoom::Spot;
-
     HttpResponseOut _rest(const std::string& method, const std::string& path, DevAccount* acc,
                           const engine::Json& body);
     engine::Json _account_json(const DevAccount& a);
-    void _send(ConnId id, const engine::Json& msg);
-    void _deliver();
-    void _drop_unstored();
-    void _leave(ConnId id, bool save);
-    void _to_room(const Room& room, const engine::Json& msg, ConnId except);
-    Room& _room_for(const std::string& zone);
-    bool _is_admin(const std::string& account_id) const;
-    void _handle(Player& p, const engine::Json& m);
-    void _after_action(Player& p);
-    void _tell_changes(Player& p);
-    void _save_progress(Player& p);
-    void _send_blocks(Player& p);
-    engine::Json _player_info(const Player& p) const;
-    engine::Json _look(const Player& p) const;
-    engine::Json _profile(const Player& p) const;
-    Player* _by_sid(const Room& room, int64_t sid);
 
     Options _opt;
     RuleCores _cores;
     AnalyticsCapture _capture;
-    std::vector<Spot> _main_spots, _tut_spots;
     ClaimJudge _judge;
     AccountStore _store;
-    std::map<std::string, Room> _rooms;
-    std::map<ConnId, Player> _players;
-    std::map<std::string, int> _reports_by;  // reports sent by each account since the server started
-    int64_t _next_sid = 1;
-    double _next_snapshot = 0;
-    int _room_serial = 0;
-    std::vector<std::pair<ConnId, std::string>> _outbox;
+    PlayRooms _rooms;
+    PlayMessages _messages;
 };
