@@ -1,11 +1,13 @@
 #pragma once
-// The stand-in game server's rules: REST account calls, play rooms per zone, and every play message judged
-// by the client's own offline rule core (one headless Game per player). Transport-free: the socket layer
-// hands requests and frames in and takes frames and closes out.
+// The stand-in game server's rules: REST account calls (AccountApi), play rooms per zone (PlayRooms) whose
+// messages (PlayMessages) are judged (ClaimJudge) and applied by the client's own offline rule core, one
+// headless Game per player (RuleCores). Transport-free: the socket layer hands requests and frames in and
+// takes frames and closes out.
 #include <cstddef>
 #include <functional>
 #include <string>
 
+#include "AccountApi.h"
 #include "AccountStore.h"
 #include "AnalyticsCapture.h"
 #include "ClaimJudge.h"
@@ -62,10 +64,6 @@ public:
     AccountStore& accounts() { return _store; }
 
 private:
-    HttpResponseOut _rest(const std::string& method, const std::string& path, DevAccount* acc,
-                          const engine::Json& body);
-    engine::Json _account_json(const DevAccount& a);
-
     Options _opt;
     RuleCores _cores;
     AnalyticsCapture _capture;
@@ -73,4 +71,5 @@ private:
     AccountStore _store;
     PlayRooms _rooms;
     PlayMessages _messages;
+    AccountApi _api;
 };
