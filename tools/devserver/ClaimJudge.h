@@ -21,13 +21,8 @@ struct ShopDef;
 
 class ClaimJudge {
 public:
-    static constexpr double CLAIM_SLACK = 4.0;  // metres beyond the magnet's range (latency)
     static constexpr double TOUCH_RANGE = 6.0;  // metres to a gift, pad or small game
     static constexpr double BELL_GRACE = 5.0;   // seconds after a bull run's time for its score to arrive
-    // Pose judging: the running speed times this, plus a few metres for frames that arrive bunched.
-    static constexpr double POSE_SPEED_SLACK = 1.25;
-    static constexpr double POSE_SLACK = 1.5;
-    static constexpr double RESPAWN_RADIUS = 3.0;
 
     // The gift boxes and the small games' landmarks of the coin-point file.
     void load_places(const engine::Json& points);
@@ -54,6 +49,12 @@ public:
     static const ShopDef& sell_pad(const Game& g);
 
 private:
+    static constexpr double CLAIM_SLACK = 4.0;  // metres beyond the magnet's range (latency)
+    // Pose judging: the running speed times this, plus a few metres for frames that arrive bunched.
+    static constexpr double POSE_SPEED_SLACK = 1.25;
+    static constexpr double POSE_SLACK = 1.5;
+    static constexpr double RESPAWN_RADIUS = 3.0;  // metres around the spawn that a fall respawns onto
+
     // Where a small game is played in the live world: a circle and the biome it stands in.
     struct Landmark {
         double x = 0, z = 0, r = 0;
