@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <map>
 
+#include "ClaimJudge.h"
 #include "DevServer.h"
+#include "PlayMessages.h"
+#include "PlayRooms.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
@@ -97,7 +100,7 @@ protected:
     // One snapshot round; returns the acks it carried to id.
     Json snapshot(ConnId id) {
         inbox[id].clear();
-        clock.advance(DevServer::SNAPSHOT_EVERY + 0.01);
+        clock.advance(PlayRooms::SNAPSHOT_EVERY + 0.01);
         server->tick();
         Json s = last(id, "s");
         return s.is_null() ? Json(nullptr) : s.value("a", Json(nullptr));
@@ -322,7 +325,7 @@ TEST_F(DevServerRulesTest, SmallGamesPayOnlyAtTheirLandmarkInTheLiveWorldWithThe
         {"at the landmark, but still in the tutorial", false, "main", true, 0, false},
         {"at the landmark, in the tutorial's room", true, "tut", true, 0, false},
         {"at the landmark, its biome locked", true, "main", false, 0, false},
-        {"beyond its reach", true, "main", true, DevServer::TOUCH_RANGE + 3.0, false},
+        {"beyond its reach", true, "main", true, ClaimJudge::TOUCH_RANGE + 3.0, false},
         {"at the landmark", true, "main", true, 0, true},
     };
     struct Game_ {
@@ -366,7 +369,7 @@ TEST_F(DevServerRulesTest, SmallGamesPayOnlyAtTheirLandmarkInTheLiveWorldWithThe
     EXPECT_EQ(last(c, "bsr")["ok"], true);
     Json hall = landmark("bell_hall");
     walk(c, hall[0].get<double>(),
-         hall[1].get<double>() + hall[2].get<double>() + DevServer::TOUCH_RANGE + 3.0);
+         hall[1].get<double>() + hall[2].get<double>() + ClaimJudge::TOUCH_RANGE + 3.0);
     send(c, Json{{"t", "be"}, {"n", 40}});
     EXPECT_EQ(last(c, "ber")["ok"], false) << "ended outside the hall";
     walk_to(c, "bell");
@@ -416,7 +419,7 @@ TEST_F(DevServerRulesTest, BellRunIsAskedOnceAndItsEndPaysOnlyAfterAStart) {
     send(c, Json{{"t", "bs"}});
     EXPECT_EQ(last(c, "bsr")["ok"], false);  // a run is on
     // a run whose end never came is over after its time and the grace
-    clock.advance(45.0 + DevServer::BELL_GRACE + 1.0);
+    clock.advance(45.0 + ClaimJudge::BELL_GRACE + 1.0);
     send(c, Json{{"t", "bs"}});
     EXPECT_EQ(last(c, "bsr")["ok"], true);
     clock.advance(10.0);
@@ -495,7 +498,7 @@ TEST_F(DevServerRulesTest, ReportsAreLimitedAndKept) {
     };
     std::vector<Case> cases = {
         {sid_b, "spam", "bad_reason"}, {sid_a, "name", "not_found"}, {999, "name", "not_found"}};
-    for (int i = 0; i < DevServer::MAX_REPORTS; ++i) cases.push_back({sid_b, "cheating", ""});
+    for (int i = 0; i < PlayMessages::MAX_REPORTS; ++i) cases.push_back({sid_b, "cheating", ""});
     cases.push_back({sid_b, "other", "too_many_reports"});
     for (auto& k : cases) {
         send(ca, Json{{"t", "rp"}, {"sid", k.sid}, {"reason", k.reason}});
@@ -511,7 +514,7 @@ TEST_F(DevServerRulesTest, ReportsAreLimitedAndKept) {
     // kept in the database, across a restart
     make_server();
     auto kept = server->accounts().reports();
-    ASSERT_EQ(kept.size(), size_t(DevServer::MAX_REPORTS));
+    ASSERT_EQ(kept.size(), size_t(PlayMessages::MAX_REPORTS));
     EXPECT_EQ(kept[0].from, a.id);
     EXPECT_EQ(kept[0].about, b.id);
     EXPECT_EQ(kept[0].reason, "cheating");

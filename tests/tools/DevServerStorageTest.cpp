@@ -10,6 +10,7 @@
 #include <map>
 
 #include "DevServer.h"
+#include "PlayRooms.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
@@ -153,17 +154,17 @@ TEST_F(DevServerStorageTest, APlayActionThatCannotBeStoredClosesToTryAgainAndIsU
     {
         FullDisk full(wal());
         server->ws_message(ca, Json{{"t", "cz"}, {"s", 3}, {"p", 4}}.dump());
-        EXPECT_EQ(closed[ca], DevServer::CLOSE_TRY_AGAIN);
+        EXPECT_EQ(closed[ca], PlayRooms::CLOSE_TRY_AGAIN);
         EXPECT_TRUE(last(ca, "st").is_null()) << "the change was confirmed";
         // The other player is still served and told that the first one left.
         EXPECT_FALSE(closed.count(cb));
         EXPECT_FALSE(last(cb, "l").is_null());
         server->ws_message(cb, Json{{"t", "cz"}, {"s", 2}, {"p", 2}}.dump());
-        EXPECT_EQ(closed[cb], DevServer::CLOSE_TRY_AGAIN);
+        EXPECT_EQ(closed[cb], PlayRooms::CLOSE_TRY_AGAIN);
         EXPECT_EQ(server->player_count(), 0u);
         // Until the disk has room, a welcome can't be stored either.
         ConnId again = join(a);
-        EXPECT_EQ(closed[again], DevServer::CLOSE_TRY_AGAIN);
+        EXPECT_EQ(closed[again], PlayRooms::CLOSE_TRY_AGAIN);
     }
     EXPECT_EQ(logged("cannot write the accounts database"), 1u);
     ConnId back = join(a);
