@@ -20,6 +20,7 @@
 #include "services/Services.h"
 #include "ui/Hud.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -57,7 +58,8 @@ void Main::_update_biome_light(double delta) {
     glm::vec2 me = _me();
     int here = w->biome_at(me);
     BullMarket* bm = w->bull.get();
-    light.ease(here == w->_cube_b ? 1.0f : 0.0f, (w->_dc_b > 0 && here == w->_dc_b) ? 1.0f : 0.0f,
+    light.ease(here == w->_cube_b ? 1.0f : 0.0f,
+               (w->datacenter().biome() > 0 && here == w->datacenter().biome()) ? 1.0f : 0.0f,
                bm ? bm->mood(me) : 0.0f, delta);
     BiomeLight::Mood m = light.blend(AMB_E, AMB_COL, SUN_E, SUN_COL, _amb_k, _sun_k);
     if (env) {
@@ -68,7 +70,7 @@ void Main::_update_biome_light(double delta) {
         sun->energy = m.sun_e;
         sun->color = m.sun_col;
     }
-    w->set_dc_glow(light.dc_dark);
+    w->datacenter().set_dc_glow(light.dc_dark);
     if (bm) {
         bm->set_glow(light.bull);
         if (bm->board) bm->board->set_active(here == bm->b);
@@ -79,10 +81,10 @@ void Main::_update_biome_light(double delta) {
     engine::set_shader_global("dc_light_k", m.dc_light_k);
     engine::set_shader_global("cube_light_k", light.cube_light_k(double(engine::clock().ticks_msec())));
     // The datacenter's roof is switched only when the player enters or leaves it.
-    bool in_dc = w->_dc_b > 0 && here == w->_dc_b;
-    if (w->dc_roof && in_dc != _in_dc) {
+    bool in_dc = w->datacenter().biome() > 0 && here == w->datacenter().biome();
+    if (w->datacenter().dc_roof && in_dc != _in_dc) {
         _in_dc = in_dc;
-        w->dc_roof->visible = !in_dc;
+        w->datacenter().dc_roof->visible = !in_dc;
     }
 }
 

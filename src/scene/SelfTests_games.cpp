@@ -12,6 +12,7 @@
 #include "scene/SelfTests.h"
 #include "services/Services.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -27,10 +28,11 @@ constexpr uint64_t BELL_SEED = 20260101;
 
 void SelfTests::ram_test(double secs, bool back) {
     MeadowWorld* w = main._ram_world();
-    if (!w || w->ram_tables.empty() || game().RAM.empty()) return _absent("QUILLORY_DEV_RAMTEST", "RAM room");
-    glm::vec3 table = w->ram_tables[0].pos;
+    if (!w || w->datacenter().ram_tables.empty() || game().RAM.empty())
+        return _absent("QUILLORY_DEV_RAMTEST", "RAM room");
+    glm::vec3 table = w->datacenter().ram_tables[0].pos;
     if (back)
-        for (const RamTable& t : w->ram_tables)
+        for (const RamTable& t : w->datacenter().ram_tables)
             if (t.pos.z < table.z) table = t.pos;
     const bool quits = secs <= RAM_WATCH_MIN;
     const double hold = quits ? RAM_HOLD : secs;
@@ -48,8 +50,9 @@ void SelfTests::ram_test(double secs, bool back) {
             Game& g = game();
             glm::vec3 p = main.player->position;
             engine::out("ramtest", "pos %s on table %d | count %d, paid +%s, wait %.0f s, label %s",
-                        point(glm::round(p)).c_str(), w->ram_table_at(p), main.ram.count,
-                        Game::fmt(g.money - *m0).c_str(), g.ram_wait(), label_text(w->ram_label).c_str());
+                        point(glm::round(p)).c_str(), w->datacenter().ram_table_at(p), main.ram.count,
+                        Game::fmt(g.money - *m0).c_str(), g.ram_wait(),
+                        label_text(w->datacenter().ram_label).c_str());
             if (quits) quit();
         });
 }

@@ -6,6 +6,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -98,14 +99,15 @@ uint64_t MeadowDigest::of(MeadowWorld& w) {
     }
     f.vec(w.torches);
     f.vec(w._pool_r);
-    f.bytes(&w._dc_b, sizeof w._dc_b);
-    f.vec(w.dc_sector);
-    f.bytes(&w.ram_pos, sizeof w.ram_pos);
-    for (const RamTable& t : w.ram_tables) {
+    const int dc_b = w.datacenter().biome();
+    f.bytes(&dc_b, sizeof dc_b);
+    f.vec(w.datacenter().sector());
+    f.bytes(&w.datacenter().ram_pos, sizeof w.datacenter().ram_pos);
+    for (const RamTable& t : w.datacenter().ram_tables) {
         f.bytes(&t.pos, sizeof t.pos);
         f.bytes(&t.yaw, sizeof t.yaw);
     }
-    const glm::vec3 head[2] = {w.ram_mouth, w._ram_jaw_hinge};
+    const glm::vec3 head[2] = {w.datacenter().ram_mouth, w.datacenter().ram_jaw_hinge()};
     f.bytes(head, sizeof head);
     const uint64_t rng = w.rng.get_state();
     f.bytes(&rng, sizeof rng);

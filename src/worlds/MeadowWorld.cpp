@@ -12,6 +12,7 @@
 #include "services/Game.h"
 #include "services/Services.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MoonBase.h"
 #include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
@@ -39,6 +40,7 @@ uint32_t hex_of(const std::string& s, uint32_t def) {
 
 MeadowWorld::MeadowWorld() {
     name = "MeadowWorld";
+    _datacenter = std::make_unique<Datacenter>(*this, rng);
 }
 
 MeadowWorld::~MeadowWorld() = default;

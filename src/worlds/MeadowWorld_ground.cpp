@@ -10,6 +10,7 @@
 #include "kits/Angles.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -117,7 +118,7 @@ void MeadowWorld::_build_ground() {
         const int64_t k = int64_t(std::lround(20.0f * p.x)) * 1000003 + int64_t(std::lround(20.0f * p.y));
         if (keys.insert(k).second) pts.push_back(p);
     }
-    const glm::vec2 pit_c = _ram_pit_center();
+    const glm::vec2 pit_c = _datacenter->ram_pit_center();
     const bool pit = !is_unset(pit_c);
     const int cells = int(R_OUT / GROUND_STEP) + 1;
     for (int gx = -cells; gx <= cells; ++gx) {
@@ -126,7 +127,7 @@ void MeadowWorld::_build_ground() {
             const float jz = float(own.randf_range(-0.4, 0.4));
             const glm::vec2 p = glm::vec2(float(gx) + jx, float(gz) + jz) * GROUND_STEP;
             if (biome_at(p) < 0 || glm::length(p) >= R_OUT - 2.5f || _coast_dist(p) <= 2.5f) continue;
-            if (pit && glm::distance(p, pit_c) <= RAM_PIT_R + 1.2f) continue;
+            if (pit && glm::distance(p, pit_c) <= Datacenter::RAM_PIT_R + 1.2f) continue;
             if (_crater_at(p, 1.2f) >= 0) continue;
             pts.push_back(p);
         }
@@ -135,7 +136,7 @@ void MeadowWorld::_build_ground() {
         for (int k = 0; k < 28; ++k) pts.push_back(glm::vec2(c.x, c.z) + polar(TAU * float(k) / 28.0f, c.r));
     if (pit)
         for (int k = 0; k < 28; ++k)
-            pts.push_back(pit_c + polar(TAU * float(k) / 28.0f, RAM_PIT_R));
+            pts.push_back(pit_c + polar(TAU * float(k) / 28.0f, Datacenter::RAM_PIT_R));
     for (const auto& tri : engine::delaunay(pts)) {
         const glm::vec2 a = pts[size_t(tri[0])], b = pts[size_t(tri[1])], c = pts[size_t(tri[2])];
         const glm::vec2 m = (a + b + c) / 3.0f;
@@ -143,7 +144,7 @@ void MeadowWorld::_build_ground() {
         if (bm < 0) continue;
         const glm::vec2 ab = b - a, ac = c - a;
         if (std::abs(ab.x * ac.y - ab.y * ac.x) < 0.001f) continue;
-        if (pit && glm::distance(m, pit_c) < RAM_PIT_R) continue;
+        if (pit && glm::distance(m, pit_c) < Datacenter::RAM_PIT_R) continue;
         if (_crater_at(m) >= 0) continue;
         const float y = (_cube_b > 0 && bm == _cube_b) ? -0.06f : 0.0f;
         const glm::vec4 col = y < 0.0f ? C_GRASS : _ground_col(m, own);

@@ -6,6 +6,7 @@
 #include "kits/Angles.h"
 #include "kits/Low.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -138,7 +139,7 @@ void MeadowWorld::_scatter_biomes() {
     for (size_t b = 1; b < biome_defs.size(); ++b) {
         if (biome_defs[b].id == "penny") _penny_scatter(int(b));
         if (biome_defs[b].id == "cube") _cube_scatter(int(b));
-        if (biome_defs[b].id == "rig") _build_datacenter(int(b));
+        if (biome_defs[b].id == "rig") _datacenter->build(int(b));
         if (biome_defs[b].id == "bull") {
             bull = std::make_unique<BullMarket>();
             bull->build(*this, int(b));
@@ -207,12 +208,12 @@ std::optional<std::vector<glm::vec2>> MeadowWorld::_coin_grid(int b) {
             }
         return grid;
     }
-    if (_dc_b > 0 && b == _dc_b) {
+    if (_datacenter->biome() > 0 && b == _datacenter->biome()) {
         for (int i = 0; R_START + 3.0f + 2.6f * float(i) < R_WALL - 3.0f; ++i) {
-            const float rr = R_START + 3.0f + 2.6f * float(i), hw = _dc_half(rr, 2.0f);
+            const float rr = R_START + 3.0f + 2.6f * float(i), hw = Datacenter::dc_half(rr, 2.0f);
             const float x0 = -std::floor(hw / 2.2f) * 2.2f;
             for (int k = 0; x0 + 2.2f * float(k) <= hw; ++k) {
-                const glm::vec2 p = _dc(x0 + 2.2f * float(k), rr);
+                const glm::vec2 p = _datacenter->dc(x0 + 2.2f * float(k), rr);
                 if (biome_at(p) == b && is_clear(p, 0.6f) && !in_collider(p, 0.7f, height_at(p) + 0.5f))
                     grid.push_back(p);
             }

@@ -17,6 +17,7 @@
 #include "scene/PiggyBank.h"
 #include "ui/Hud.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -500,8 +501,8 @@ TEST_F(MainFixture, WalkingIntoTheBlockBiomeDimsTheLightOverOneAndAQuarterSecond
     frames(90);
     EXPECT_EQ(main->light.dark, 0.0f);
     EXPECT_NEAR(main->env->environment->ambient_energy, 0.6f * main->_amb_k, 1e-5);
-    if (w->_dc_b <= 0) return;
-    glm::vec2 q = w->biome_dir(w->_dc_b) * 90.0f;
+    if (w->datacenter().biome() <= 0) return;
+    glm::vec2 q = w->biome_dir(w->datacenter().biome()) * 90.0f;
     main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
     frames(90);
     EXPECT_EQ(main->light.dc_dark, 1.0f);
@@ -514,18 +515,21 @@ TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlaye
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    if (w->_cube_b <= 0 || w->_dc_b <= 0 || !w->dc_roof || !w->dc_glow) GTEST_SKIP() << "no datacenter";
+    if (w->_cube_b <= 0 || w->datacenter().biome() <= 0 || !w->datacenter().dc_roof ||
+        !w->datacenter().dc_glow)
+        GTEST_SKIP() << "no datacenter";
     auto glow = [&] {
-        auto it = w->dc_glow->material_override->params.find("intensity");
-        return it == w->dc_glow->material_override->params.end() ? -1.0f : std::get<float>(it->second);
+        auto it = w->datacenter().dc_glow->material_override->params.find("intensity");
+        return it == w->datacenter().dc_glow->material_override->params.end() ? -1.0f
+                                                                              : std::get<float>(it->second);
     };
-    EXPECT_TRUE(w->dc_roof->visible);
-    EXPECT_FALSE(w->dc_glow->visible);
-    glm::vec2 q = w->biome_dir(w->_dc_b) * 90.0f;
-    ASSERT_EQ(w->biome_at(q), w->_dc_b);
+    EXPECT_TRUE(w->datacenter().dc_roof->visible);
+    EXPECT_FALSE(w->datacenter().dc_glow->visible);
+    glm::vec2 q = w->biome_dir(w->datacenter().biome()) * 90.0f;
+    ASSERT_EQ(w->biome_at(q), w->datacenter().biome());
     main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
     frames(2);
-    EXPECT_FALSE(w->dc_roof->visible) << "hidden as soon as the player is in";
+    EXPECT_FALSE(w->datacenter().dc_roof->visible) << "hidden as soon as the player is in";
     EXPECT_TRUE(main->_in_dc);
     frames(45);  // 0.78 s: the glow follows the weight on its way up
     EXPECT_GT(glow(), 0.5f);
@@ -533,14 +537,14 @@ TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlaye
     EXPECT_NEAR(glow(), main->light.dc_dark, 1e-6);
     frames(45);
     EXPECT_EQ(glow(), 1.0f);
-    EXPECT_TRUE(w->dc_glow->visible);
+    EXPECT_TRUE(w->datacenter().dc_glow->visible);
     main->player->teleport(glm::vec3(0, 0, 1.5f));
     frames(2);
-    EXPECT_TRUE(w->dc_roof->visible);
+    EXPECT_TRUE(w->datacenter().dc_roof->visible);
     EXPECT_FALSE(main->_in_dc);
     frames(90);
     EXPECT_EQ(glow(), 0.0f);
-    EXPECT_FALSE(w->dc_glow->visible);
+    EXPECT_FALSE(w->datacenter().dc_glow->visible);
     // A live world without a block biome keeps the normal light everywhere, in the datacenter too.
     w->_cube_b = 0;
     main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));

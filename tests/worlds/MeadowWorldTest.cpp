@@ -17,6 +17,7 @@
 #include "kits/Low.h"
 #include "services/Game.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
 #include "worlds/MeadowWorld.h"
@@ -305,7 +306,7 @@ TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
     // spacing test.
     auto gridded = [&](const CoinSpot& s) {
         const int b = w.biome_at({s.x, s.z});
-        return (w.bull && b == w.bull->b) || (w._dc_b > 0 && b == w._dc_b);
+        return (w.bull && b == w.bull->b) || (w.datacenter().biome() > 0 && b == w.datacenter().biome());
     };
     for (size_t i = 0; i < spots.size(); ++i)
         for (size_t j = i + 1; j < spots.size(); ++j)

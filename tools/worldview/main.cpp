@@ -35,6 +35,7 @@
 #include "kits/Place.h"
 #include "services/Services.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/MoonBase.h"
 #include "worlds/TickerBoard.h"
@@ -152,13 +153,13 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
                          true, 1.0f});
         }
     }
-    if (m._dc_b > 0) {
-        auto at = [&](float x, float r, float y) { return v3(m._dc(x, r), y); };
+    if (m.datacenter().biome() > 0) {
+        auto at = [&](float x, float r, float y) { return v3(m.datacenter().dc(x, r), y); };
         v.push_back({"dc_entrance", at(6.0f, 36.0f, 5.0f), at(0.0f, 56.0f, 3.5f)});
         v.push_back({"dc_above", at(0.0f, 70.0f, 120.0f), at(0.0f, 100.0f, 0.0f), false, 0.0f, 0.0f, true});
         v.push_back({"dc_aisle", at(-19.0f, 69.5f, 1.7f), at(6.0f, 69.5f, 1.0f), false, 0.0f, 0.0f, true});
         v.push_back({"dc_hall", at(-2.0f, 54.0f, 6.5f), at(0.0f, 80.0f, 0.0f), false, 0.0f, 0.0f, true});
-        const float rm = 56.0f + 2.5f * 61.0f / 6.0f, edge = MeadowWorld::_dc_half(rm);
+        const float rm = 56.0f + 2.5f * 61.0f / 6.0f, edge = Datacenter::dc_half(rm);
         v.push_back({"dc_office", at(-(edge - 10.0f), rm - 2.0f, 7.0f), at(-(edge - 2.5f), rm, 0.5f), false,
                      0.0f, 0.0f, true});
     }
@@ -216,11 +217,11 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
 // room, the cooling by the cross wall and the AI training area.
 int ram_room_shots(MeadowWorld& m, engine::Camera3D* cam, engine::RenderTarget& rt, engine::Environment& env,
                    engine::DirectionalLight3D& sun, const std::string& base) {
-    if (std::isinf(m.ram_pos.x) || !m.ram_head) return 0;
-    auto at = [&](float x, float r, float y) { return v3(m._dc(x, r), y); };
-    const glm::vec3 pc = m.ram_pos;
-    if (m.dc_roof) m.dc_roof->visible = false;
-    m.set_dc_glow(1.0f);
+    if (std::isinf(m.datacenter().ram_pos.x) || !m.datacenter().ram_head) return 0;
+    auto at = [&](float x, float r, float y) { return v3(m.datacenter().dc(x, r), y); };
+    const glm::vec3 pc = m.datacenter().ram_pos;
+    if (m.datacenter().dc_roof) m.datacenter().dc_roof->visible = false;
+    m.datacenter().set_dc_glow(1.0f);
     engine::set_shader_global("dc_light_k", 1.0f);
     env.ambient_energy = 0.2f;
     sun.energy = 0.2f;
@@ -231,28 +232,28 @@ int ram_room_shots(MeadowWorld& m, engine::Camera3D* cam, engine::RenderTarget& 
         if (!shoot(rt, base + name + ".png")) ++failed;
     };
     // Awake: raised, tilted back toward the tables, mouth open, doors slid apart and gone.
-    m.ram_head->position.y = 1.7f;
-    m.ram_head->rotation = {-0.75f, 0.0f, 0.0f};
-    m.ram_jaw->rotation.x = 0.5f;
-    for (size_t i = 0; i < m.ram_doors.size(); ++i) {
-        m.ram_doors[i]->position = glm::vec3(pc.x, -0.08f, pc.z) + m.ram_door_dir *
-                                                                       (MeadowWorld::RAM_PIT_R + 0.45f) *
-                                                                       (i == 0 ? -1.0f : 1.0f);
+    m.datacenter().ram_head->position.y = 1.7f;
+    m.datacenter().ram_head->rotation = {-0.75f, 0.0f, 0.0f};
+    m.datacenter().ram_jaw->rotation.x = 0.5f;
+    for (size_t i = 0; i < m.datacenter().ram_doors.size(); ++i) {
+        m.datacenter().ram_doors[i]->position =
+            glm::vec3(pc.x, -0.08f, pc.z) +
+            m.datacenter().ram_door_dir * (Datacenter::RAM_PIT_R + 0.45f) * (i == 0 ? -1.0f : 1.0f);
     }
     shot("ram_face", pc + glm::vec3(0.0f, 5.5f, 7.5f), pc + glm::vec3(0.0f, 2.2f, 0.0f));
     shot("ram_room", at(30.566f, 118.5f, 9.0f), at(30.566f, 133.0f, 0.0f));
-    for (auto* d : m.ram_doors) d->visible = false;
+    for (auto* d : m.datacenter().ram_doors) d->visible = false;
     shot("ram_hatch_open", pc + glm::vec3(4.0f, 9.0f, 4.0f), pc - glm::vec3(0.0f, 1.0f, 0.0f));
     // At rest: sunk below the black plane, doors closed.
-    m.ram_head->position.y = -6.5f;
-    m.ram_jaw->rotation.x = 0.0f;
-    for (auto* d : m.ram_doors) {
+    m.datacenter().ram_head->position.y = -6.5f;
+    m.datacenter().ram_jaw->rotation.x = 0.0f;
+    for (auto* d : m.datacenter().ram_doors) {
         d->visible = true;
         d->position = glm::vec3(pc.x, 0.09f, pc.z);
     }
     shot("ram_hatch_closed", pc + glm::vec3(4.0f, 9.0f, 4.0f), pc - glm::vec3(0.0f, 1.0f, 0.0f));
-    m.ram_head->position.y = 0.0f;
-    m.ram_head->rotation = glm::vec3(0.0f);
+    m.datacenter().ram_head->position.y = 0.0f;
+    m.datacenter().ram_head->rotation = glm::vec3(0.0f);
     shot("dc_storage_left", at(17.5f, 121.0f, 2.4f), at(5.0f, 136.0f, 0.6f));
     shot("dc_storage_right", at(43.0f, 124.0f, 5.0f), at(52.0f, 134.0f, 0.0f));
     shot("dc_cooling", at(-14.0f, 84.0f, 3.2f), at(-22.0f, 88.0f, 1.0f));
@@ -260,8 +261,8 @@ int ram_room_shots(MeadowWorld& m, engine::Camera3D* cam, engine::RenderTarget& 
     shot("dc_training", at(-10.0f, 120.0f, 4.5f), at(-30.0f, 131.0f, 0.5f));
     shot("dc_aisle_props", at(3.0f, 97.5f, 1.7f), at(18.0f, 97.5f, 0.2f));
     shot("dc_hall_floor", at(4.0f, 84.0f, 7.0f), at(12.0f, 92.0f, 0.0f));
-    if (m.dc_roof) m.dc_roof->visible = true;
-    m.set_dc_glow(0.0f);
+    if (m.datacenter().dc_roof) m.datacenter().dc_roof->visible = true;
+    m.datacenter().set_dc_glow(0.0f);
     engine::set_shader_global("dc_light_k", 0.0f);
     env.ambient_energy = 0.6f;
     sun.energy = 1.0f;
@@ -420,8 +421,8 @@ int main(int argc, char** argv) {
                     sun->energy = mix(1.0f, 0.42f);
                     sun->color = glm::mix(glm::vec4(1.0f), engine::color_hex("ff9b55"), view.bull);
                 }
-                if (m->dc_roof) m->dc_roof->visible = !view.dc_inside;
-                m->set_dc_glow(view.dc_inside ? 1.0f : 0.0f);
+                if (m->datacenter().dc_roof) m->datacenter().dc_roof->visible = !view.dc_inside;
+                m->datacenter().set_dc_glow(view.dc_inside ? 1.0f : 0.0f);
                 if (view.dc_inside) {
                     engine::set_shader_global("dc_light_k", 1.0f);
                     env->environment->ambient_energy = 0.2f;
@@ -432,18 +433,18 @@ int main(int argc, char** argv) {
             for (const RoomRoof& r : m->rooms) r.roof->visible = true;
             engine::set_shader_global("cube_light_k", 0.0f);
             engine::set_shader_global("dc_light_k", 0.0f);
-            if (m->dc_roof) m->dc_roof->visible = true;
-            m->set_dc_glow(0.0f);
+            if (m->datacenter().dc_roof) m->datacenter().dc_roof->visible = true;
+            m->datacenter().set_dc_glow(0.0f);
             env->environment->ambient_energy = 0.6f;
             sun->energy = 1.0f;
             // The RAM monster's head on its own, high in the sky, jaw a little open.
-            auto* head = m->add<engine::MeshInstance3D>(m->_ram_head_mesh());
+            auto* head = m->add<engine::MeshInstance3D>(m->datacenter().ram_head_mesh());
             head->position = {0.0f, 300.0f, 0.0f};
-            auto* jaw = head->add<engine::MeshInstance3D>(m->_ram_jaw_mesh);
-            jaw->position = m->_ram_jaw_hinge;
+            auto* jaw = head->add<engine::MeshInstance3D>(m->datacenter().ram_jaw_mesh());
+            jaw->position = m->datacenter().ram_jaw_hinge();
             jaw->rotation = {0.35f, 0.0f, 0.0f};
-            head->add<engine::MeshInstance3D>(m->_ram_inner_mesh);
-            jaw->add<engine::MeshInstance3D>(m->_ram_jaw_inner);
+            head->add<engine::MeshInstance3D>(m->datacenter().ram_inner_mesh());
+            jaw->add<engine::MeshInstance3D>(m->datacenter().ram_jaw_inner());
             const View views[2] = {{"ram_head", {4.5f, 301.0f, 10.0f}, {0.0f, 300.0f, 0.0f}},
                                    {"ram_head_back", {-7.0f, 302.0f, -8.0f}, {0.0f, 300.0f, 0.0f}}};
             for (const View& view : views) {
