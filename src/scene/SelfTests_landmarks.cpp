@@ -15,6 +15,7 @@
 #include "scene/SelfTests.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -117,13 +118,14 @@ void SelfTests::rebirth_test() {
 
 void SelfTests::mine_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || w->_mine_mouth == MeadowWorld::NO_CELL) return _absent("QUILLORY_DEV_MINETEST", "mine");
+    if (!w || w->blocks().mine_mouth() == BlockLands::NO_CELL)
+        return _absent("QUILLORY_DEV_MINETEST", "mine");
     struct S {
         double t = 0.0;
         float last_x = 0.0f;
     };
     auto s = std::make_shared<S>();
-    glm::vec2 m(float(w->_mine_mouth.first), float(w->_mine_mouth.second));
+    glm::vec2 m(float(w->blocks().mine_mouth().first), float(w->blocks().mine_mouth().second));
     add(1.0)
         .run([this, m, s] {
             place(glm::vec3(m.x + 0.5f, 0.0f, m.y + 0.5f));

@@ -6,6 +6,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
+#include "worlds/BlockLands.h"
 #include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
@@ -84,14 +85,14 @@ uint64_t MeadowDigest::of(MeadowWorld& w) {
         const int row[3] = {c.first, c.second, h};
         f.bytes(row, sizeof row);
     }
-    for (const MeadowWorld::Cell& c : w._vpath) f.bytes(&c, sizeof c);
-    for (const RoomRoof& r : w.rooms) f.bytes(&r.rect, sizeof r.rect);
-    for (const OreBlock& o : w.ore_blocks) {
+    for (const MeadowWorld::Cell& c : w.blocks().vpath()) f.bytes(&c, sizeof c);
+    for (const RoomRoof& r : w.blocks().rooms) f.bytes(&r.rect, sizeof r.rect);
+    for (const OreBlock& o : w.blocks().ore_blocks) {
         f.bytes(&o.pos, sizeof o.pos);
         const int ki[2] = {o.kind, o.i};
         f.bytes(ki, sizeof ki);
     }
-    f.bytes(&w.ore_pos, sizeof w.ore_pos);
+    f.bytes(&w.blocks().ore_pos, sizeof w.blocks().ore_pos);
     for (const BakedLamp& l : w.dc_lamps) {
         f.bytes(&l.pos, sizeof l.pos);
         f.bytes(&l.col, sizeof l.col);

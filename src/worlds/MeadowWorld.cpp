@@ -11,6 +11,7 @@
 #include "kits/Angles.h"
 #include "services/Game.h"
 #include "services/Services.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/MoonBase.h"
@@ -40,6 +41,7 @@ uint32_t hex_of(const std::string& s, uint32_t def) {
 
 MeadowWorld::MeadowWorld() {
     name = "MeadowWorld";
+    _blocks = std::make_unique<BlockLands>(*this, rng);
     _datacenter = std::make_unique<Datacenter>(*this, rng);
 }
 
@@ -72,25 +74,25 @@ void MeadowWorld::build() {
     _build_ice();
     _build_bridges();
     _build_ridges();
-    _build_voxel_terrain();
+    _blocks->build_voxel_terrain();
     _build_gates();
     _build_signs();
     _build_parkour();
     _build_towers();
     _build_coin_towers();
     _build_giant_piggy();
-    _build_voxel_features();
+    _blocks->build_voxel_features();
     _reserve_play_ground();
     _scatter_props();
     if (FESTIVAL) _scatter_festival();
     _scatter_biomes();
     _bake_lights();
     _instance_chunks();
-    _instance_vchunks();
+    _blocks->instance_vchunks();
     _build_lobby();
     _build_rebirth_board();
     _build_festival();
-    _build_torch_glow();
+    _blocks->build_torch_glow();
 }
 
 void MeadowWorld::_read_biomes() {

@@ -20,6 +20,7 @@
 #include "kits/Batcher.h"
 #include "worlds/IslandsWorld.h"
 
+class BlockLands;
 class BullMarket;
 class Datacenter;
 class MoonBase;
@@ -67,22 +68,6 @@ struct SignRecord {
     int b = 0;
     glm::vec2 pos{0.0f};
     engine::Label3D* label = nullptr;
-};
-
-// A hideable roof: the area under it (x, z, width, depth) and its node.
-struct RoomRoof {
-    glm::vec4 rect{0.0f};
-    engine::Node3D* roof = nullptr;
-};
-
-// One breakable block of the ore vein: the centre of its bottom face, its kind (0 gold, 1 gem, 2 diamond),
-// its collision shape, and its instance in the kind's instanced set.
-struct OreBlock {
-    glm::vec3 pos{0.0f};
-    int kind = 0;
-    int cs = -1;
-    engine::MultiMeshInstance3D* mm = nullptr;
-    int i = 0;
 };
 
 // A lamp to bake: position, sRGB colour, energy. Warm when red exceeds blue by more than 0.05.
@@ -179,6 +164,8 @@ public:
     engine::Label3D* piggy_label = nullptr;
     // Torch positions for the light bake (block biome only lights them).
     std::vector<glm::vec3> torches;
+    // Entry i > 0: light point i of `torches` is a lamp post's.
+    std::vector<float> _pool_r;
     // Block columns and the mine: filled by the block biome's builders.
     std::map<Cell, int> _vox_h;
     std::set<Cell> _mine_fp;
@@ -188,6 +175,9 @@ public:
     std::unique_ptr<BullMarket> bull;
     // The moon sector's landmark builder (none without a "moon" row); nothing reads it after the build.
     std::unique_ptr<MoonBase> moon;
+    // Block Lands' builder, its plan and landmarks (nothing built without a "cube" row).
+    BlockLands& blocks() { return *_blocks; }
+    const BlockLands& blocks() const { return *_blocks; }
     // The AI datacenter's builder, its frame and landmarks (biome 0 without a "rig" row).
     Datacenter& datacenter() { return *_datacenter; }
     const Datacenter& datacenter() const { return *_datacenter; }
@@ -319,101 +309,6 @@ public:
     float _coin_stacks(Batcher& b, const glm::mat4& t);
     void _gold_bars(Batcher& b, const glm::mat4& t);
 
-    // ---- block biome: terrain and the mine plan (MeadowWorld_blocks.cpp) ----
-    static constexpr float VOX = 1.0f;
-    static constexpr int MINE_HALF_W = 11;
-    static constexpr int MINE_D = 46;
-    static constexpr int MINE_OLD_D = 24;
-    static inline const Cell NO_CELL{999999, 0};
-    struct MineRect {
-        int dx0, dx1, dz0, dz1;
-    };
-    struct MineFloor {
-        int dx0, dx1, dz0, dz1, h, top, side;
-    };
-    static const MineRect MINE_LAYOUT[10];
-    static const MineFloor MINE_FLOORS[5];
-    std::set<Cell> _vpath;
-    engine::SimplexNoise _vnoise{33, 0.045};
-    // Chunk key -> [plain, shadow-casting, plants] block meshes, in first-use order.
-    std::vector<std::pair<Cell, std::unique_ptr<VoxMesh[]>>> _vchunks;
-    std::map<Cell, size_t> _vchunk_index;
-    Cell _forge_o = NO_CELL, _cottage_o = NO_CELL, _farm_o = NO_CELL, _watch_o = NO_CELL;
-    std::vector<Cell> _tower_os;
-    Cell _mine_mouth = NO_CELL;
-    std::set<Cell> _mine_cells;
-    std::vector<Cell> _mine_new;
-    std::map<Cell, std::pair<int, int>> _mine_tile;
-    std::vector<glm::vec2> _lamp_spots;
-    // While set, _blk writes into this roof capture mesh instead of the chunk meshes.
-    VoxMesh* _roof_vm = nullptr;
-
-    void _build_voxel_terrain();
-    static glm::vec2 _snap(glm::vec2 p) { return {std::floor(p.x) + 0.5f, std::floor(p.y) + 0.5f}; }
-    VoxMesh& _vc(glm::vec2 p, bool shadows = false, bool plants = false);
-    void _blk(int x, int y, int z, int top, int side = -1, bool shadows = true);
-    float _dc_side_dist(glm::vec2 p) const;
-    int _calc_vox_h(Cell c) const;
-    void _vflatten(Cell o, int w, int d, int margin = 1);
-    void _plan_voxel_features();
-    void _plan_voxel_paths();
-    void _build_voxel_plants(const std::vector<Cell>& cells);
-    void _voxel_faces(const std::vector<Cell>& cells);
-    void _instance_vchunks();
-    float _cube_off(glm::vec2 p) const;
-    Cell _mine_origin() const;
-    static bool _mine_carved(int dx, int dz);
-    // The four wall sides of a block cell in face order (+x, -x, +z, -z): neighbour step, normal, the
-    // wall's origin from the cell corner, its along-edge axis and its shade.
-    struct VoxSide {
-        int dx, dz;
-        glm::vec3 n, o, u;
-        float shade;
-    };
-    static const VoxSide VOX_SIDES[4];
-
-    // ---- block biome: buildings, trees and torches (MeadowWorld_blockbuild.cpp) ----
-    std::vector<RoomRoof> rooms;
-    // Flame boxes of every torch and lamp post, one self-lit mesh at the end of the build.
-    Batcher _flames;
-    // Entry i > 0: light point i of `torches` is a lamp post's.
-    std::vector<float> _pool_r;
-    void _col_at(glm::vec3 lo, glm::vec3 size);
-    void _furn(Cell o, float x, float z, float y, glm::vec3 sz, int top, int side = -1, bool solid = true);
-    void _floor_face(int x, int z, float y, int tile, float shade);
-    void _block_room(Cell o, int w, int d, int h, bool windows = true);
-    void _room_roof(Cell o, int w, int d, int y0);
-    void _block_roof(Cell o, int w, int d, int y0);
-    void _voxel_forge(Cell o);
-    void _voxel_cottage(Cell o);
-    void _voxel_farm(Cell o);
-    void _watchtower(Cell o);
-    void _jump_tower(Cell o);
-    void _lamp_post(glm::vec2 p);
-    void _voxel_tree(glm::vec2 p);
-    void _voxel_bush(glm::vec2 p);
-    void _voxel_torch(Batcher& b, glm::vec2 p, float y = 0.0f);
-    void _flame(glm::vec3 at, const glm::mat3& basis);
-    void _build_voxel_features();
-    void _cube_scatter(int b);
-
-    // ---- the mine and the ore vein (MeadowWorld_mine.cpp) ----
-    struct OreSpot {
-        int dx, dz, kind;
-    };
-    static const OreSpot ORE_SPOTS[12];
-    glm::vec3 ore_pos{INF, INF, INF};
-    std::vector<OreBlock> ore_blocks;
-    std::vector<std::shared_ptr<engine::Mesh>> ore_meshes;
-    engine::Label3D* ore_label = nullptr;
-    int _mine_roof_h(Cell c) const;
-    void _mine_roof();
-    void _mineshaft();
-    void _mine_cavern(VoxMesh& vm);
-    void _minecart(VoxMesh& vm, glm::vec3 c0, bool chest, bool along_z);
-    void _mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch);
-    void _mine_torch(glm::vec2 p, float y);
-
     // ---- the moon craters and the moon props (MeadowWorld_moon.cpp) ----
     static constexpr float CRATER_DEPTH = 0.36f;
     void _plan_craters();
@@ -439,7 +334,6 @@ public:
     static int _bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps);
     static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
     void _bake_lights();
-    void _build_torch_glow();
 
     static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
     int _biome_by_id(const std::string& id, bool last = false) const;
@@ -451,6 +345,7 @@ public:
     }
 
 private:
+    std::unique_ptr<BlockLands> _blocks;
     std::unique_ptr<Datacenter> _datacenter;
 
     void _read_biomes();

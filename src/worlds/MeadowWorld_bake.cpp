@@ -9,6 +9,7 @@
 #include "engine/core/Env.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
@@ -115,19 +116,9 @@ void MeadowWorld::_bake_lights() {
     int batch_lit = 0, block_lit = 0;
     for (auto& [key, pair] : _chunks)
         for (int s = 0; s < 2; ++s) batch_lit += _bake_into(pair[s], key, lamps);
-    for (auto& [key, meshes] : _vchunks)
-        for (int s = 0; s < 3; ++s) block_lit += _bake_into(meshes[s], key, lamps);
+    _blocks->each_block_mesh([&](Cell key, VoxMesh& vm) { block_lit += _bake_into(vm, key, lamps); });
     _bake_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!engine::dev_env("QUILLORY_DEV_BAKETIME").value_or("").empty())
         std::printf("[bake] %d lamps (%d torches), %d + %d voxel triangles lit, %d ms\n", int(lamps.size()),
                     int(torches.size()), batch_lit, block_lit, int(_bake_ms));
-}
-
-void MeadowWorld::_build_torch_glow() {
-    if (_flames.vertex_count() == 0) return;
-    auto* node = _flames.instance(this, false);
-    node->name = "TorchFlames";
-    if (node->mesh && node->mesh->surface_count() > 0)
-        node->mesh->set_surface_material(0, engine::Material::with_shader("neon"));
-    _flames = Batcher();
 }

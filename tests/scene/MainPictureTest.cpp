@@ -19,6 +19,7 @@
 #include "engine/text/Label3D.h"
 #include "engine/ui/Widgets.h"
 #include "ui/Hud.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
@@ -249,7 +250,7 @@ TEST_F(MainPicture, AnOreBlockBreaksIntoChipsAndCoins) {
     frame();
     MeadowWorld* w = main->_ore_world();
     if (!w) GTEST_SKIP() << "no mine";
-    main->player->teleport(w->ore_pos + glm::vec3(0, 0.3f, 4.0f));
+    main->player->teleport(w->blocks().ore_pos + glm::vec3(0, 0.3f, 4.0f));
     frames(40);
     for (int k = 0; k < main->_ore_need(); ++k) main->_ore_hit(0);
     main->_ore_hit(1);

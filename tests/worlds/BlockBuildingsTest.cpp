@@ -13,6 +13,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "tests/worlds/MeadowBuilt.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
@@ -28,13 +29,13 @@ bool hides(const RoomRoof& r, glm::vec2 p) {
 
 TEST(BlockBuildings, RoomRoofsCoverTheInsidesAndHideFromInTheDoorway) {
     MeadowWorld& w = meadow_built();
-    ASSERT_EQ(w.rooms.size(), 3u);  // forge, cottage, mine
-    const auto [fx, fz] = w._forge_o;
-    EXPECT_EQ(w.rooms[0].rect, glm::vec4(float(fx + 1), float(fz + 1), 4.0f, 5.0f));
-    EXPECT_EQ(w.rooms[1].rect,
-              glm::vec4(float(w._cottage_o.first + 1), float(w._cottage_o.second + 1), 5.0f, 4.0f));
-    const auto [mx, mz] = w._mine_mouth;
-    EXPECT_EQ(w.rooms[2].rect, glm::vec4(float(mx - 11), float(mz - 46), 23.0f, 46.0f));
+    ASSERT_EQ(w.blocks().rooms.size(), 3u);  // forge, cottage, mine
+    const auto [fx, fz] = w.blocks().forge_o();
+    EXPECT_EQ(w.blocks().rooms[0].rect, glm::vec4(float(fx + 1), float(fz + 1), 4.0f, 5.0f));
+    EXPECT_EQ(w.blocks().rooms[1].rect, glm::vec4(float(w.blocks().cottage_o().first + 1),
+                                                  float(w.blocks().cottage_o().second + 1), 5.0f, 4.0f));
+    const auto [mx, mz] = w.blocks().mine_mouth();
+    EXPECT_EQ(w.blocks().rooms[2].rect, glm::vec4(float(mx - 11), float(mz - 46), 23.0f, 46.0f));
     // The forge's door is cell (3, 6) of its room: the roof hides 0.8 m into the doorway, not on the step.
     const float door_x = float(fx) + 3.5f, door_z = float(fz) + 6.0f;
     struct Case {
@@ -43,11 +44,12 @@ TEST(BlockBuildings, RoomRoofsCoverTheInsidesAndHideFromInTheDoorway) {
     };
     const Case cases[] = {
         {door_z - 1.0f, true}, {door_z + 0.15f, true}, {door_z + 0.25f, false}, {door_z + 1.5f, false}};
-    for (const Case& c : cases) EXPECT_EQ(hides(w.rooms[0], {door_x, c.z}), c.hidden) << c.z - door_z;
+    for (const Case& c : cases)
+        EXPECT_EQ(hides(w.blocks().rooms[0], {door_x, c.z}), c.hidden) << c.z - door_z;
     // In front of the mine mouth the mine's roof stays shown.
-    EXPECT_FALSE(hides(w.rooms[2], {float(mx) + 0.5f, float(mz) + 0.5f}));
-    EXPECT_TRUE(hides(w.rooms[2], {float(mx) + 0.5f, float(mz) - 0.5f}));
-    for (const RoomRoof& r : w.rooms) {
+    EXPECT_FALSE(hides(w.blocks().rooms[2], {float(mx) + 0.5f, float(mz) + 0.5f}));
+    EXPECT_TRUE(hides(w.blocks().rooms[2], {float(mx) + 0.5f, float(mz) - 0.5f}));
+    for (const RoomRoof& r : w.blocks().rooms) {
         ASSERT_NE(r.roof, nullptr);
         EXPECT_EQ(r.roof->parent(), &w);
     }
@@ -55,8 +57,8 @@ TEST(BlockBuildings, RoomRoofsCoverTheInsidesAndHideFromInTheDoorway) {
 
 TEST(BlockBuildings, SteppedRoofLayersAndTheirColliders) {
     MeadowWorld w;
-    w._room_roof({0, 0}, 6, 7, 4);
-    ASSERT_EQ(w.rooms.size(), 1u);
+    w.blocks().room_roof({0, 0}, 6, 7, 4);
+    ASSERT_EQ(w.blocks().rooms.size(), 1u);
     // Layers 8 x 9 and 6 x 7 (frames), 4 x 5 (frame), 2 x 3 (solid), one box collider each.
     ASSERT_EQ(w.collision->shape_count(), 4);
     const glm::vec3 sizes[4] = {{8, 1, 9}, {6, 1, 7}, {4, 1, 5}, {2, 1, 3}};
@@ -65,16 +67,16 @@ TEST(BlockBuildings, SteppedRoofLayersAndTheirColliders) {
         EXPECT_FLOAT_EQ(w.collision->shape(k).position().y, 4.5f + float(k));
     }
     // The blocks went into the roof's own mesh, none into the chunk meshes: 30 + 22 + 14 + 6 blocks.
-    EXPECT_TRUE(w._vchunks.empty());
-    auto* node = dynamic_cast<engine::MeshInstance3D*>(w.rooms[0].roof);
+    EXPECT_TRUE(w.blocks().vchunk_count() == 0);
+    auto* node = dynamic_cast<engine::MeshInstance3D*>(w.blocks().rooms[0].roof);
     ASSERT_TRUE(node && node->mesh);
     EXPECT_EQ(node->mesh->surface_data(0).positions.size(), size_t(30 + 22 + 14 + 6) * 5 * 6);
 }
 
 TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
     MeadowWorld& w = meadow_built();
-    const auto [mx, mz] = w._mine_mouth;
-    ASSERT_EQ(w.ore_blocks.size(), 12u);
+    const auto [mx, mz] = w.blocks().mine_mouth();
+    ASSERT_EQ(w.blocks().ore_blocks.size(), 12u);
     struct Row {
         int dx, dz, kind;
         float y;
@@ -84,7 +86,7 @@ TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
                           {9, -34, 1, 0},  {8, -42, 1, 2},  {0, -45, 1, 2},  {10, -45, 2, 3}};
     int per_kind[3] = {0, 0, 0};
     for (size_t i = 0; i < 12; ++i) {
-        const OreBlock& b = w.ore_blocks[i];
+        const OreBlock& b = w.blocks().ore_blocks[i];
         EXPECT_EQ(b.pos, glm::vec3(float(mx + rows[i].dx) + 0.5f, rows[i].y, float(mz + rows[i].dz) + 0.5f))
             << i;
         EXPECT_EQ(b.kind, rows[i].kind) << i;
@@ -93,21 +95,21 @@ TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
         EXPECT_EQ(b.mm->instance(b.i).transform[3], glm::vec4(b.pos, 1.0f));
         EXPECT_EQ(w.collision->shape(b.cs).position(), b.pos + glm::vec3(0, 0.5f, 0));
     }
-    EXPECT_EQ(w.ore_blocks[0].mm->instance_count(), 7);
-    EXPECT_EQ(w.ore_blocks[7].mm->instance_count(), 4);
-    EXPECT_EQ(w.ore_blocks[11].mm->instance_count(), 1);
-    EXPECT_EQ(w.ore_pos, glm::vec3(float(mx) + 0.5f, 0.0f, float(mz) - 35.5f));
-    ASSERT_EQ(w.ore_meshes.size(), 3u);
-    for (const auto& m : w.ore_meshes) {
+    EXPECT_EQ(w.blocks().ore_blocks[0].mm->instance_count(), 7);
+    EXPECT_EQ(w.blocks().ore_blocks[7].mm->instance_count(), 4);
+    EXPECT_EQ(w.blocks().ore_blocks[11].mm->instance_count(), 1);
+    EXPECT_EQ(w.blocks().ore_pos, glm::vec3(float(mx) + 0.5f, 0.0f, float(mz) - 35.5f));
+    ASSERT_EQ(w.blocks().ore_meshes.size(), 3u);
+    for (const auto& m : w.blocks().ore_meshes) {
         const auto& d = m->surface_data(0);
         EXPECT_EQ(d.positions.size(), 30u);  // top and four sides
         EXPECT_EQ(d.uv2.front(), glm::vec2(0.0f, 0.7f));
     }
-    ASSERT_NE(w.ore_label, nullptr);
-    EXPECT_EQ(w.ore_label->text, "ORE VEIN");
+    ASSERT_NE(w.blocks().ore_label, nullptr);
+    EXPECT_EQ(w.blocks().ore_label->text, "ORE VEIN");
     // Roof heights stay between the floor of their section and 15.
     for (const MeadowWorld::Cell& c : w._mine_fp) {
-        const int h = w._mine_roof_h(c);
+        const int h = w.blocks().mine_roof_h(c);
         ASSERT_GE(h, c.second > mz - 25 ? 4 : 7);
         ASSERT_LE(h, 15);
     }
@@ -138,10 +140,10 @@ TEST(BlockBuildings, TorchesTreesAndLampPostsOfTheBlockBiome) {
 TEST(BlockBuildings, WithoutABlockBiomeNoBuildingMineOrOre) {
     MeadowWorld w;
     w._cube_b = -1;
-    w._build_voxel_features();
-    EXPECT_TRUE(w.rooms.empty());
-    EXPECT_TRUE(w.ore_blocks.empty());
-    EXPECT_TRUE(std::isinf(w.ore_pos.x));
+    w.blocks().build_voxel_features();
+    EXPECT_TRUE(w.blocks().rooms.empty());
+    EXPECT_TRUE(w.blocks().ore_blocks.empty());
+    EXPECT_TRUE(std::isinf(w.blocks().ore_pos.x));
     EXPECT_EQ(w.collision->shape_count(), 0);
 }
 
@@ -302,7 +304,7 @@ TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
 
 TEST(LightBake, NoFlamesNoFlameNodeAndNoLightsNoChannel) {
     MeadowWorld w;
-    w._build_torch_glow();
+    w.blocks().build_torch_glow();
     EXPECT_EQ(w.find("TorchFlames", false), nullptr);
     w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
     w._bake_lights();
@@ -343,7 +345,7 @@ TEST(BlockBuildings, LampPostsStandOnTheirCellAndFlagTheirLightPoint) {
         const MeadowWorld::Cell cell{int(std::floor(c.p.x)), int(std::floor(c.p.y))};
         if (c.cell_h >= 0) w._vox_h[cell] = c.cell_h;
         w.torches.push_back({0, 1, 0});  // an earlier light point, not a post's
-        w._lamp_post(c.p);
+        w.blocks().lamp_post(c.p);
         const glm::vec2 centre(float(cell.first) + 0.5f, float(cell.second) + 0.5f);
         ASSERT_EQ(w.torches.size(), 2u);
         EXPECT_EQ(w.torches[1], glm::vec3(centre.x, c.ground + 3.9f, centre.y));
@@ -356,6 +358,6 @@ TEST(BlockBuildings, LampPostsStandOnTheirCellAndFlagTheirLightPoint) {
         EXPECT_EQ(w.collision->shape(0).position(), glm::vec3(centre.x, c.ground + 1.5f, centre.y));
         EXPECT_EQ(w.collision->shape(1).position(), glm::vec3(centre.x, c.ground + 3.5f, centre.y));
         // Four tilted flames of two boxes each.
-        EXPECT_EQ(w._flames.vertex_count(), size_t(4 * 2 * 36));
+        EXPECT_EQ(w.blocks().flames().vertex_count(), size_t(4 * 2 * 36));
     }
 }

@@ -34,6 +34,7 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "services/Services.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
@@ -134,19 +135,20 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         const glm::vec2 d = m.biome_dir(m._cube_b);
         v.push_back({"blocks_above", v3(d * 70.0f, 85.0f) - v3(d, 0.0f) * 40.0f, v3(d * 100.0f, 0.0f)});
         v.push_back({"blocks_eye", v3(d * 56.0f, 1.7f), v3(d * 80.0f, 1.5f)});
-        if (m._mine_mouth != MeadowWorld::NO_CELL) {
-            const glm::vec2 mm(float(m._mine_mouth.first) + 0.5f, float(m._mine_mouth.second) + 0.5f);
+        if (m.blocks().mine_mouth() != BlockLands::NO_CELL) {
+            const glm::vec2 mm(float(m.blocks().mine_mouth().first) + 0.5f,
+                               float(m.blocks().mine_mouth().second) + 0.5f);
             // Straight down the level lane that leads up to the mouth, between the hill's flanks.
             v.push_back({"mine_mouth", v3(mm + glm::vec2(0.0f, 13.0f), 4.5f),
                          v3(mm + glm::vec2(0.0f, -2.0f), 1.5f), false, 1.0f});
             v.push_back({"mine_tunnel", v3(mm + glm::vec2(0.0f, -3.0f), 1.7f),
                          v3(mm + glm::vec2(0.0f, -12.0f), 1.2f), true, 1.0f});
-            if (!std::isinf(m.ore_pos.x))
-                v.push_back({"ore_vein", m.ore_pos + glm::vec3(-6.0f, 7.0f, 10.0f),
-                             m.ore_pos + glm::vec3(1, 0, -3), true, 1.0f});
+            if (!std::isinf(m.blocks().ore_pos.x))
+                v.push_back({"ore_vein", m.blocks().ore_pos + glm::vec3(-6.0f, 7.0f, 10.0f),
+                             m.blocks().ore_pos + glm::vec3(1, 0, -3), true, 1.0f});
         }
-        if (m._forge_o != MeadowWorld::NO_CELL) {
-            const glm::vec3 o(float(m._forge_o.first), 0.0f, float(m._forge_o.second));
+        if (m.blocks().forge_o() != BlockLands::NO_CELL) {
+            const glm::vec3 o(float(m.blocks().forge_o().first), 0.0f, float(m.blocks().forge_o().second));
             v.push_back({"forge_roof", o + glm::vec3(12.0f, 10.0f, 16.0f), o + glm::vec3(4.0f, 2.0f, 3.5f),
                          false, 1.0f});
             v.push_back({"forge_inside", o + glm::vec3(3.0f, 7.5f, 9.5f), o + glm::vec3(3.0f, 0.0f, 3.0f),
@@ -408,7 +410,7 @@ int main(int argc, char** argv) {
             for (const View& view : meadow_views(*m)) {
                 cam->position = view.eye;
                 cam->look_at(view.at);
-                for (const RoomRoof& r : m->rooms) r.roof->visible = !view.roofs_off;
+                for (const RoomRoof& r : m->blocks().rooms) r.roof->visible = !view.roofs_off;
                 engine::set_shader_global("cube_light_k", view.cube_light);
                 if (m->bull) {
                     if (m->bull->roof) m->bull->roof->visible = !(view.roofs_off && view.bull > 0.0f);
@@ -430,7 +432,7 @@ int main(int argc, char** argv) {
                 }
                 if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
             }
-            for (const RoomRoof& r : m->rooms) r.roof->visible = true;
+            for (const RoomRoof& r : m->blocks().rooms) r.roof->visible = true;
             engine::set_shader_global("cube_light_k", 0.0f);
             engine::set_shader_global("dc_light_k", 0.0f);
             if (m->datacenter().dc_roof) m->datacenter().dc_roof->visible = true;
