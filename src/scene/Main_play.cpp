@@ -21,6 +21,7 @@
 #include "ui/Hud.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -293,13 +294,13 @@ void Main::_rebirthed(glm::vec3 start) {
 void Main::_update_piggy(double delta) {
     MeadowWorld* w = _meadow();
     Game& g = game();
-    if (!w || _unset(w->piggy_pos) || g.PIGGY.empty()) return;
-    bool top = PiggyBank::on_top(w->piggy_pos, player->position);
+    if (!w || _unset(w->piggy().piggy_pos) || g.PIGGY.empty()) return;
+    bool top = PiggyBank::on_top(w->piggy().piggy_pos, player->position);
     if (piggy.landing.step(player->grounded) && top) _piggy_stomp();
     piggy.label_t -= delta;
-    if (piggy.label_t <= 0 && w->piggy_label) {
+    if (piggy.label_t <= 0 && w->piggy().piggy_label) {
         piggy.label_t = 0.25;
-        w->piggy_label->text = piggy.label(g.piggy_wait(), g.PIGGY.stomps);
+        w->piggy().piggy_label->text = piggy.label(g.piggy_wait(), g.PIGGY.stomps);
     }
 }
 
@@ -307,7 +308,7 @@ void Main::_piggy_stomp() {
     MeadowWorld* w = _meadow();
     Game& g = game();
     if (!w) return;
-    if (engine::MeshInstance3D* node = w->piggy_node) {
+    if (engine::MeshInstance3D* node = w->piggy().piggy_node) {
         node->scale = glm::vec3(1.06f, 0.9f, 1.06f);
         engine::create_tween(node)
             .tween_property(node, &node->scale, glm::vec3(1.0f), 0.35)
@@ -315,7 +316,7 @@ void Main::_piggy_stomp() {
     }
     PiggyBank::Stomp s = piggy.stomp(g.piggy_wait(), g.PIGGY.stomps);
     if (s == PiggyBank::Stomp::SQUASH) return;
-    glm::vec3 at = w->piggy_pos + glm::vec3(0, 0.3f, 0);
+    glm::vec3 at = w->piggy().piggy_pos + glm::vec3(0, 0.3f, 0);
     _coin_burst(at, 5, 2.5f);
     sfx().play("coin", 1.2);
     haptics().on_pickup();
@@ -332,9 +333,9 @@ void Main::_piggy_stomp() {
 
 void Main::_piggy_paid(double amount) {
     MeadowWorld* w = _meadow();
-    if (!w || _unset(w->piggy_pos)) return;
+    if (!w || _unset(w->piggy().piggy_pos)) return;
     analytics().track("minigame", {{"game", "piggy"}, {"amount", amount}});
-    glm::vec3 at = w->piggy_pos + glm::vec3(0, 1.5f, 0);
+    glm::vec3 at = w->piggy().piggy_pos + glm::vec3(0, 1.5f, 0);
     _payout_fx(at, at + glm::vec3(0, 1.4f, 0), amount, 1);
     piggy.label_t = 0.0;
 }

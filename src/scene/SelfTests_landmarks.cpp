@@ -16,6 +16,7 @@
 #include "services/Services.h"
 #include "ui/Hud.h"
 #include "worlds/BlockLands.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -48,24 +49,24 @@ std::string SelfTests::label_text(const engine::Label3D* l) {
 
 void SelfTests::piggy_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || Main::_unset(w->piggy_pos) || game().PIGGY.empty())
+    if (!w || Main::_unset(w->piggy().piggy_pos) || game().PIGGY.empty())
         return _absent("QUILLORY_DEV_PIGGYTEST", "piggy bank");
     auto m0 = std::make_shared<double>(0.0);
     add(0.6)
         .run([this, w, m0] {
             *m0 = game().money;
-            place(w->piggy_pos + glm::vec3(0.0f, 0.3f, 0.0f));
+            place(w->piggy().piggy_pos + glm::vec3(0.0f, 0.3f, 0.0f));
             hold_jump(true);
         })
         .wait(9.0)
         .run([this, w, m0] {
             hold_jump(false);
             Game& g = game();
-            engine::out("piggytest",
-                        "pos %s grounded %s top %s | count %d, paid +%s, refill wait %.0f s, label %s",
-                        point(main.player->position).c_str(), boolean(main.player->grounded).c_str(),
-                        point(w->piggy_pos).c_str(), main.piggy.count, Game::fmt(g.money - *m0).c_str(),
-                        g.piggy_wait(), label_text(w->piggy_label).c_str());
+            engine::out(
+                "piggytest", "pos %s grounded %s top %s | count %d, paid +%s, refill wait %.0f s, label %s",
+                point(main.player->position).c_str(), boolean(main.player->grounded).c_str(),
+                point(w->piggy().piggy_pos).c_str(), main.piggy.count, Game::fmt(g.money - *m0).c_str(),
+                g.piggy_wait(), label_text(w->piggy().piggy_label).c_str());
             quit();
         });
 }

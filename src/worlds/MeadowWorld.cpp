@@ -14,6 +14,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MoonBase.h"
 #include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
@@ -43,6 +44,7 @@ MeadowWorld::MeadowWorld() {
     name = "MeadowWorld";
     _blocks = std::make_unique<BlockLands>(*this, rng);
     _datacenter = std::make_unique<Datacenter>(*this, rng);
+    _piggy = std::make_unique<GiantPiggy>(*this, rng);
 }
 
 MeadowWorld::~MeadowWorld() = default;
@@ -79,8 +81,8 @@ void MeadowWorld::build() {
     _build_signs();
     _build_parkour();
     _build_towers();
-    _build_coin_towers();
-    _build_giant_piggy();
+    _piggy->build_coin_towers();
+    _piggy->build_giant_piggy();
     _blocks->build_voxel_features();
     _reserve_play_ground();
     _scatter_props();

@@ -23,6 +23,7 @@
 class BlockLands;
 class BullMarket;
 class Datacenter;
+class GiantPiggy;
 class MoonBase;
 
 namespace engine {
@@ -123,7 +124,6 @@ public:
     static constexpr float TOWER_H_SCALE = 1.3f;
     static constexpr float TOWER_TOP = 4.16f;
     static constexpr float TOWER_YAW_DEG = 105.0f;
-    static constexpr float PIGGY_S = 5.0f;
     static constexpr float SLOPE_H = 7.6f;
     static constexpr float SLOPE_W = 4.6f;
     static constexpr float INF = std::numeric_limits<float>::infinity();
@@ -159,9 +159,6 @@ public:
     // Indexed by biome; entry 0 stays empty (the home meadow has no gate).
     std::vector<GateRecord> gates;
     std::vector<SignRecord> signs;
-    glm::vec3 piggy_pos{INF, INF, INF};
-    engine::MeshInstance3D* piggy_node = nullptr;
-    engine::Label3D* piggy_label = nullptr;
     // Torch positions for the light bake (block biome only lights them).
     std::vector<glm::vec3> torches;
     // Entry i > 0: light point i of `torches` is a lamp post's.
@@ -178,6 +175,9 @@ public:
     // Block Lands' builder, its plan and landmarks (nothing built without a "cube" row).
     BlockLands& blocks() { return *_blocks; }
     const BlockLands& blocks() const { return *_blocks; }
+    // The piggy-bank biome's builder and its giant piggy.
+    GiantPiggy& piggy() { return *_piggy; }
+    const GiantPiggy& piggy() const { return *_piggy; }
     // The AI datacenter's builder, its frame and landmarks (biome 0 without a "rig" row).
     Datacenter& datacenter() { return *_datacenter; }
     const Datacenter& datacenter() const { return *_datacenter; }
@@ -258,8 +258,6 @@ public:
     void _build_signs();
     void _build_parkour();
     void _build_towers();
-    void _build_coin_towers();
-    void _build_giant_piggy();
     void _scatter_props();
     void _scatter_festival();
     void _scatter_biomes();
@@ -303,11 +301,6 @@ public:
     void _ornaments(Batcher& b, const glm::mat4& t, float s);
     void _candy_cane(Batcher& b, const glm::mat4& t, float s);
     void _presents(Batcher& b, const glm::mat4& t);
-    void _coin_columns(Batcher& b, const glm::mat4& t);
-    void _piggy(Batcher& b, const glm::mat4& t, float s);
-    void _money_tree(Batcher& b, const glm::mat4& t, float s);
-    float _coin_stacks(Batcher& b, const glm::mat4& t);
-    void _gold_bars(Batcher& b, const glm::mat4& t);
 
     // ---- the moon craters and the moon props (MeadowWorld_moon.cpp) ----
     static constexpr float CRATER_DEPTH = 0.36f;
@@ -347,6 +340,7 @@ public:
 private:
     std::unique_ptr<BlockLands> _blocks;
     std::unique_ptr<Datacenter> _datacenter;
+    std::unique_ptr<GiantPiggy> _piggy;
 
     void _read_biomes();
     void _instance_chunks();
@@ -360,5 +354,4 @@ private:
     void _coast_edge();
     void _build_gate(int b);
     void _build_sign(int b);
-    void _penny_scatter(int b);
 };

@@ -8,6 +8,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -138,7 +139,7 @@ void MeadowWorld::_scatter_props() {
 
 void MeadowWorld::_scatter_biomes() {
     for (size_t b = 1; b < biome_defs.size(); ++b) {
-        if (biome_defs[b].id == "penny") _penny_scatter(int(b));
+        if (biome_defs[b].id == "penny") _piggy->scatter(int(b));
         if (biome_defs[b].id == "cube") _blocks->cube_scatter(int(b));
         if (biome_defs[b].id == "rig") _datacenter->build(int(b));
         if (biome_defs[b].id == "bull") {

@@ -22,6 +22,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 
 using engine::Json;
@@ -217,8 +218,8 @@ TEST_F(MainPicture, PiggyBankBurstsInAShowerOfCoins) {
     start(false);
     frame();
     auto* w = dynamic_cast<MeadowWorld*>(main->world);
-    ASSERT_TRUE(w && std::isfinite(w->piggy_pos.x));
-    main->player->teleport(glm::vec3(w->piggy_pos.x, 0, w->piggy_pos.z + 6.0f));
+    ASSERT_TRUE(w && std::isfinite(w->piggy().piggy_pos.x));
+    main->player->teleport(glm::vec3(w->piggy().piggy_pos.x, 0, w->piggy().piggy_pos.z + 6.0f));
     frames(30);
     size_t before = main->child_count();
     for (int i = 0; i < game().PIGGY.stomps; ++i) main->_piggy_stomp();

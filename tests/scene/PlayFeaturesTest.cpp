@@ -18,6 +18,7 @@
 #include "ui/Hud.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -397,7 +398,7 @@ TEST_F(MainFixture, TenPiggyStompsPayOnceOfflineThenTheLabelCountsDown) {
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && w->piggy_label && std::isfinite(w->piggy_pos.x));
+    ASSERT_TRUE(w && w->piggy().piggy_label && std::isfinite(w->piggy().piggy_pos.x));
     Game& g = game();
     double money = g.money;
     int need = g.PIGGY.stomps;
@@ -407,9 +408,10 @@ TEST_F(MainFixture, TenPiggyStompsPayOnceOfflineThenTheLabelCountsDown) {
     main->_piggy_stomp();
     EXPECT_GT(g.money, money);
     double paid = g.money;
-    main->player->teleport(glm::vec3(w->piggy_pos.x, 0, w->piggy_pos.z + 12));
+    main->player->teleport(glm::vec3(w->piggy().piggy_pos.x, 0, w->piggy().piggy_pos.z + 12));
     frames(20);
-    EXPECT_NE(w->piggy_label->text.find("REFILLS IN"), std::string::npos) << w->piggy_label->text;
+    EXPECT_NE(w->piggy().piggy_label->text.find("REFILLS IN"), std::string::npos)
+        << w->piggy().piggy_label->text;
     for (int i = 0; i < need; ++i) main->_piggy_stomp();
     EXPECT_DOUBLE_EQ(g.money, paid);
     EXPECT_EQ(main->piggy.count, 0);

@@ -18,6 +18,7 @@
 #include "services/Game.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
 #include "worlds/MeadowWorld.h"
@@ -205,11 +206,11 @@ TEST(MeadowWorld, LobbyPathsAndLandmarks) {
     EXPECT_EQ(w.fest_pos, glm::vec2(-15, 38));
     ASSERT_NE(w.fest_label, nullptr);
     EXPECT_EQ(w.fest_label->text, "FESTIVAL CHEST");
-    ASSERT_NE(w.piggy_node, nullptr);
-    EXPECT_FLOAT_EQ(w.piggy_pos.y, 5.6f);
-    EXPECT_EQ(w.biome_at({w.piggy_pos.x, w.piggy_pos.z}), 1);
-    ASSERT_NE(w.piggy_label, nullptr);
-    EXPECT_EQ(w.piggy_label->text, "GIANT PIGGY BANK");
+    ASSERT_NE(w.piggy().piggy_node, nullptr);
+    EXPECT_FLOAT_EQ(w.piggy().piggy_pos.y, 5.6f);
+    EXPECT_EQ(w.biome_at({w.piggy().piggy_pos.x, w.piggy().piggy_pos.z}), 1);
+    ASSERT_NE(w.piggy().piggy_label, nullptr);
+    EXPECT_EQ(w.piggy().piggy_label->text, "GIANT PIGGY BANK");
 }
 
 TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
@@ -482,7 +483,7 @@ TEST(MeadowWorld, TheWorldTableMakesItForTheHomeMeadowsId) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->child_count(), 1u);  // unbuilt: the collision body alone
     EXPECT_TRUE(MeadowWorld::is_unset(m->fest_pos));
-    EXPECT_TRUE(std::isinf(m->piggy_pos.x));
+    EXPECT_TRUE(std::isinf(m->piggy().piggy_pos.x));
 }
 
 TEST(MeadowWorld, PlacementGivesUpAfterItsTriesWhenNoLandIsFree) {

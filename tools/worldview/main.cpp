@@ -37,6 +37,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/MoonBase.h"
 #include "worlds/TickerBoard.h"
@@ -126,8 +127,8 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"river_cave", v3(m.rivers[1].pts[6], 6.0f), v3(m.rivers[1].pts[0], 1.0f)});
     if (!MeadowWorld::is_unset(m.fest_pos))
         v.push_back({"festival", v3(m.fest_pos, 10.0f) + glm::vec3(6, 0, 20), v3(m.fest_pos, 2.0f)});
-    if (!std::isinf(m.piggy_pos.x)) {
-        const glm::vec3 p(m.piggy_pos.x, 1.0f, m.piggy_pos.z);
+    if (!std::isinf(m.piggy().piggy_pos.x)) {
+        const glm::vec3 p(m.piggy().piggy_pos.x, 1.0f, m.piggy().piggy_pos.z);
         v.push_back({"piggy_fields", p + glm::vec3(20, 12, 16), p});
     }
     v.push_back({"cliff_wall", {0, 18, -110}, {0, 4, -150}});
