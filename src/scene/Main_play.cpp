@@ -21,6 +21,7 @@
 #include "ui/Hud.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
@@ -185,9 +186,9 @@ void Main::_update_fest() {
     }
     if (wait > 0 && hud->fest_panel && hud->fest_panel->visible) hud->fest_panel->visible = false;
     _fest_label_t -= _frame_delta;
-    if (_fest_label_t <= 0 && w->fest_label) {
+    if (_fest_label_t <= 0 && w->festival().fest_label) {
         _fest_label_t = 0.25;
-        w->fest_label->text = fest_label_text(wait);
+        w->festival().fest_label->text = fest_label_text(wait);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "services/Services.h"
 #include "ui/Hud.h"
 #include "worlds/BlockLands.h"
+#include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 
@@ -85,7 +86,7 @@ void SelfTests::fest_test() {
             Game& g = game();
             bool panel = main.hud->fest_panel && main.hud->fest_panel->visible;
             engine::out("festtest", "+%d money, wait %.0f s, label %s, panel %s", int(g.money - *m0),
-                        g.fest_wait(), label_text(w->fest_label).c_str(), boolean(panel).c_str());
+                        g.fest_wait(), label_text(w->festival().fest_label).c_str(), boolean(panel).c_str());
             main._open_fest();
             engine::out("festtest", "second open: money diff now %d", int(g.money - *m0));
         });

@@ -14,6 +14,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MoonBase.h"
 #include "worlds/PlanMath.h"
@@ -44,6 +45,7 @@ MeadowWorld::MeadowWorld() {
     name = "MeadowWorld";
     _blocks = std::make_unique<BlockLands>(*this, rng);
     _datacenter = std::make_unique<Datacenter>(*this, rng);
+    _festival = std::make_unique<Festival>(*this, rng);
     _piggy = std::make_unique<GiantPiggy>(*this, rng);
 }
 
@@ -86,14 +88,14 @@ void MeadowWorld::build() {
     _blocks->build_voxel_features();
     _reserve_play_ground();
     _scatter_props();
-    if (FESTIVAL) _scatter_festival();
+    if (FESTIVAL) _festival->scatter();
     _scatter_biomes();
     _bake_lights();
     _instance_chunks();
     _blocks->instance_vchunks();
     _build_lobby();
     _build_rebirth_board();
-    _build_festival();
+    _festival->build();
     _blocks->build_torch_glow();
 }
 

@@ -23,6 +23,7 @@
 class BlockLands;
 class BullMarket;
 class Datacenter;
+class Festival;
 class GiantPiggy;
 class MoonBase;
 
@@ -144,7 +145,6 @@ public:
     std::vector<MeadowBiome> biome_defs;
     int _cube_b = -1;
     glm::vec2 fest_pos{INF, INF};
-    engine::Label3D* fest_label = nullptr;
     glm::vec2 rebirth_pos{INF, INF};
     float rebirth_r = 1.8f;
     float _east_l_wall = 0.0f, _east_l_out = 0.0f;
@@ -175,6 +175,9 @@ public:
     // Block Lands' builder, its plan and landmarks (nothing built without a "cube" row).
     BlockLands& blocks() { return *_blocks; }
     const BlockLands& blocks() const { return *_blocks; }
+    // The winter festival's builder and its chest label.
+    Festival& festival() { return *_festival; }
+    const Festival& festival() const { return *_festival; }
     // The piggy-bank biome's builder and its giant piggy.
     GiantPiggy& piggy() { return *_piggy; }
     const GiantPiggy& piggy() const { return *_piggy; }
@@ -259,10 +262,8 @@ public:
     void _build_parkour();
     void _build_towers();
     void _scatter_props();
-    void _scatter_festival();
     void _scatter_biomes();
     void _build_rebirth_board();
-    void _build_festival();
     void set_gate_open(int b, bool open);
     static std::string _fmt(double n);
 
@@ -280,10 +281,6 @@ public:
     void _mountain(glm::vec2 p, float r, float h, bool solid = true);
     void _cliff_wall(float a0, float a1);
 
-    // Festival positions.
-    glm::vec2 _snowman_pos() const { return fest_pos + glm::vec2(-6.0f, -2.5f); }
-    glm::vec2 _big_tree_pos() const { return fest_pos + glm::vec2(6.5f, -3.5f); }
-
     // Placement.
     glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
     bool _free(glm::vec2 p, float r, float ice_gap = 0.8f, int b = 0) const;
@@ -298,9 +295,6 @@ public:
 
     // Prop builders of this world.
     void _standing_stone(Batcher& b, glm::vec2 p, float yaw, float h, float w, float d);
-    void _ornaments(Batcher& b, const glm::mat4& t, float s);
-    void _candy_cane(Batcher& b, const glm::mat4& t, float s);
-    void _presents(Batcher& b, const glm::mat4& t);
 
     // ---- the moon craters and the moon props (MeadowWorld_moon.cpp) ----
     static constexpr float CRATER_DEPTH = 0.36f;
@@ -340,6 +334,7 @@ public:
 private:
     std::unique_ptr<BlockLands> _blocks;
     std::unique_ptr<Datacenter> _datacenter;
+    std::unique_ptr<Festival> _festival;
     std::unique_ptr<GiantPiggy> _piggy;
 
     void _read_biomes();

@@ -9,6 +9,7 @@
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
+#include "worlds/Festival.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -61,8 +62,8 @@ void MeadowWorld::_reserve_south() {
     _add_obstacle(MARKET_C, MARKET_R + 1.0f, 0.0f);
     if (FESTIVAL && !is_unset(fest_pos)) {
         _add_obstacle(fest_pos, 4.2f, 0.0f);
-        _add_obstacle(_snowman_pos(), 3.6f, 0.0f);
-        _add_obstacle(_big_tree_pos(), 3.0f, 0.0f);
+        _add_obstacle(_festival->snowman_pos(), 3.6f, 0.0f);
+        _add_obstacle(_festival->big_tree_pos(), 3.0f, 0.0f);
     }
 }
 

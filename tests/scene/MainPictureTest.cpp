@@ -22,6 +22,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 
@@ -204,13 +205,13 @@ TEST_F(MainPicture, FestivalChestLabelCountsDownAfterTheOpening) {
     start(false);
     frame();
     auto* w = dynamic_cast<MeadowWorld*>(main->world);
-    ASSERT_TRUE(w && w->fest_label);
+    ASSERT_TRUE(w && w->festival().fest_label);
     main->player->teleport(glm::vec3(w->fest_pos.x, 0, w->fest_pos.y + 4.0f));
     frames(30);
     main->hud->fest_open_pressed.emit();
     frames(30);
-    EXPECT_NE(w->fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
-    EXPECT_TRUE(w->fest_label->is_visible_in_tree());
+    EXPECT_NE(w->festival().fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
+    EXPECT_TRUE(w->festival().fest_label->is_visible_in_tree());
     shoot("festival");
 }
 

@@ -18,6 +18,7 @@
 #include "ui/Hud.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
@@ -289,18 +290,18 @@ TEST_F(MainFixture, FestivalLabelAndOfflineOpening) {
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && w->fest_label && std::isfinite(w->fest_pos.x));
+    ASSERT_TRUE(w && w->festival().fest_label && std::isfinite(w->fest_pos.x));
     main->player->teleport(glm::vec3(w->fest_pos.x + 1.0f, 0, w->fest_pos.y + 1.0f));
     frame();
-    EXPECT_EQ(w->fest_label->text, "FESTIVAL CHEST\nREADY!");
+    EXPECT_EQ(w->festival().fest_label->text, "FESTIVAL CHEST\nREADY!");
     EXPECT_TRUE(main->hud->fest_panel->visible);
     double money = game().money;
     main->hud->fest_open_pressed.emit();
     EXPECT_GT(game().money, money);
     EXPECT_FALSE(main->hud->fest_panel->visible);
     frames(20);
-    EXPECT_NE(w->fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
-    EXPECT_NE(w->fest_label->text.find("h "), std::string::npos);
+    EXPECT_NE(w->festival().fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
+    EXPECT_NE(w->festival().fest_label->text.find("h "), std::string::npos);
     EXPECT_FALSE(main->hud->fest_panel->visible);
 }
 

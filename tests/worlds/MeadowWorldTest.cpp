@@ -18,6 +18,7 @@
 #include "services/Game.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
@@ -204,8 +205,8 @@ TEST(MeadowWorld, LobbyPathsAndLandmarks) {
     EXPECT_EQ(w.rebirth_pos, glm::vec2(16, 10));
     EXPECT_FLOAT_EQ(w.rebirth_r, 2.2f);
     EXPECT_EQ(w.fest_pos, glm::vec2(-15, 38));
-    ASSERT_NE(w.fest_label, nullptr);
-    EXPECT_EQ(w.fest_label->text, "FESTIVAL CHEST");
+    ASSERT_NE(w.festival().fest_label, nullptr);
+    EXPECT_EQ(w.festival().fest_label->text, "FESTIVAL CHEST");
     ASSERT_NE(w.piggy().piggy_node, nullptr);
     EXPECT_FLOAT_EQ(w.piggy().piggy_pos.y, 5.6f);
     EXPECT_EQ(w.biome_at({w.piggy().piggy_pos.x, w.piggy().piggy_pos.z}), 1);
