@@ -15,6 +15,7 @@
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
+#include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MoonBase.h"
 #include "worlds/PlanMath.h"
@@ -46,6 +47,7 @@ MeadowWorld::MeadowWorld() {
     _blocks = std::make_unique<BlockLands>(*this, rng);
     _datacenter = std::make_unique<Datacenter>(*this, rng);
     _festival = std::make_unique<Festival>(*this, rng);
+    _rivers = std::make_unique<FrozenRivers>(*this, rng);
     _piggy = std::make_unique<GiantPiggy>(*this, rng);
 }
 
@@ -63,8 +65,8 @@ void MeadowWorld::build() {
         if (const engine::Json* f = engine::jobj(_econ, "festival"))
             fest_pos = {float(engine::jreal(*f, "x", 0.0)), float(engine::jreal(*f, "z", 0.0))};
     }
-    _make_rivers();
-    _make_ponds();
+    _rivers->make_rivers();
+    _rivers->make_ponds();
     _make_paths();
     _make_south_paths();
     _reserve_south();
@@ -75,8 +77,8 @@ void MeadowWorld::build() {
     _build_plaza();
     _build_market();
     _build_paths();
-    _build_ice();
-    _build_bridges();
+    _rivers->build_ice();
+    _rivers->build_bridges();
     _build_ridges();
     _blocks->build_voxel_terrain();
     _build_gates();
@@ -303,12 +305,6 @@ float MeadowWorld::_grid_dist(const SegGrid& grid, glm::vec2 p) {
     return best;
 }
 
-float MeadowWorld::_ice_dist(glm::vec2 p) const {
-    float d = _river_dist(p);
-    for (const PondCircle& c : ponds) d = std::min(d, glm::distance(p, c.centre()) - c.r);
-    return d;
-}
-
 Batcher& MeadowWorld::_chunk(glm::vec2 p, bool shadows) {
     const Cell key{int(std::floor(p.x / CHUNK)), int(std::floor(p.y / CHUNK))};
     auto it = _chunk_index.find(key);
@@ -349,14 +345,7 @@ float MeadowWorld::height_at(glm::vec2 p) const {
         const int h = vox_h_at(p);
         if (h > 0) return float(h);
     }
-    for (const BridgeSpan& s : bridges) {
-        const glm::vec2 ab = s.b - s.a;
-        const float len2 = glm::dot(ab, ab);
-        if (len2 <= 0.0f) continue;
-        const float t = glm::dot(p - s.a, ab) / len2;
-        if (t < 0.0f || t > 1.0f) continue;
-        const glm::vec2 n = glm::vec2(-ab.y, ab.x) / std::sqrt(len2);
-        if (std::abs(glm::dot(p - s.a, n)) <= BRIDGE_W * 0.5f) return _deck_y(t);
-    }
+    float deck = 0.0f;
+    if (_rivers->on_bridge(p, deck)) return deck;
     return 0.0f;
 }

@@ -24,6 +24,7 @@ class BlockLands;
 class BullMarket;
 class Datacenter;
 class Festival;
+class FrozenRivers;
 class GiantPiggy;
 class MoonBase;
 
@@ -46,16 +47,6 @@ struct MeadowBiome {
     double cost = 0.0;
     uint32_t color = 0xffffff;
     int coin_common = 0, coin_rare = 0;
-};
-
-struct RiverRecord {
-    std::vector<glm::vec2> pts;
-    float w = 0.0f;
-};
-
-struct PondCircle {
-    float x = 0.0f, z = 0.0f, r = 0.0f;
-    glm::vec2 centre() const { return {x, z}; }
 };
 
 struct GateRecord {
@@ -117,9 +108,6 @@ public:
     static constexpr float EAST_BEND = 64.0f;
     static constexpr float EAST_TO_DEG = 52.0f;
     static constexpr float GROUND_STEP = 3.6f;
-    static constexpr float BRIDGE_W = 2.6f;
-    static constexpr float BRIDGE_ARCH = 0.32f;
-    static constexpr float BRIDGE_END_Y = 0.0f;
     static constexpr int TOWER_COUNT = 6;
     static constexpr float TOWER_R = 38.0f;
     static constexpr float TOWER_H_SCALE = 1.3f;
@@ -151,9 +139,6 @@ public:
 
     std::vector<GiftSpot> gifts;
     std::vector<glm::mat4> towers;
-    std::vector<BridgeSpan> bridges;
-    std::vector<RiverRecord> rivers;
-    std::vector<PondCircle> ponds;
     std::vector<std::vector<glm::vec2>> paths;
     std::vector<std::vector<glm::vec2>> coasts;
     // Indexed by biome; entry 0 stays empty (the home meadow has no gate).
@@ -178,6 +163,9 @@ public:
     // The winter festival's builder and its chest label.
     Festival& festival() { return *_festival; }
     const Festival& festival() const { return *_festival; }
+    // The frozen rivers, ponds and bridges, with their distance and deck queries.
+    FrozenRivers& frozen_rivers() { return *_rivers; }
+    const FrozenRivers& frozen_rivers() const { return *_rivers; }
     // The piggy-bank biome's builder and its giant piggy.
     GiantPiggy& piggy() { return *_piggy; }
     const GiantPiggy& piggy() const { return *_piggy; }
@@ -185,7 +173,7 @@ public:
     Datacenter& datacenter() { return *_datacenter; }
     const Datacenter& datacenter() const { return *_datacenter; }
 
-    SegGrid _river_grid, _path_grid, _coast_grid;
+    SegGrid _path_grid, _coast_grid;
     // 28 m cell -> (no-shadow batch, shadow batch), in first-use order.
     std::vector<std::pair<Cell, std::unique_ptr<Batcher[]>>> _chunks;
     std::map<Cell, size_t> _chunk_index;
@@ -230,17 +218,13 @@ public:
     static void _grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw);
     static float _grid_dist(const SegGrid& grid, glm::vec2 p);
     float _coast_dist(glm::vec2 p) const { return _grid_dist(_coast_grid, p); }
-    float _river_dist(glm::vec2 p) const { return _grid_dist(_river_grid, p); }
     float _path_dist(glm::vec2 p) const { return _grid_dist(_path_grid, p); }
-    float _ice_dist(glm::vec2 p) const;
     Batcher& _chunk(glm::vec2 p, bool shadows);
     int _crater_at(glm::vec2 p, float margin = 0.0f) const;
     float _crater_y(int i, glm::vec2 p) const;
     int vox_h_at(glm::vec2 p) const;
 
     // Pipeline steps (each specified with its builder).
-    void _make_rivers();
-    void _make_ponds();
     void _make_paths();
     void _make_south_paths();
     void _reserve_south();
@@ -254,8 +238,6 @@ public:
     void _paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most, uint32_t col_a,
                         uint32_t col_b);
     void _build_paths();
-    void _build_ice();
-    void _build_bridges();
     void _build_ridges();
     void _build_gates();
     void _build_signs();
@@ -266,13 +248,6 @@ public:
     void _build_rebirth_board();
     void set_gate_open(int b, bool open);
     static std::string _fmt(double n);
-
-    // Rivers and bridges.
-    static std::vector<glm::vec2> _spline(const std::vector<glm::vec2>& ctrl);
-    static glm::vec2 _normal(const std::vector<glm::vec2>& pts, size_t i);
-    void _ribbon(const std::vector<glm::vec2>& pts, float w, float y, glm::vec4 col, float jitter);
-    void _coast_at(glm::vec2 p, glm::vec2& q, glm::vec2& n, glm::vec2& t) const;
-    static float _deck_y(float t);
 
     // Mountains and sectors.
     bool _in_dc_sector(glm::vec2 p, float margin_deg = 0.0f) const;
@@ -335,17 +310,11 @@ private:
     std::unique_ptr<BlockLands> _blocks;
     std::unique_ptr<Datacenter> _datacenter;
     std::unique_ptr<Festival> _festival;
+    std::unique_ptr<FrozenRivers> _rivers;
     std::unique_ptr<GiantPiggy> _piggy;
 
     void _read_biomes();
     void _instance_chunks();
-    void _river_details(const RiverRecord& r);
-    void _cracks(const std::vector<glm::vec2>& pts, float w);
-    void _banks(const std::vector<glm::vec2>& pts, float w);
-    void _drift(glm::vec2 p);
-    void _ice_fall(glm::vec2 c, glm::vec2 n, glm::vec2 t, float w);
-    void _cave(glm::vec2 at, glm::vec2 d, float w);
-    void _bridge(glm::vec2 a, glm::vec2 b);
     void _coast_edge();
     void _build_gate(int b);
     void _build_sign(int b);

@@ -11,6 +11,7 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/Datacenter.h"
+#include "worlds/FrozenRivers.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -181,7 +182,7 @@ void MeadowWorld::_coast_edge() {
             b.quad(v3(q0, sy), v3(q1, sy), v3(h1, sy), v3(h0, sy), C_SHALLOW);
             wall.insert(wall.end(), {v3(p0, -3.0f), v3(p1, -3.0f), v3(p1, 8.0f)});
             wall.insert(wall.end(), {v3(p0, -3.0f), v3(p1, 8.0f), v3(p0, 8.0f)});
-            if (_river_dist(mid) > 2.0f) {
+            if (_rivers->river_dist(mid) > 2.0f) {
                 const int n = int(len / 1.5f) + 1;
                 for (int k = 0; k < n; ++k) {
                     const glm::vec2 pt = p0 + (p1 - p0) * ((float(k) + _unit()) / float(n));
@@ -205,7 +206,7 @@ void MeadowWorld::_coast_edge() {
                 Place::cyl(_chunk(lp, false), 9, {lp.x, WATER_Y + 0.07f, lp.y}, {r, 0.05f, r}, col,
                            {0, yaw, 0});
             }
-            if (glm::length(mid) < R_WALL - 2.0f && _river_dist(mid) > 2.5f) {
+            if (glm::length(mid) < R_WALL - 2.0f && _rivers->river_dist(mid) > 2.5f) {
                 if (_unit() < 0.14f) {
                     const float o = _uniform(0.3f, 1.0f);
                     const float a = _uniform(-0.6f, 0.6f);

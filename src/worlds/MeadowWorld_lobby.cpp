@@ -10,6 +10,7 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "worlds/Festival.h"
+#include "worlds/FrozenRivers.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -110,7 +111,7 @@ void MeadowWorld::_build_plaza() {
     for (int k = 0; k < 14; ++k) {
         const float a = _unit() * TAU;
         const glm::vec2 p = polar(a, PLAZA_R + _uniform(1.0f, 2.2f));
-        if (_path_dist(p) < 0.6f || _river_dist(p) < 1.0f) continue;
+        if (_path_dist(p) < 0.6f || _rivers->river_dist(p) < 1.0f) continue;
         const float yaw = _unit() * TAU;
         const float s = _uniform(0.8f, 1.1f);
         _flower(flat, Low::xf(v3(p, 0.0f), {0, yaw, 0}), s);
@@ -202,7 +203,7 @@ void MeadowWorld::_build_towers() {
             const float r = k == 0 ? TOWER_R : TOWER_R * float(tr.randf_range(0.8, 1.25));
             const glm::vec2 p = polar(a, r);
             if (biome_at(p) != 0 || glm::length(p) > R_START - 9.0f || _coast_dist(p) < 8.0f ||
-                _ice_dist(p) < 4.0f || _path_dist(p) < 3.0f || !is_clear(p, 3.5f))
+                _rivers->ice_dist(p) < 4.0f || _path_dist(p) < 3.0f || !is_clear(p, 3.5f))
                 continue;
             spot = p;
             found = true;

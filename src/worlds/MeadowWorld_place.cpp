@@ -8,6 +8,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
@@ -42,7 +43,7 @@ bool MeadowWorld::_free(glm::vec2 p, float r, float ice_gap, int b) const {
         if (d < PLAZA_R + 2.0f + r) return false;
         if (!_south(std::atan2(p.y, p.x) / DEG) && d > R_START - 2.0f - r) return false;
     }
-    if (_ice_dist(p) < ice_gap + r || _path_dist(p) < 0.3f + r) return false;
+    if (_rivers->ice_dist(p) < ice_gap + r || _path_dist(p) < 0.3f + r) return false;
     if (_crater_at(p, r + 0.6f) >= 0) return false;
     for (const ObstacleCircle& o : _play_ground)
         if (glm::distance(p, glm::vec2(o.x, o.z)) < o.r + r) return false;
@@ -83,7 +84,7 @@ void MeadowWorld::_scatter_props() {
             const glm::mat4 tf = Low::xf(v3(p, 0.0f), {0, _uniform(0.0f, TAU), 0});
             Batcher& b = _chunk(p, true);
             if (_unit() < pine_bias) {
-                const bool snowy = _ice_dist(p) < 7.0f || _unit() < 0.25f;
+                const bool snowy = _rivers->ice_dist(p) < 7.0f || _unit() < 0.25f;
                 _pine(b, tf, s, snowy);
                 _add_obstacle(p, 0.38f * s);
             } else {
@@ -108,12 +109,12 @@ void MeadowWorld::_scatter_props() {
         if (_unit() < 0.5f)
             _round_tree(_chunk(p, true), t, s);
         else
-            _pine(_chunk(p, true), t, s, _ice_dist(p) < 7.0f);
+            _pine(_chunk(p, true), t, s, _rivers->ice_dist(p) < 7.0f);
         _add_obstacle(p, 0.4f * s);
     });
     _place(40, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
         const float s = _uniform(0.6f, 1.25f);
-        _rock(_chunk(p, true), t, s, _ice_dist(p) < 6.0f);
+        _rock(_chunk(p, true), t, s, _rivers->ice_dist(p) < 6.0f);
         _add_obstacle(p, 0.5f * s, 0.55f * s);
     });
     _place(15, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
@@ -270,7 +271,7 @@ std::vector<CoinSpot> MeadowWorld::coin_spots() {
             float share = 0.15f;
             if (b == 0) {
                 share = glm::mix(0.03f, 0.22f, std::clamp((d - COIN_FREE_R) / 35.0f, 0.0f, 1.0f));
-                if (_ice_dist(p) < 0.0f) share += 0.1f;
+                if (_rivers->ice_dist(p) < 0.0f) share += 0.1f;
             }
             out.push_back({p.x, p.y, _unit() < share ? row.coin_rare : row.coin_common});
         }

@@ -19,6 +19,7 @@
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
+#include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
@@ -157,16 +158,16 @@ TEST(MeadowWorld, SegmentGridAnswersNinetyNineWhereNoSegmentReaches) {
 
 TEST(MeadowWorld, RiversPondsAndBridgesArePlannedAsStated) {
     MeadowWorld& w = built();
-    ASSERT_EQ(w.rivers.size(), 2u);
-    EXPECT_EQ(w.rivers[0].pts.size(), 36u);
-    EXPECT_EQ(w.rivers[1].pts.size(), 32u);
-    EXPECT_NEAR(w.rivers[0].pts.back().x, -35.5f, 0.3f);
-    EXPECT_NEAR(w.rivers[0].pts.back().y, 37.0f, 0.3f);
-    EXPECT_EQ(w.ponds.size(), 3u);
-    EXPECT_LT(w._ice_dist(w.rivers[0].pts[10]), 0.0f);
-    EXPECT_LT(w._ice_dist({12, -30}), 0.0f);
-    ASSERT_FALSE(w.bridges.empty());
-    for (const BridgeSpan& s : w.bridges) {
+    ASSERT_EQ(w.frozen_rivers().rivers().size(), 2u);
+    EXPECT_EQ(w.frozen_rivers().rivers()[0].pts.size(), 36u);
+    EXPECT_EQ(w.frozen_rivers().rivers()[1].pts.size(), 32u);
+    EXPECT_NEAR(w.frozen_rivers().rivers()[0].pts.back().x, -35.5f, 0.3f);
+    EXPECT_NEAR(w.frozen_rivers().rivers()[0].pts.back().y, 37.0f, 0.3f);
+    EXPECT_EQ(w.frozen_rivers().ponds().size(), 3u);
+    EXPECT_LT(w.frozen_rivers().ice_dist(w.frozen_rivers().rivers()[0].pts[10]), 0.0f);
+    EXPECT_LT(w.frozen_rivers().ice_dist({12, -30}), 0.0f);
+    ASSERT_FALSE(w.frozen_rivers().bridges().empty());
+    for (const BridgeSpan& s : w.frozen_rivers().bridges()) {
         const glm::vec2 mid = 0.5f * (s.a + s.b);
         EXPECT_NEAR(w.height_at(s.a), 0.0f, 1e-5f);
         EXPECT_NEAR(w.height_at(s.b), 0.0f, 1e-5f);

@@ -37,6 +37,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
+#include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/MoonBase.h"
@@ -119,12 +120,13 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
     v.push_back({"coast_south", {-14, 9, 38}, {6, -2, 62}});
     v.push_back({"coast_west", {-88, 22, 8}, {-125, -2, 45}});
     v.push_back({"coast_east", {70, 24, 40}, {105, -2, 80}});
-    if (!m.bridges.empty()) {
-        const glm::vec2 mid = 0.5f * (m.bridges[0].a + m.bridges[0].b);
+    if (!m.frozen_rivers().bridges().empty()) {
+        const glm::vec2 mid = 0.5f * (m.frozen_rivers().bridges()[0].a + m.frozen_rivers().bridges()[0].b);
         v.push_back({"bridge", v3(mid, 5.0f) + glm::vec3(7, 0, 7), v3(mid, 0.0f)});
     }
-    if (!m.rivers.empty())
-        v.push_back({"river_cave", v3(m.rivers[1].pts[6], 6.0f), v3(m.rivers[1].pts[0], 1.0f)});
+    if (!m.frozen_rivers().rivers().empty())
+        v.push_back({"river_cave", v3(m.frozen_rivers().rivers()[1].pts[6], 6.0f),
+                     v3(m.frozen_rivers().rivers()[1].pts[0], 1.0f)});
     if (!MeadowWorld::is_unset(m.fest_pos))
         v.push_back({"festival", v3(m.fest_pos, 10.0f) + glm::vec3(6, 0, 20), v3(m.fest_pos, 2.0f)});
     if (!std::isinf(m.piggy().piggy_pos.x)) {
