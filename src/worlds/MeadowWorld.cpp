@@ -12,6 +12,7 @@
 #include "services/Game.h"
 #include "services/Services.h"
 #include "worlds/BlockLands.h"
+#include "worlds/BorderRidges.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
@@ -45,6 +46,7 @@ uint32_t hex_of(const std::string& s, uint32_t def) {
 MeadowWorld::MeadowWorld() {
     name = "MeadowWorld";
     _blocks = std::make_unique<BlockLands>(*this, rng);
+    _ridges = std::make_unique<BorderRidges>(*this, rng);
     _datacenter = std::make_unique<Datacenter>(*this, rng);
     _festival = std::make_unique<Festival>(*this, rng);
     _rivers = std::make_unique<FrozenRivers>(*this, rng);
@@ -79,7 +81,7 @@ void MeadowWorld::build() {
     _build_paths();
     _rivers->build_ice();
     _rivers->build_bridges();
-    _build_ridges();
+    _ridges->build();
     _blocks->build_voxel_terrain();
     _build_gates();
     _build_signs();

@@ -21,6 +21,7 @@
 #include "worlds/IslandsWorld.h"
 
 class BlockLands;
+class BorderRidges;
 class BullMarket;
 class Datacenter;
 class Festival;
@@ -113,8 +114,6 @@ public:
     static constexpr float TOWER_H_SCALE = 1.3f;
     static constexpr float TOWER_TOP = 4.16f;
     static constexpr float TOWER_YAW_DEG = 105.0f;
-    static constexpr float SLOPE_H = 7.6f;
-    static constexpr float SLOPE_W = 4.6f;
     static constexpr float INF = std::numeric_limits<float>::infinity();
     // The standing stones of the plaza climb: angle about (0, -2.5) in degrees, height, width, depth.
     struct ParkourStone {
@@ -169,6 +168,8 @@ public:
     // The piggy-bank biome's builder and its giant piggy.
     GiantPiggy& piggy() { return *_piggy; }
     const GiantPiggy& piggy() const { return *_piggy; }
+    // The rim, ridges, cliff wall and mountains that close the sectors.
+    BorderRidges& ridges() { return *_ridges; }
     // The AI datacenter's builder, its frame and landmarks (biome 0 without a "rig" row).
     Datacenter& datacenter() { return *_datacenter; }
     const Datacenter& datacenter() const { return *_datacenter; }
@@ -238,7 +239,6 @@ public:
     void _paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most, uint32_t col_a,
                         uint32_t col_b);
     void _build_paths();
-    void _build_ridges();
     void _build_gates();
     void _build_signs();
     void _build_parkour();
@@ -248,13 +248,6 @@ public:
     void _build_rebirth_board();
     void set_gate_open(int b, bool open);
     static std::string _fmt(double n);
-
-    // Mountains and sectors.
-    bool _in_dc_sector(glm::vec2 p, float margin_deg = 0.0f) const;
-    bool _in_bull_sector(glm::vec2 p) const;
-    bool _in_cube_sector(glm::vec2 p, float margin_deg = 2.0f) const;
-    void _mountain(glm::vec2 p, float r, float h, bool solid = true);
-    void _cliff_wall(float a0, float a1);
 
     // Placement.
     glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
@@ -308,6 +301,7 @@ public:
 
 private:
     std::unique_ptr<BlockLands> _blocks;
+    std::unique_ptr<BorderRidges> _ridges;
     std::unique_ptr<Datacenter> _datacenter;
     std::unique_ptr<Festival> _festival;
     std::unique_ptr<FrozenRivers> _rivers;

@@ -10,6 +10,7 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "services/Game.h"
+#include "worlds/BorderRidges.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -93,7 +94,7 @@ void MeadowWorld::_build_gate(int b) {
     if (b != _cube_b && row.id != "rig" && !bull) {
         for (float sg : {-1.0f, 1.0f}) {
             const float h = _uniform(6.5f, 8.5f);
-            _mountain(g + side * (sg * (GATE_HALF + 0.9f + 4.4f * 1.05f)) + d * 1.3f, 4.4f, h);
+            _ridges->mountain(g + side * (sg * (GATE_HALF + 0.9f + 4.4f * 1.05f)) + d * 1.3f, 4.4f, h);
         }
     }
     for (float sg : {-1.0f, 1.0f})

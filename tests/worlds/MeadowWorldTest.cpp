@@ -16,6 +16,7 @@
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "services/Game.h"
+#include "worlds/BorderRidges.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
@@ -366,7 +367,7 @@ TEST(MeadowWorld, TheTallRockBehindACliffPostWearsASnowConeOfFourFifthsItsRadius
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         MeadowWorld w;
         w.rng.seed(seed);
-        w._cliff_wall(270.0f, 270.0f);  // one post and the rock behind it
+        w.ridges().cliff_wall(270.0f, 270.0f);  // one post and the rock behind it
         std::vector<glm::vec3> all, snow;
         // Snow by its hue: the facets' shading scales a colour as a whole.
         const glm::vec4 sl = ColorOps::to_linear(MeadowWorld::C_SNOW);
