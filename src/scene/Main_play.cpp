@@ -19,6 +19,7 @@
 #include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
+#include "worlds/BiomeGates.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
@@ -92,18 +93,18 @@ void Main::_update_biome_light(double delta) {
 
 void Main::_on_biomes_changed() {
     if (MeadowWorld* w = _meadow())
-        for (size_t b = 1; b < w->gates.size(); ++b)
+        for (size_t b = 1; b < w->biome_gates().gates().size(); ++b)
             w->set_gate_open(int(b), game().is_biome_unlocked(int(b)));
     if (field) field->refresh_open();
 }
 
 void Main::_update_gates() {
     MeadowWorld* w = _meadow();
-    if (!w || w->gates.empty()) return;
+    if (!w || w->biome_gates().gates().empty()) return;
     Game& g = game();
     glm::vec2 me = _me();
     std::vector<glm::vec2> pos;
-    for (const GateRecord& r : w->gates) pos.push_back(r.pos);
+    for (const GateRecord& r : w->biome_gates().gates()) pos.push_back(r.pos);
     int at = Gates::gate_at(pos, me, MeadowWorld::R_START, [&g](int b) { return g.is_biome_unlocked(b); });
     if (at == 0) _gate_dismissed = 0;
     bool showing_at = hud->gate_panel && hud->gate_panel->visible && hud->gate_b == at;
@@ -112,7 +113,7 @@ void Main::_update_gates() {
         hud->open_gate(at);
     else if (at == 0 && hud->gate_panel && hud->gate_panel->visible)
         hud->gate_panel->visible = false;
-    for (const SignRecord& s : w->signs) {
+    for (const SignRecord& s : w->biome_gates().signs()) {
         if (!s.label) continue;
         bool near = glm::length(me - s.pos) < Gates::SIGN_NEAR;
         if (near && s.b > 0 && size_t(s.b) < g.BIOMES.size()) {

@@ -11,6 +11,7 @@
 #include "kits/Angles.h"
 #include "services/Game.h"
 #include "services/Services.h"
+#include "worlds/BiomeGates.h"
 #include "worlds/BlockLands.h"
 #include "worlds/BorderRidges.h"
 #include "worlds/BullMarket.h"
@@ -45,6 +46,7 @@ uint32_t hex_of(const std::string& s, uint32_t def) {
 
 MeadowWorld::MeadowWorld() {
     name = "MeadowWorld";
+    _gates = std::make_unique<BiomeGates>(*this, rng);
     _blocks = std::make_unique<BlockLands>(*this, rng);
     _ridges = std::make_unique<BorderRidges>(*this, rng);
     _datacenter = std::make_unique<Datacenter>(*this, rng);
@@ -83,8 +85,8 @@ void MeadowWorld::build() {
     _rivers->build_bridges();
     _ridges->build();
     _blocks->build_voxel_terrain();
-    _build_gates();
-    _build_signs();
+    _gates->build_gates();
+    _gates->build_signs();
     _build_parkour();
     _build_towers();
     _piggy->build_coin_towers();
@@ -281,6 +283,17 @@ glm::vec4 MeadowWorld::map_bounds() const {
 
 bool MeadowWorld::in_lobby(glm::vec2 p) const {
     return glm::length(p) < PLAZA_R + 0.3f || glm::distance(p, MARKET_C) < MARKET_R + 0.3f;
+}
+
+std::vector<GateSpot> MeadowWorld::gate_spots() const {
+    std::vector<GateSpot> out;
+    const std::vector<GateRecord>& gates = _gates->gates();
+    for (size_t b = 1; b < gates.size(); ++b) out.push_back({gates[b].pos, int(b), !_unlocked(int(b))});
+    return out;
+}
+
+void MeadowWorld::set_gate_open(int b, bool open) {
+    _gates->set_gate_open(b, open);
 }
 
 std::vector<GiftSpot> MeadowWorld::gift_spots() const {

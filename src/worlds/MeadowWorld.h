@@ -20,6 +20,7 @@
 #include "kits/Batcher.h"
 #include "worlds/IslandsWorld.h"
 
+class BiomeGates;
 class BlockLands;
 class BorderRidges;
 class BullMarket;
@@ -48,20 +49,6 @@ struct MeadowBiome {
     double cost = 0.0;
     uint32_t color = 0xffffff;
     int coin_common = 0, coin_rare = 0;
-};
-
-struct GateRecord {
-    int b = 0;
-    glm::vec2 pos{0.0f};
-    glm::vec2 dir{0.0f};
-    engine::MeshInstance3D* barrier = nullptr;
-    engine::Label3D* label = nullptr;
-};
-
-struct SignRecord {
-    int b = 0;
-    glm::vec2 pos{0.0f};
-    engine::Label3D* label = nullptr;
 };
 
 // A lamp to bake: position, sRGB colour, energy. Warm when red exceeds blue by more than 0.05.
@@ -140,9 +127,6 @@ public:
     std::vector<glm::mat4> towers;
     std::vector<std::vector<glm::vec2>> paths;
     std::vector<std::vector<glm::vec2>> coasts;
-    // Indexed by biome; entry 0 stays empty (the home meadow has no gate).
-    std::vector<GateRecord> gates;
-    std::vector<SignRecord> signs;
     // Torch positions for the light bake (block biome only lights them).
     std::vector<glm::vec3> torches;
     // Entry i > 0: light point i of `torches` is a lamp post's.
@@ -156,6 +140,9 @@ public:
     std::unique_ptr<BullMarket> bull;
     // The moon sector's landmark builder (none without a "moon" row); nothing reads it after the build.
     std::unique_ptr<MoonBase> moon;
+    // The biome gates and signposts; set_gate_open shows biome b's gate open or locked.
+    const BiomeGates& biome_gates() const { return *_gates; }
+    void set_gate_open(int b, bool open);
     // Block Lands' builder, its plan and landmarks (nothing built without a "cube" row).
     BlockLands& blocks() { return *_blocks; }
     const BlockLands& blocks() const { return *_blocks; }
@@ -239,15 +226,11 @@ public:
     void _paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most, uint32_t col_a,
                         uint32_t col_b);
     void _build_paths();
-    void _build_gates();
-    void _build_signs();
     void _build_parkour();
     void _build_towers();
     void _scatter_props();
     void _scatter_biomes();
     void _build_rebirth_board();
-    void set_gate_open(int b, bool open);
-    static std::string _fmt(double n);
 
     // Placement.
     glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
@@ -300,6 +283,7 @@ public:
     }
 
 private:
+    std::unique_ptr<BiomeGates> _gates;
     std::unique_ptr<BlockLands> _blocks;
     std::unique_ptr<BorderRidges> _ridges;
     std::unique_ptr<Datacenter> _datacenter;
@@ -310,6 +294,4 @@ private:
     void _read_biomes();
     void _instance_chunks();
     void _coast_edge();
-    void _build_gate(int b);
-    void _build_sign(int b);
 };

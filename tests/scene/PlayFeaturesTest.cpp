@@ -16,6 +16,7 @@
 #include "scene/Gates.h"
 #include "scene/PiggyBank.h"
 #include "ui/Hud.h"
+#include "worlds/BiomeGates.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
@@ -232,8 +233,9 @@ TEST_F(MainFixture, GateWindowOpensAtALockedGateAndStaysClosedOnceDismissed) {
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    ASSERT_GT(w->gates.size(), 1u);
-    glm::vec2 at = w->gates[1].pos * ((MeadowWorld::R_START - 2.0f) / glm::length(w->gates[1].pos));
+    ASSERT_GT(w->biome_gates().gates().size(), 1u);
+    glm::vec2 at = w->biome_gates().gates()[1].pos *
+                   ((MeadowWorld::R_START - 2.0f) / glm::length(w->biome_gates().gates()[1].pos));
     main->player->teleport(glm::vec3(at.x, 0, at.y));
     frame();
     ASSERT_TRUE(main->hud->gate_panel->visible);
@@ -250,14 +252,14 @@ TEST_F(MainFixture, GateWindowOpensAtALockedGateAndStaysClosedOnceDismissed) {
     frame();
     EXPECT_TRUE(main->hud->gate_panel->visible);
     // Buying the unlock hides the window and opens the gate; it never opens again there.
-    ASSERT_NE(w->gates[size_t(b)].barrier, nullptr);
-    EXPECT_TRUE(w->gates[size_t(b)].barrier->visible);
+    ASSERT_NE(w->biome_gates().gates()[size_t(b)].barrier, nullptr);
+    EXPECT_TRUE(w->biome_gates().gates()[size_t(b)].barrier->visible);
     Game& g = game();
     g.money = g.BIOMES[size_t(b)].cost + 1;
     g.unlock_biome(b);
     frames(2);
     EXPECT_FALSE(main->hud->gate_panel->visible);
-    EXPECT_FALSE(w->gates[size_t(b)].barrier->visible);
+    EXPECT_FALSE(w->biome_gates().gates()[size_t(b)].barrier->visible);
 }
 
 TEST_F(MainFixture, GateWindowOpensOnlyFromTheHomeSide) {
@@ -265,8 +267,8 @@ TEST_F(MainFixture, GateWindowOpensOnlyFromTheHomeSide) {
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    ASSERT_GT(w->gates.size(), 1u);
-    glm::vec2 g1 = w->gates[1].pos, dir = g1 / glm::length(g1);
+    ASSERT_GT(w->biome_gates().gates().size(), 1u);
+    glm::vec2 g1 = w->biome_gates().gates()[1].pos, dir = g1 / glm::length(g1);
     // Within 5 m of the gate: on the home side it opens, one metre beyond the meadow's rim it does not.
     main->player->teleport(glm::vec3(0, 0, 1.5f));
     frame();
@@ -561,8 +563,8 @@ TEST_F(MainFixture, SignpostsShowTheirBiomeOnlyWhileThePlayerIsClose) {
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && !w->signs.empty());
-    const SignRecord& s = w->signs[0];
+    ASSERT_TRUE(w && !w->biome_gates().signs().empty());
+    const SignRecord& s = w->biome_gates().signs()[0];
     ASSERT_NE(s.label, nullptr);
     const BiomeDef& row = game().BIOMES[size_t(s.b)];
     glm::vec2 p = s.pos + glm::vec2(0, 4.4f);

@@ -16,6 +16,7 @@
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "services/Game.h"
+#include "worlds/BiomeGates.h"
 #include "worlds/BorderRidges.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
@@ -251,23 +252,23 @@ TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
 
 TEST(MeadowWorld, GatesStandInTheirSectorsAndShowTheirLock) {
     MeadowWorld& w = built();
-    ASSERT_EQ(w.gates.size(), w.biome_defs.size());
-    EXPECT_EQ(w.gates[0].barrier, nullptr);
-    ASSERT_EQ(w.signs.size(), w.biome_defs.size() - 1);
-    for (size_t b = 1; b < w.gates.size(); ++b) {
-        const GateRecord& g = w.gates[b];
+    ASSERT_EQ(w.biome_gates().gates().size(), w.biome_defs.size());
+    EXPECT_EQ(w.biome_gates().gates()[0].barrier, nullptr);
+    ASSERT_EQ(w.biome_gates().signs().size(), w.biome_defs.size() - 1);
+    for (size_t b = 1; b < w.biome_gates().gates().size(); ++b) {
+        const GateRecord& g = w.biome_gates().gates()[b];
         EXPECT_NEAR(glm::length(g.pos), 50.0f, 1e-4f);
         EXPECT_EQ(w.biome_at(g.pos * 1.05f), int(b));
         ASSERT_NE(g.label, nullptr);
         EXPECT_TRUE(g.barrier->visible);
-        EXPECT_FALSE(w.signs[b - 1].label->visible);
+        EXPECT_FALSE(w.biome_gates().signs()[b - 1].label->visible);
     }
-    EXPECT_EQ(w.gates[1].label->text, "PIGGY FIELDS\nLOCKED  -  $3K");
+    EXPECT_EQ(w.biome_gates().gates()[1].label->text, "PIGGY FIELDS\nLOCKED  -  $3K");
     w.set_gate_open(1, true);
-    EXPECT_EQ(w.gates[1].label->text, "PIGGY FIELDS");
-    EXPECT_FALSE(w.gates[1].barrier->visible);
+    EXPECT_EQ(w.biome_gates().gates()[1].label->text, "PIGGY FIELDS");
+    EXPECT_FALSE(w.biome_gates().gates()[1].barrier->visible);
     w.set_gate_open(1, false);
-    EXPECT_TRUE(w.gates[1].barrier->visible);
+    EXPECT_TRUE(w.biome_gates().gates()[1].barrier->visible);
     w.set_gate_open(0, true);
     w.set_gate_open(99, true);
     w.set_gate_open(-1, true);
@@ -280,7 +281,7 @@ TEST(MeadowWorld, GatesStandInTheirSectorsAndShowTheirLock) {
     };
     for (const Fmt& f : {Fmt{250, "250"}, Fmt{1000, "1K"}, Fmt{2500, "2.5K"}, Fmt{3e9, "3B"},
                          Fmt{2.5e6, "2.5M"}, Fmt{1.5e15, "1500T"}})
-        EXPECT_EQ(MeadowWorld::_fmt(f.n), f.s) << f.n;
+        EXPECT_EQ(BiomeGates::fmt(f.n), f.s) << f.n;
 }
 
 TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {

@@ -34,6 +34,7 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "services/Services.h"
+#include "worlds/BiomeGates.h"
 #include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/Datacenter.h"
@@ -112,8 +113,8 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
     std::vector<View> v;
     v.push_back({"plaza", {0, 14, 24}, {0, 0, -2}});
     v.push_back({"market", {14, 11, 44}, {0, 0, 23.5f}});
-    for (size_t b = 1; b < m.gates.size(); ++b) {
-        const GateRecord& g = m.gates[b];
+    for (size_t b = 1; b < m.biome_gates().gates().size(); ++b) {
+        const GateRecord& g = m.biome_gates().gates()[b];
         v.push_back(
             {"gate_" + m.biome_defs[b].id, v3(g.pos - g.dir * 16.0f, 7.0f), v3(g.pos + g.dir * 6.0f, 2.0f)});
     }
