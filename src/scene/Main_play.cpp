@@ -24,6 +24,7 @@
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -235,8 +236,8 @@ void Main::_fest_opened(double amount) {
 
 void Main::_update_rebirth() {
     MeadowWorld* w = _meadow();
-    if (!w || _unset(w->rebirth_pos) || game().REBIRTH.empty()) return;
-    bool near = glm::length(_me() - w->rebirth_pos) < w->rebirth_r + 0.3f;
+    if (!w || _unset(w->lobby().rebirth_pos) || game().REBIRTH.empty()) return;
+    bool near = glm::length(_me() - w->lobby().rebirth_pos) < w->lobby().rebirth_r + 0.3f;
     bool showing = hud->rebirth_panel && hud->rebirth_panel->visible;
     bool shop_open = hud->panel && hud->panel->visible;
     if (!near) {

@@ -18,6 +18,7 @@
 #include "worlds/BlockLands.h"
 #include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -195,7 +196,7 @@ void SelfTests::climb_test() {
     const glm::vec2 centre(0.0f, -2.5f);
     std::vector<glm::vec2> targets;
     std::vector<float> expected;
-    for (const auto& row : MeadowWorld::PARKOUR) {
+    for (const auto& row : LobbyLandmarks::PARKOUR) {
         float a = glm::radians(row.angle);
         targets.push_back(centre + glm::vec2(std::cos(a), std::sin(a)) * 6.0f);
         expected.push_back(row.h);

@@ -19,6 +19,7 @@
 #include "worlds/Festival.h"
 #include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MoonBase.h"
 #include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
@@ -53,6 +54,7 @@ MeadowWorld::MeadowWorld() {
     _festival = std::make_unique<Festival>(*this, rng);
     _rivers = std::make_unique<FrozenRivers>(*this, rng);
     _piggy = std::make_unique<GiantPiggy>(*this, rng);
+    _lobby = std::make_unique<LobbyLandmarks>(*this, rng);
 }
 
 MeadowWorld::~MeadowWorld() = default;
@@ -78,8 +80,8 @@ void MeadowWorld::build() {
     _plan_craters();
     _build_ground();
     _build_craters();
-    _build_plaza();
-    _build_market();
+    _lobby->build_plaza();
+    _lobby->build_market();
     _build_paths();
     _rivers->build_ice();
     _rivers->build_bridges();
@@ -87,8 +89,8 @@ void MeadowWorld::build() {
     _blocks->build_voxel_terrain();
     _gates->build_gates();
     _gates->build_signs();
-    _build_parkour();
-    _build_towers();
+    _lobby->build_parkour();
+    _lobby->build_towers();
     _piggy->build_coin_towers();
     _piggy->build_giant_piggy();
     _blocks->build_voxel_features();
@@ -100,7 +102,7 @@ void MeadowWorld::build() {
     _instance_chunks();
     _blocks->instance_vchunks();
     _build_lobby();
-    _build_rebirth_board();
+    _lobby->build_rebirth_board();
     _festival->build();
     _blocks->build_torch_glow();
 }

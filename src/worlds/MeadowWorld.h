@@ -28,6 +28,7 @@ class Datacenter;
 class Festival;
 class FrozenRivers;
 class GiantPiggy;
+class LobbyLandmarks;
 class MoonBase;
 
 namespace engine {
@@ -96,21 +97,10 @@ public:
     static constexpr float EAST_BEND = 64.0f;
     static constexpr float EAST_TO_DEG = 52.0f;
     static constexpr float GROUND_STEP = 3.6f;
-    static constexpr int TOWER_COUNT = 6;
-    static constexpr float TOWER_R = 38.0f;
     static constexpr float TOWER_H_SCALE = 1.3f;
     static constexpr float TOWER_TOP = 4.16f;
     static constexpr float TOWER_YAW_DEG = 105.0f;
     static constexpr float INF = std::numeric_limits<float>::infinity();
-    // The standing stones of the plaza climb: angle about (0, -2.5) in degrees, height, width, depth.
-    struct ParkourStone {
-        float angle, h, w, d;
-    };
-    static inline const ParkourStone PARKOUR[5] = {{200.0f, 0.55f, 1.3f, 1.1f},
-                                                   {228.0f, 1.05f, 1.2f, 1.0f},
-                                                   {256.0f, 1.55f, 1.15f, 0.95f},
-                                                   {284.0f, 2.05f, 1.1f, 0.95f},
-                                                   {312.0f, 2.55f, 1.05f, 0.9f}};
 
     MeadowWorld();
     ~MeadowWorld() override;
@@ -119,8 +109,6 @@ public:
     std::vector<MeadowBiome> biome_defs;
     int _cube_b = -1;
     glm::vec2 fest_pos{INF, INF};
-    glm::vec2 rebirth_pos{INF, INF};
-    float rebirth_r = 1.8f;
     float _east_l_wall = 0.0f, _east_l_out = 0.0f;
 
     std::vector<GiftSpot> gifts;
@@ -152,6 +140,9 @@ public:
     // The frozen rivers, ponds and bridges, with their distance and deck queries.
     FrozenRivers& frozen_rivers() { return *_rivers; }
     const FrozenRivers& frozen_rivers() const { return *_rivers; }
+    // The plaza, market, stone climb, pillar towers and rebirth board.
+    LobbyLandmarks& lobby() { return *_lobby; }
+    const LobbyLandmarks& lobby() const { return *_lobby; }
     // The piggy-bank biome's builder and its giant piggy.
     GiantPiggy& piggy() { return *_piggy; }
     const GiantPiggy& piggy() const { return *_piggy; }
@@ -221,16 +212,9 @@ public:
     std::vector<glm::vec2> _outline();
     glm::vec4 _ground_col(glm::vec2 p, engine::Rng& r) const;
     static float _snow_patch(glm::vec2 p);
-    void _build_plaza();
-    void _build_market();
-    void _paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most, uint32_t col_a,
-                        uint32_t col_b);
     void _build_paths();
-    void _build_parkour();
-    void _build_towers();
     void _scatter_props();
     void _scatter_biomes();
-    void _build_rebirth_board();
 
     // Placement.
     glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
@@ -245,7 +229,6 @@ public:
     void _build_col_grid();
 
     // Prop builders of this world.
-    void _standing_stone(Batcher& b, glm::vec2 p, float yaw, float h, float w, float d);
 
     // ---- the moon craters and the moon props (MeadowWorld_moon.cpp) ----
     static constexpr float CRATER_DEPTH = 0.36f;
@@ -290,6 +273,7 @@ private:
     std::unique_ptr<Festival> _festival;
     std::unique_ptr<FrozenRivers> _rivers;
     std::unique_ptr<GiantPiggy> _piggy;
+    std::unique_ptr<LobbyLandmarks> _lobby;
 
     void _read_biomes();
     void _instance_chunks();

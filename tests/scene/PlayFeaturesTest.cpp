@@ -21,6 +21,7 @@
 #include "worlds/Datacenter.h"
 #include "worlds/Festival.h"
 #include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -311,25 +312,25 @@ TEST_F(MainFixture, TheRebirthWindowOpensOnTheCircleAndStaysClosedOnceDismissedU
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && std::isfinite(w->rebirth_pos.x));
+    ASSERT_TRUE(w && std::isfinite(w->lobby().rebirth_pos.x));
     Hud* hud = main->hud;
-    glm::vec2 c = w->rebirth_pos;
+    glm::vec2 c = w->lobby().rebirth_pos;
     auto go = [&](float dx) {
         main->player->position = glm::vec3(c.x + dx, 0.0f, c.y);
         main->_update_rebirth();
     };
-    go(w->rebirth_r + 0.2f);  // within the 0.3 m margin
+    go(w->lobby().rebirth_r + 0.2f);  // within the 0.3 m margin
     ASSERT_NE(hud->rebirth_panel, nullptr);
     EXPECT_TRUE(hud->rebirth_panel->visible);
     hud->close_rebirth();
     go(0.0f);
     EXPECT_FALSE(hud->rebirth_panel->visible) << "dismissed while on the circle";
-    go(w->rebirth_r + 0.4f);
+    go(w->lobby().rebirth_r + 0.4f);
     go(0.0f);
     EXPECT_TRUE(hud->rebirth_panel->visible) << "stepped off and on again";
     // Leaving closes the window and its confirmation.
     if (hud->_rb_confirm) hud->_rb_confirm->visible = true;
-    go(w->rebirth_r + 0.4f);
+    go(w->lobby().rebirth_r + 0.4f);
     EXPECT_FALSE(hud->rebirth_panel->visible);
     if (hud->_rb_confirm) {
         EXPECT_FALSE(hud->_rb_confirm->visible);

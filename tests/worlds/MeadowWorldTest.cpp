@@ -23,6 +23,7 @@
 #include "worlds/Festival.h"
 #include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
 #include "worlds/MeadowWorld.h"
@@ -205,8 +206,8 @@ TEST(MeadowWorld, LobbyPathsAndLandmarks) {
         }
     }
     EXPECT_GE(w.towers.size(), 6u);
-    EXPECT_EQ(w.rebirth_pos, glm::vec2(16, 10));
-    EXPECT_FLOAT_EQ(w.rebirth_r, 2.2f);
+    EXPECT_EQ(w.lobby().rebirth_pos, glm::vec2(16, 10));
+    EXPECT_FLOAT_EQ(w.lobby().rebirth_r, 2.2f);
     EXPECT_EQ(w.fest_pos, glm::vec2(-15, 38));
     ASSERT_NE(w.festival().fest_label, nullptr);
     EXPECT_EQ(w.festival().fest_label->text, "FESTIVAL CHEST");
@@ -225,7 +226,7 @@ TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
         float r;
     };
     std::vector<Pad> pads = {{"sell pad", w.deposit_pos, w.deposit_r},
-                             {"rebirth zone", w.rebirth_pos, w.rebirth_r + 0.15f},
+                             {"rebirth zone", w.lobby().rebirth_pos, w.lobby().rebirth_r + 0.15f},
                              {"festival chest ring", w.fest_pos, 3.2f}};
     for (const auto& [kind, z] : w.shops) pads.push_back({"shop " + kind, z.pos, z.r});
     // The props are batched into the chunk meshes, the pads into meshes of their own; path pebbles and
@@ -471,7 +472,7 @@ TEST(MeadowWorld, ClimbStonesRiseByHalfAMetreToTheArchLintel) {
         if (glm::distance(glm::vec2(c.x, c.z), glm::vec2(0, -2.5f)) > 6.5f) continue;
         tops.push_back(c.y + 0.5f * s.size.y);
     }
-    for (const MeadowWorld::ParkourStone& st : MeadowWorld::PARKOUR) {
+    for (const LobbyLandmarks::ParkourStone& st : LobbyLandmarks::PARKOUR) {
         bool found = false;
         for (float t : tops) found = found || std::abs(t - st.h) < 1e-4f;
         EXPECT_TRUE(found) << st.h;
