@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         w.build();
         const auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        bake.push_back(w._bake_ms);
+        bake.push_back(w.bake_ms);
         c = Counts{};
         count(w, c);
         c.colliders = w.collision->shape_count();

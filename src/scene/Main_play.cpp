@@ -58,11 +58,11 @@ void Main::_payout_fx(glm::vec3 column, glm::vec3 popup_at, double amount, int p
 
 void Main::_update_biome_light(double delta) {
     MeadowWorld* w = _meadow();
-    if (!w || w->_cube_b <= 0) return;
+    if (!w || w->cube_b <= 0) return;
     glm::vec2 me = _me();
     int here = w->biome_at(me);
     BullMarket* bm = w->bull.get();
-    light.ease(here == w->_cube_b ? 1.0f : 0.0f,
+    light.ease(here == w->cube_b ? 1.0f : 0.0f,
                (w->datacenter().biome() > 0 && here == w->datacenter().biome()) ? 1.0f : 0.0f,
                bm ? bm->mood(me) : 0.0f, delta);
     BiomeLight::Mood m = light.blend(AMB_E, AMB_COL, SUN_E, SUN_COL, _amb_k, _sun_k);

@@ -60,7 +60,7 @@ void BiomeGates::_build_gate(int b) {
     const glm::vec4 c = world_rgb(row.color);
     const float yaw = std::atan2(d.x, d.y);
     const glm::vec3 rot(0, yaw, 0);
-    Batcher& bt = _w._chunk(g, true);
+    Batcher& bt = _w.chunk(g, true);
     const bool bull = row.id == "bull";
     // Boxes are width (along the rim, local x) x height x depth (along d, local z).
     for (float sg : {-1.0f, 1.0f}) {
@@ -100,7 +100,7 @@ void BiomeGates::_build_gate(int b) {
     Place::box(bt, v3(g, 0.04f), {7.6f, 0.08f, 3.2f}, World::C_STONE_L, rot);
     Place::box(bt, v3(g, 0.085f), {7.0f, 0.02f, 2.6f}, ColorOps::mix(c, World::C_STONE_L, 0.55f), rot);
     _w.col_box(Low::xf(v3(g, 0.04f), rot), {7.6f, 0.08f, 3.2f});
-    if (b != _w._cube_b && row.id != "rig" && !bull) {
+    if (b != _w.cube_b && row.id != "rig" && !bull) {
         for (float sg : {-1.0f, 1.0f}) {
             const float h = _uniform(6.5f, 8.5f);
             _w.ridges().mountain(g + side * (sg * (MeadowWorld::GATE_HALF + 0.9f + 4.4f * 1.05f)) + d * 1.3f,
@@ -133,7 +133,7 @@ void BiomeGates::_build_sign(int b) {
     const glm::vec2 p = d * (MeadowWorld::PLAZA_R + 4.5f) + side * 2.2f;
     const glm::vec4 c = world_rgb(_w.biome_defs[size_t(b)].color);
     const float yaw = std::atan2(d.x, d.y);
-    Batcher& bt = _w._chunk(p, true);
+    Batcher& bt = _w.chunk(p, true);
     Place::cyl(bt, 6, v3(p, 1.1f), {0.12f, 2.2f, 0.12f}, World::C_WOOD_D);
     // The board runs along d from 0.6 m on the plaza side to 0.9 m on the gate side.
     const glm::vec2 bc = p + d * 0.15f;

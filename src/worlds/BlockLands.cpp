@@ -49,15 +49,15 @@ const VoxMesh& BlockLands::vchunk_mesh(size_t i, int s) const {
 }
 
 float BlockLands::_cube_off(glm::vec2 p) const {
-    return MeadowWorld::_wrap_deg(std::atan2(p.y, p.x) / DEG - _w.biome_defs[size_t(_w._cube_b)].dir);
+    return MeadowWorld::wrap_deg(std::atan2(p.y, p.x) / DEG - _w.biome_defs[size_t(_w.cube_b)].dir);
 }
 
 float BlockLands::_dc_side_dist(glm::vec2 p) const {
-    if (_w._cube_b <= 0) return INF;
-    const int rig = _w._biome_by_id("rig");
+    if (_w.cube_b <= 0) return INF;
+    const int rig = _w.biome_by_id("rig");
     if (rig < 0) return INF;
     const float rel =
-        MeadowWorld::_wrap_deg(_w.biome_defs[size_t(rig)].dir - _w.biome_defs[size_t(_w._cube_b)].dir);
+        MeadowWorld::wrap_deg(_w.biome_defs[size_t(rig)].dir - _w.biome_defs[size_t(_w.cube_b)].dir);
     if (std::abs(rel) > 2.0f * MeadowWorld::SECTOR_HALF + 1.0f) return INF;
     const float sign = rel > 0.0f ? 1.0f : rel < 0.0f ? -1.0f : 0.0f;
     return (MeadowWorld::SECTOR_HALF - _cube_off(p) * sign) * DEG * glm::length(p);
@@ -108,14 +108,14 @@ void BlockLands::_vflatten(Cell o, int w, int d, int margin) {
     for (int i = -margin; i < w + margin; ++i)
         for (int j = -margin; j < d + margin; ++j) {
             const Cell c{o.first + i, o.second + j};
-            auto it = _w._vox_h.find(c);
-            if (it != _w._vox_h.end() && it->second < 6) it->second = 0;
-            if (i >= 0 && i < w && j >= 0 && j < d) _w._vused.insert(c);
+            auto it = _w.vox_h.find(c);
+            if (it != _w.vox_h.end() && it->second < 6) it->second = 0;
+            if (i >= 0 && i < w && j >= 0 && j < d) _w.vused.insert(c);
         }
 }
 
 BlockLands::Cell BlockLands::_mine_origin() const {
-    const float a = (_w.biome_defs[size_t(_w._cube_b)].dir + 13.0f) * DEG;
+    const float a = (_w.biome_defs[size_t(_w.cube_b)].dir + 13.0f) * DEG;
     const glm::vec2 p = (MeadowWorld::R_WALL - 9.0f) * glm::vec2(std::cos(a), std::sin(a));
     const int mx = int(std::floor(p.x));
     int mz = int(std::floor(p.y));
@@ -132,7 +132,7 @@ bool BlockLands::_mine_carved(int dx, int dz) {
 }
 
 void BlockLands::_plan_voxel_features() {
-    const glm::vec2 dir = _w.biome_dir(_w._cube_b);
+    const glm::vec2 dir = _w.biome_dir(_w.cube_b);
     const glm::vec2 side(-dir.y, dir.x);
     auto corner = [](glm::vec2 p, int ox, int oz) {
         return Cell{int(std::floor(p.x)) - ox, int(std::floor(p.y)) - oz};
@@ -152,19 +152,19 @@ void BlockLands::_plan_voxel_features() {
     for (int dx = -MINE_HALF_W; dx <= MINE_HALF_W; ++dx)
         for (int dz = 1; dz <= MINE_D; ++dz) {
             const Cell c{mx + dx, mz - dz};
-            if (!_w._vox_h.count(c)) _mine_new.push_back(c);
-            _w._mine_fp.insert(c);
-            _w._vused.insert(c);
+            if (!_w.vox_h.count(c)) _mine_new.push_back(c);
+            _w.mine_fp.insert(c);
+            _w.vused.insert(c);
             if (_mine_carved(dx, -dz)) {
                 _mine_cells.insert(c);
-                _w._vox_h[c] = 0;
+                _w.vox_h[c] = 0;
                 for (const MineFloor& f : MINE_FLOORS)
                     if (dx >= f.dx0 && dx <= f.dx1 && -dz >= f.dz0 && -dz <= f.dz1) {
-                        _w._vox_h[c] = f.h;
+                        _w.vox_h[c] = f.h;
                         _mine_tile[c] = {f.top, f.side};
                     }
             } else {
-                _w._vox_h[c] = dz <= MINE_OLD_D + 3 ? 3 : 6;
+                _w.vox_h[c] = dz <= MINE_OLD_D + 3 ? 3 : 6;
             }
         }
     // The hill over the mine, with a three-cell lane up to the mouth.
@@ -173,8 +173,8 @@ void BlockLands::_plan_voxel_features() {
     for (int x = mx - 18; x <= mx + 18; ++x)
         for (int z = mz - 53; z <= mz + 7; ++z) {
             const Cell c{x, z};
-            auto it = _w._vox_h.find(c);
-            if (it == _w._vox_h.end() || _w._mine_fp.count(c) || _w._vused.count(c)) continue;
+            auto it = _w.vox_h.find(c);
+            if (it == _w.vox_h.end() || _w.mine_fp.count(c) || _w.vused.count(c)) continue;
             if (std::abs(x - mx) <= 1 && z >= mz) {
                 it->second = 0;
                 continue;
@@ -192,9 +192,9 @@ void BlockLands::_plan_voxel_features() {
     for (int dx = -16; dx <= 16; ++dx)
         for (int dz = 1; dz <= 51; ++dz) {
             const Cell c{mx + dx, mz - dz};
-            if (_w._vox_h.count(c) || _w._mine_fp.count(c)) continue;
-            _w._vox_h[c] = 12 + VoxelKit::h(c.first, c.second) % 3;
-            _w._vused.insert(c);
+            if (_w.vox_h.count(c) || _w.mine_fp.count(c)) continue;
+            _w.vox_h[c] = 12 + VoxelKit::h(c.first, c.second) % 3;
+            _w.vused.insert(c);
             _mine_new.push_back(c);
         }
 
@@ -202,7 +202,7 @@ void BlockLands::_plan_voxel_features() {
     const float t_r[3] = {MeadowWorld::R_START + 58.0f, MeadowWorld::R_START + 82.0f,
                           MeadowWorld::R_START + 66.0f};
     for (int k = 0; k < 3; ++k) {
-        const float a = (_w.biome_defs[size_t(_w._cube_b)].dir + t_off[k]) * DEG;
+        const float a = (_w.biome_defs[size_t(_w.cube_b)].dir + t_off[k]) * DEG;
         const Cell o = corner(t_r[k] * glm::vec2(std::cos(a), std::sin(a)), 1, 1);
         _vflatten({o.first - 1, o.second - 1}, 4, 4, 1);
         _tower_os.push_back(o);
@@ -210,7 +210,7 @@ void BlockLands::_plan_voxel_features() {
 }
 
 void BlockLands::_plan_voxel_paths() {
-    const glm::vec2 dir = _w.biome_dir(_w._cube_b);
+    const glm::vec2 dir = _w.biome_dir(_w.cube_b);
     const glm::vec2 side(-dir.y, dir.x);
     const bool mouth = _mine_mouth != NO_CELL;
     const glm::vec2 g = dir * (MeadowWorld::R_START - 0.5f), mid = dir * 77.0f, far = dir * 129.0f;
@@ -254,15 +254,15 @@ void BlockLands::_plan_voxel_paths() {
             for (int ix = -1; ix <= 1; ++ix)
                 for (int iz = -1; iz <= 1; ++iz) {
                     const Cell c{px + ix, pz + iz};
-                    auto it = _w._vox_h.find(c);
-                    if (it == _w._vox_h.end() || _w._vused.count(c)) continue;
+                    auto it = _w.vox_h.find(c);
+                    if (it == _w.vox_h.end() || _w.vused.count(c)) continue;
                     const glm::vec2 q = cell_centre(c);
                     if (glm::distance(q, p) > 1.3f) continue;
                     if (it->second >= 6 && glm::length(q) >= MeadowWorld::R_START + 3.0f) continue;
                     it->second = 0;
                     _vpath.insert(c);
                 }
-            MeadowWorld::_grid_add(_w._path_grid, p, p + glm::vec2(0.01f, 0.0f), 0.8f);
+            MeadowWorld::grid_add(_w.path_grid, p, p + glm::vec2(0.01f, 0.0f), 0.8f);
         }
     }
 }
@@ -270,8 +270,8 @@ void BlockLands::_plan_voxel_paths() {
 void BlockLands::_build_voxel_plants(const std::vector<Cell>& cells) {
     engine::Rng r(4545);
     for (const Cell& c : cells) {
-        const int h = _w._vox_h[c];
-        if (h >= 6 || _vpath.count(c) || _w._vused.count(c)) continue;
+        const int h = _w.vox_h[c];
+        if (h >= 6 || _vpath.count(c) || _w.vused.count(c)) continue;
         const double d = r.randf();
         int tile = -1;
         if (d < 0.16)
@@ -298,9 +298,9 @@ void BlockLands::voxel_faces(const std::vector<Cell>& cells) {
         tris.insert(tris.end(), {a, b, c, a, c, d});
     };
     for (const Cell& c : cells) {
-        const int h = _w._vox_h[c];
+        const int h = _w.vox_h[c];
         const int x0 = c.first, z0 = c.second;
-        const bool fp = _w._mine_fp.count(c) > 0;
+        const bool fp = _w.mine_fp.count(c) > 0;
         const int k = VoxelKit::h(x0, z0);
         auto mt = _mine_tile.find(c);
         int top = _vpath.count(c) ? PATH : h >= 11 ? SNOW_TOP : GRASS_TOP;
@@ -314,8 +314,8 @@ void BlockLands::voxel_faces(const std::vector<Cell>& cells) {
         vm.face(o, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, top, 1.0f);
         quad(o, o + glm::vec3(1, 0, 0), o + glm::vec3(1, 0, 1), o + glm::vec3(0, 0, 1));
         for (const VoxSide& s : VOX_SIDES) {
-            auto nit = _w._vox_h.find({x0 + s.dx, z0 + s.dz});
-            const int nh = nit == _w._vox_h.end() ? 0 : nit->second;
+            auto nit = _w.vox_h.find({x0 + s.dx, z0 + s.dz});
+            const int nh = nit == _w.vox_h.end() ? 0 : nit->second;
             if (nh >= h) continue;
             const int lo = std::max(nh, 0);
             const glm::vec3 base = glm::vec3(float(x0), 0.0f, float(z0)) + s.o;
@@ -345,14 +345,14 @@ void BlockLands::voxel_faces(const std::vector<Cell>& cells) {
 }
 
 void BlockLands::build_voxel_terrain() {
-    if (_w._cube_b <= 0) return;
+    if (_w.cube_b <= 0) return;
     _vnoise = engine::SimplexNoise(33, 0.045);
     std::vector<Cell> cells;
     for (int x = -152; x <= 151; ++x)
         for (int z = -152; z <= 1; ++z) {
             const Cell c{x, z};
-            if (_w.biome_at(cell_centre(c)) != _w._cube_b) continue;
-            _w._vox_h[c] = calc_vox_h(c);
+            if (_w.biome_at(cell_centre(c)) != _w.cube_b) continue;
+            _w.vox_h[c] = calc_vox_h(c);
             cells.push_back(c);
         }
     _plan_voxel_features();

@@ -139,7 +139,7 @@ void BlockLands::_voxel_forge(Cell o) {
     _w._add_obstacle({float(o.first) + 4.5f, float(oz) + 3.5f}, 5.5f, 0.0f);
     _w.torches.push_back({float(o.first) + 3.5f, 2.2f, float(oz) + 7.3f});
     const glm::vec2 t(float(o.first) + 2.5f, float(oz) + 7.5f);
-    _voxel_torch(_w._chunk(t, true), t);
+    _voxel_torch(_w.chunk(t, true), t);
 }
 
 void BlockLands::_voxel_cottage(Cell o) {
@@ -164,7 +164,7 @@ void BlockLands::_voxel_cottage(Cell o) {
     _w._add_obstacle({ox + 3.5f, oz + 3.0f}, 4.6f, 0.0f);
     _w.torches.push_back({ox + 4.5f, 2.2f, oz + 6.3f});
     const glm::vec2 t(ox + 4.5f, oz + 6.5f);
-    _voxel_torch(_w._chunk(t, true), t);
+    _voxel_torch(_w.chunk(t, true), t);
 }
 
 void BlockLands::_voxel_farm(Cell o) {
@@ -281,7 +281,7 @@ void BlockLands::_watchtower(Cell o) {
     const glm::vec2 tp[4] = {{1.5f, 1.5f}, {3.5f, 1.5f}, {1.5f, 3.5f}, {3.5f, 3.5f}};
     for (glm::vec2 t : tp) {
         const glm::vec2 p(ox + t.x, oz + t.y);
-        _voxel_torch(_w._chunk(p, true), p, float(H));
+        _voxel_torch(_w.chunk(p, true), p, float(H));
         _w.torches.push_back(v3(p, float(H) + 1.25f));
     }
     _w.gifts.push_back({ox + 2.5f, 9.05f, oz + 3.5f});
@@ -327,7 +327,7 @@ void BlockLands::_voxel_torch(Batcher& b, glm::vec2 p, float y) {
 void BlockLands::lamp_post(glm::vec2 p) {
     const glm::vec2 c = _snap(p);
     const float hy = float(std::max(_w.vox_h_at(c), 0));
-    Batcher& b = _w._chunk(c, true);
+    Batcher& b = _w.chunk(c, true);
     Place::box(b, v3(c, hy + 1.5f), {0.25f, 3.0f, 0.25f}, world_rgb(0x8a6440));
     Place::box(b, v3(c, hy + 3.5f), {1, 1, 1}, world_rgb(0x1c1c22));
     const glm::vec3 dirs[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -344,8 +344,8 @@ void BlockLands::lamp_post(glm::vec2 p) {
     _w.col_box(Low::xf(v3(c, hy + 3.5f)), {1, 1, 1});
     _w._add_obstacle(c, 0.6f, 0.0f);
     _w.torches.push_back(v3(c, hy + 3.9f));
-    _w._pool_r.resize(_w.torches.size(), 0.0f);
-    _w._pool_r.back() = 1.0f;
+    _w.pool_r.resize(_w.torches.size(), 0.0f);
+    _w.pool_r.back() = 1.0f;
 }
 
 void BlockLands::_voxel_tree(glm::vec2 p) {
@@ -377,7 +377,7 @@ void BlockLands::_voxel_bush(glm::vec2 p) {
 }
 
 void BlockLands::build_voxel_features() {
-    if (_w._cube_b <= 0) return;
+    if (_w.cube_b <= 0) return;
     if (_forge_o != NO_CELL) _voxel_forge(_forge_o);
     if (_cottage_o != NO_CELL) _voxel_cottage(_cottage_o);
     if (_farm_o != NO_CELL) _voxel_farm(_farm_o);
@@ -388,7 +388,7 @@ void BlockLands::build_voxel_features() {
 }
 
 void BlockLands::cube_scatter(int b) {
-    _w._place(
+    _w.place(
         45, 3.2f,
         [&](glm::vec2 p, const glm::mat4&) {
             if (_dc_side_dist(p) < 8.0f) return;
@@ -397,14 +397,14 @@ void BlockLands::cube_scatter(int b) {
             _w._add_obstacle(c, 2.6f, 0.0f);
         },
         0.8f, b);
-    _w._place(
+    _w.place(
         105, 0.6f, [&](glm::vec2 p, const glm::mat4&) { _voxel_bush(_snap(p)); }, 0.3f, b);
-    _w._place(
+    _w.place(
         68, 0.5f,
         [&](glm::vec2 p, const glm::mat4&) {
             const glm::vec2 c = _snap(p);
             const float hy = float(std::max(_w.vox_h_at(c), 0));
-            _voxel_torch(_w._chunk(c, true), c, hy);
+            _voxel_torch(_w.chunk(c, true), c, hy);
             _w.torches.push_back(v3(c, hy + 1.25f));
             _w._add_obstacle(c, 0.3f, 0.0f);
         },

@@ -40,7 +40,7 @@ int BlockLands::mine_roof_h(Cell c) const {
 void BlockLands::_mine_roof() {
     const int mx = _mine_mouth.first, mz = _mine_mouth.second;
     std::map<Cell, int> roof;
-    for (const Cell& c : _w._mine_fp) roof[c] = mine_roof_h(c);
+    for (const Cell& c : _w.mine_fp) roof[c] = mine_roof_h(c);
     VoxMesh vm;
     for (const auto& [c, h] : roof) {
         const int x0 = c.first, z0 = c.second;
@@ -97,12 +97,12 @@ void BlockLands::_mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch) 
     if (!torch) return;
     const int tx = dz % 2 == 0 ? x0 : x1;
     const glm::vec2 p(float(tx) + 0.5f, float(z) + 0.9f);
-    _voxel_torch(_w._chunk(p, true), p, 0.95f);
+    _voxel_torch(_w.chunk(p, true), p, 0.95f);
     _w.torches.push_back({p.x, 2.05f, p.y});
 }
 
 void BlockLands::_mine_torch(glm::vec2 p, float y) {
-    _voxel_torch(_w._chunk(p, true), p, y);
+    _voxel_torch(_w.chunk(p, true), p, y);
     _w.torches.push_back({p.x, y + 1.25f, p.y});
 }
 

@@ -81,7 +81,7 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
             const glm::vec4 col = ColorOps::darken(pick, U(0.0f, 0.1f));
             const float tx = U(-0.06f, 0.06f), yaw = U(0.0f, TAU), tz = U(-0.06f, 0.06f);
             const float top = U(0.78f, 0.92f);
-            Batcher& b = w._chunk(p, false);
+            Batcher& b = w.chunk(p, false);
             Place::cyl(b, 6, v3(p, h / 2.0f - 0.3f), {rad, h, rad}, col, {tx, yaw, tz}, top);
             if (j < 2 && h > 2.0f) {
                 const bool snow = j == 0 && float(r.randf()) < 0.45f;
@@ -97,7 +97,7 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
             const float rx = U(0.0f, 1.0f), ry = U(0.0f, TAU), rz = U(0.0f, 1.0f);
             const glm::vec4 pick = CLIFF[r.randi() % 4];
             const glm::vec4 col = ColorOps::darken(pick, U(0.08f, 0.22f));
-            Place::sph(w._chunk(p, false), 6, 4, v3(p, 0.25f * s), {s, 0.75f * s, 0.9f * s}, col,
+            Place::sph(w.chunk(p, false), 6, 4, v3(p, 0.25f * s), {s, 0.75f * s, 0.9f * s}, col,
                        {rx, ry, rz});
         }
     }
@@ -138,30 +138,30 @@ int BorderRidges::_int(int a, int b) {
 }
 
 bool BorderRidges::_in_dc_sector(glm::vec2 p, float margin_deg) const {
-    const int b = _w._biome_by_id("rig");
+    const int b = _w.biome_by_id("rig");
     if (b < 0) return false;
     const float deg = std::atan2(p.y, p.x) / DEG;
-    return std::abs(MeadowWorld::_wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) <=
+    return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) <=
            MeadowWorld::SECTOR_HALF + margin_deg;
 }
 
 bool BorderRidges::_in_bull_sector(glm::vec2 p) const {
-    const int b = _w._biome_by_id("bull");
+    const int b = _w.biome_by_id("bull");
     if (b < 0) return false;
     const float deg = std::atan2(p.y, p.x) / DEG;
-    return std::abs(MeadowWorld::_wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) < MeadowWorld::SECTOR_HALF;
+    return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) < MeadowWorld::SECTOR_HALF;
 }
 
 bool BorderRidges::_in_cube_sector(glm::vec2 p, float margin_deg) const {
-    if (_w._cube_b <= 0 || glm::length(p) < MeadowWorld::R_START - 6.0f) return false;
+    if (_w.cube_b <= 0 || glm::length(p) < MeadowWorld::R_START - 6.0f) return false;
     const float deg = std::atan2(p.y, p.x) / DEG;
-    return std::abs(MeadowWorld::_wrap_deg(deg - _w.biome_defs[size_t(_w._cube_b)].dir)) <=
+    return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(_w.cube_b)].dir)) <=
            MeadowWorld::SECTOR_HALF + margin_deg;
 }
 
 void BorderRidges::mountain(glm::vec2 p, float r, float h, bool solid) {
-    if (_w._cube_b > 0 &&
-        (_w.biome_at(p) == _w._cube_b || (glm::length(p) > MeadowWorld::R_WALL && _in_cube_sector(p, 3.0f))))
+    if (_w.cube_b > 0 &&
+        (_w.biome_at(p) == _w.cube_b || (glm::length(p) > MeadowWorld::R_WALL && _in_cube_sector(p, 3.0f))))
         return;
     const glm::vec4 base = MOUNTAIN[_rng.randi() % 4];
     const float R = 1.3f * r;
@@ -176,7 +176,7 @@ void BorderRidges::mountain(glm::vec2 p, float r, float h, bool solid) {
         const float mh = h * _uniform(0.28f, 0.4f);
         const float depth = rad * _uniform(0.8f, 1.1f);
         const glm::vec4 col = ColorOps::darken(base, _uniform(0.0f, 0.12f));
-        Place::dome(_w._chunk(c, false), 7, 4, v3(c, -0.2f), {rad, mh, depth}, col, {tx, yaw, tz});
+        Place::dome(_w.chunk(c, false), 7, 4, v3(c, -0.2f), {rad, mh, depth}, col, {tx, yaw, tz});
     }
     const int peaks = _int(2, 4);
     for (int k = 0; k < peaks; ++k) {
@@ -188,7 +188,7 @@ void BorderRidges::mountain(glm::vec2 p, float r, float h, bool solid) {
         const float top = _uniform(0.0f, 0.12f);
         const float depth = pr * _uniform(0.8f, 1.15f);
         const glm::vec4 col = toward_white(base, _uniform(-0.05f, 0.08f));
-        Batcher& b = _w._chunk(c, false);
+        Batcher& b = _w.chunk(c, false);
         Place::cyl(b, sides, v3(c, ph / 2.0f - 0.3f), {pr, ph, depth}, col, {tx, yaw, tz}, top);
         if (k == 0)
             Place::cyl(b, sides, v3(c, 0.79f * ph - 0.3f), {0.43f * pr, 0.43f * ph + 0.05f, 0.43f * depth},
@@ -203,7 +203,7 @@ void BorderRidges::mountain(glm::vec2 p, float r, float h, bool solid) {
         const float s = R * _uniform(0.16f, 0.3f);
         const float rx = _uniform(0.0f, 1.0f), ry = _uniform(0.0f, TAU), rz = _uniform(0.0f, 1.0f);
         const glm::vec4 col = ColorOps::darken(base, _uniform(0.05f, 0.2f));
-        Place::sph(_w._chunk(c, false), 6, 4, v3(c, 0.3f * s), {s, 0.75f * s, 0.9f * s}, col, {rx, ry, rz});
+        Place::sph(_w.chunk(c, false), 6, 4, v3(c, 0.3f * s), {s, 0.75f * s, 0.9f * s}, col, {rx, ry, rz});
     }
     _w._add_obstacle(p, 0.95f * R, solid ? h : 0.0f);
 }
@@ -224,7 +224,7 @@ void BorderRidges::cliff_wall(float a0, float a1) {
         const float h = _uniform(8.0f, 13.0f);
         const glm::vec4 col = CLIFF[_rng.randi() % 4];
         const float yaw = _uniform(0.0f, TAU);
-        Batcher& b = _w._chunk(p, false);
+        Batcher& b = _w.chunk(p, false);
         Place::cyl(b, 6, v3(p, h / 2.0f - 0.2f), {cr, h, cr}, col, {0, yaw, 0}, 0.88f);
         const float cyaw = _uniform(0.0f, TAU);
         const bool snow = _unit() < 0.5f;
@@ -236,7 +236,7 @@ void BorderRidges::cliff_wall(float a0, float a1) {
         const float qh = h + _uniform(3.0f, 7.0f);
         const float qr = _uniform(2.2f, 3.2f);
         const float qyaw = _uniform(0.0f, TAU);
-        Batcher& bq = _w._chunk(q, false);
+        Batcher& bq = _w.chunk(q, false);
         Place::cyl(bq, 6, v3(q, qh / 2.0f - 0.2f), {qr, qh, qr}, ColorOps::darken(col, 0.08f), {0, qyaw, 0},
                    0.8f);
         const float syaw = _uniform(0.0f, TAU);
@@ -260,7 +260,7 @@ void BorderRidges::build() {
         const float rr = _uniform(3.6f, 5.0f);
         bool near_gate = false;
         for (size_t b = 1; b < _w.biome_defs.size(); ++b) {
-            const float arc = std::abs(MeadowWorld::_wrap_deg(a - _w.gate_deg(int(b)))) * DEG * 50.0f;
+            const float arc = std::abs(MeadowWorld::wrap_deg(a - _w.gate_deg(int(b)))) * DEG * 50.0f;
             if (arc < MeadowWorld::GATE_HALF + 0.9f + 1.1f * rr) near_gate = true;
         }
         const glm::vec2 probe = unit_deg(a) * 52.0f;
@@ -281,8 +281,8 @@ void BorderRidges::build() {
         }
     }
     // 3. The block biome's front slopes.
-    if (_w._cube_b > 0) {
-        const float d0 = _w.biome_defs[size_t(_w._cube_b)].dir;
+    if (_w.cube_b > 0) {
+        const float d0 = _w.biome_defs[size_t(_w.cube_b)].dir;
         const float g = (MeadowWorld::GATE_HALF + 1.3f) / 50.0f / DEG;
         for (auto span : {std::pair<float, float>{d0 - 24.0f, d0 - g}, {d0 + g, d0 + 24.0f}}) {
             const int n = std::max(2, int((span.second - span.first) * DEG * 50.0f / 2.0f));
@@ -299,7 +299,7 @@ void BorderRidges::build() {
     auto fenced = [](const std::string& id) { return id == "rig" || id == "bull"; };
     for (size_t b = 1; b + 1 < _w.biome_defs.size(); ++b) {
         const float d0 = _w.biome_defs[b].dir;
-        const float mid = d0 + MeadowWorld::_wrap_deg(_w.biome_defs[b + 1].dir - d0) / 2.0f;
+        const float mid = d0 + MeadowWorld::wrap_deg(_w.biome_defs[b + 1].dir - d0) / 2.0f;
         const glm::vec2 d = unit_deg(mid), s(-d.y, d.x);
         const std::string id0 = id_of(b), id1 = id_of(b + 1);
         const bool f0 = fenced(id0), f1 = fenced(id1);
@@ -349,7 +349,7 @@ void BorderRidges::build() {
         }
     }
     // 5. The cliff wall, on past the sector band as far as the land behind the east bend.
-    const glm::vec2 ep = MeadowWorld::_east_point(_w._east_l_out, 0.0f);
+    const glm::vec2 ep = MeadowWorld::east_point(_w.east_l_out, 0.0f);
     const float E = 360.0f + std::atan2(ep.y, ep.x) / DEG + 3.0f;
     cliff_wall(158.0f, E - 0.5f);
     // 6. Background mountains.

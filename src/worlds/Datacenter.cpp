@@ -65,7 +65,7 @@ glm::vec2 Datacenter::ram_pit_frame() {
 }
 
 glm::vec2 Datacenter::ram_pit_center() const {
-    const int b = _w._biome_by_id("rig");
+    const int b = _w.biome_by_id("rig");
     if (b < 0) return {INF, INF};
     const glm::vec2 fwd = _w.biome_dir(b), side(-fwd.y, fwd.x);
     const glm::vec2 f = ram_pit_frame();
@@ -128,7 +128,7 @@ void Datacenter::build(int b) {
             if (std::abs(x) > dc_hall_hw(r)) continue;
             const glm::vec2 p = dc(x, r);
             const glm::mat4 t = _dc_xf(x, r, 1.8f, yaw);
-            _w._chunk(p, true).add(Low::box(), t * Low::xf({}, {}, {0.7f, 3.6f, 0.7f}), world_rgb(0xf4f5f7));
+            _w.chunk(p, true).add(Low::box(), t * Low::xf({}, {}, {0.7f, 3.6f, 0.7f}), world_rgb(0xf4f5f7));
             _w.col_box(t, {0.7f, 3.6f, 0.7f});
             _w._add_obstacle(p, 0.7f, 0.0f);
         }
@@ -214,7 +214,7 @@ void Datacenter::_dc_floor(int b) {
             const glm::vec2 centre = dc(x + 1.0f, r + 1.0f);
             int inside = 0;
             for (glm::vec2 q : tile) inside += _w.biome_at(q) == b ? 1 : 0;
-            Batcher& bt = _w._chunk(centre, false);
+            Batcher& bt = _w.chunk(centre, false);
             if (inside == 4) {
                 fan(bt, inset, 0.03f, c);
             } else if (inside > 0 || _w.biome_at(centre) == b) {

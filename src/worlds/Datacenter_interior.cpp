@@ -48,7 +48,7 @@ void Datacenter::_dc_rack_row(int i) {
                 _dc_rack_open(p, facing);
             } else {
                 const glm::mat4 t = Low::xf(v3(p, 0.0f), {0.0f, facing, 0.0f});
-                _dc_rack(_w._chunk(p, true), t);
+                _dc_rack(_w.chunk(p, true), t);
                 _w.col_box(t * Low::xf({0.0f, 1.2f, 0.0f}), {1.2f, 2.4f, 1.0f});
             }
             _w._add_obstacle(p, 0.75f, 0.0f);
@@ -57,7 +57,7 @@ void Datacenter::_dc_rack_row(int i) {
         const glm::vec2 m = 0.5f * (a + c);
         const float L = glm::distance(a, c);
         const glm::mat4 tray = Low::xf(v3(m, 0.0f), {0.0f, _dc_yaw + PI / 2.0f, 0.0f});
-        Batcher& bt = _w._chunk(m, true);
+        Batcher& bt = _w.chunk(m, true);
         box(bt, tray, {0.0f, 2.62f, 0.0f}, {0.5f, 0.12f, L}, world_rgb(0xffc21f));
         box(bt, tray, {0.0f, 2.7f, 0.0f}, {0.36f, 0.08f, L - 0.1f}, world_rgb(0x23262d));
         const glm::mat4 line = Low::xf(v3(m + 0.53f * f, 0.0f), {0.0f, _dc_yaw + PI / 2.0f, 0.0f});
@@ -96,7 +96,7 @@ void Datacenter::_dc_rack(Batcher& b, const glm::mat4& t) {
 }
 
 void Datacenter::_dc_rack_open(glm::vec2 p, float facing) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = Low::xf(v3(p, 0.0f), {0.0f, facing, 0.0f});
     _dc_rack(b, t);
     b.add(Low::box(), t * Low::xf({-0.85f, 1.2f, -0.75f}, {0.0f, 1.1f, 0.0f}, {0.04f, 2.3f, 1.15f}),
@@ -120,7 +120,7 @@ void Datacenter::_dc_rack_open(glm::vec2 p, float facing) {
 }
 
 void Datacenter::_dc_rack_fallen(glm::vec2 p, float facing) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const float turn = facing + _uniform(-0.3f, 0.3f);
     // On its back, front panel up, its top along local +z; at facing exactly 0 it lies face down.
     const float tip = facing == 0.0f ? -PI / 2.0f : PI / 2.0f;
@@ -165,7 +165,7 @@ void Datacenter::dc_offices(float yaw) {
             const float rm = 0.5f * (ra + rb);
             const glm::vec2 dp = dc(s * (dc_half(rm) - 1.6f), rm);
             const glm::mat4 t = Low::xf(v3(dp, 0.0f), {0.0f, yaw + s * PI / 2.0f, 0.0f});
-            Batcher& bt = _w._chunk(dp, true);
+            Batcher& bt = _w.chunk(dp, true);
             box(bt, t, {0.0f, 0.75f, 0.0f}, {2.2f, 0.08f, 1.0f}, world_rgb(0xe8e2d6));
             box(bt, t, {0.0f, 0.37f, 0.35f}, {2.0f, 0.74f, 0.08f}, world_rgb(0xbdb6a8));
             box(bt, t, {0.0f, 1.08f, 0.25f}, {0.9f, 0.55f, 0.06f}, world_rgb(0x1c1e24));
@@ -186,7 +186,7 @@ void Datacenter::dc_offices(float yaw) {
 
 void Datacenter::_dc_lamp(glm::vec2 p, uint32_t col, float h) {
     const glm::vec4 c = world_rgb(col);
-    Batcher& bt = _w._chunk(p, false);
+    Batcher& bt = _w.chunk(p, false);
     const glm::mat4 t = Low::xf(v3(p, 0.0f), {0.0f, _dc_yaw, 0.0f});
     for (float x : {-0.6f, 0.6f}) box(bt, t, {x, h + 0.9f, 0.0f}, {0.03f, 1.7f, 0.03f}, world_rgb(0x2a2d33));
     box(bt, t, {0.0f, h + 0.03f, 0.0f}, {1.5f, 0.06f, 0.4f}, world_rgb(0x2a2d33));

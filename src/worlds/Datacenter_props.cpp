@@ -57,7 +57,7 @@ void Datacenter::ram_stick(Batcher& b, const glm::mat4& t) {
 
 void Datacenter::dc_cable(glm::vec2 p, int n) {
     static const uint32_t COLS[6] = {0x16181c, 0x16181c, 0x2f6dff, 0xffc21f, 0xff7a2f, 0x2fd06a};
-    Batcher& b = _w._chunk(p, false);
+    Batcher& b = _w.chunk(p, false);
     const glm::vec4 col = world_rgb(COLS[_rng.randi() % 6u]);
     float heading = _unit() * TAU;
     glm::vec2 q = p;
@@ -73,7 +73,7 @@ void Datacenter::dc_cable(glm::vec2 p, int n) {
 }
 
 void Datacenter::dc_boxes(glm::vec2 p) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const int n = _int(2, 5);
     for (int i = 0; i < n; ++i) {
         glm::vec2 q = p;
@@ -94,7 +94,7 @@ void Datacenter::dc_boxes(glm::vec2 p) {
 }
 
 void Datacenter::_dc_shelf(glm::vec2 p, float yaw) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col, float turn = 0.0f) {
         b.add(Low::box(), t * Low::xf(pos, {0.0f, turn, 0.0f}, size), col);
@@ -125,7 +125,7 @@ void Datacenter::_dc_shelf(glm::vec2 p, float yaw) {
 }
 
 void Datacenter::_dc_pallet(glm::vec2 p, float yaw) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col) {
         b.add(Low::box(), t * Low::xf(pos, glm::vec3(0.0f), size), col);
@@ -143,7 +143,7 @@ void Datacenter::_dc_pallet(glm::vec2 p, float yaw) {
 }
 
 void Datacenter::_dc_pallet_jack(glm::vec2 p, float yaw) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col, glm::vec3 rot = glm::vec3(0.0f)) {
         b.add(Low::box(), t * Low::xf(pos, rot, size), col);
@@ -165,7 +165,7 @@ void Datacenter::_dc_pallet_jack(glm::vec2 p, float yaw) {
 }
 
 void Datacenter::_dc_perf_tile(glm::vec2 p, float yaw) {
-    Batcher& b = _w._chunk(p, false);
+    Batcher& b = _w.chunk(p, false);
     const glm::mat4 t = at_ground(p, yaw, 0.03f);
     b.add(Low::box(), t * Low::xf({0.0f, 0.006f, 0.0f}, glm::vec3(0.0f), {1.9f, 0.012f, 1.9f}),
           world_rgb(0xc3c8d0));

@@ -17,7 +17,7 @@ void Datacenter::_ram_stomp_tables(glm::vec2 pc) {
         const glm::vec2 tp = pc + RAM_RING * glm::vec2(std::cos(a), std::sin(a));
         const float ty = std::atan2(-std::sin(a), std::cos(a)) + glm::half_pi<float>();
         const glm::mat4 t = Low::xf(v3(tp, 0.0f), {0.0f, ty, 0.0f});
-        Batcher& b = _w._chunk(tp, true);
+        Batcher& b = _w.chunk(tp, true);
         box(b, t, {0.0f, 0.94f, 0.0f}, {RAM_TABLE.x, 0.12f, RAM_TABLE.z}, world_rgb(0x2c2f38));
         box(_neon, t, {0.0f, 0.94f, 0.0f}, {RAM_TABLE.x + 0.04f, 0.04f, RAM_TABLE.z + 0.04f},
             world_rgb(0x3dff7a));
@@ -55,7 +55,7 @@ void Datacenter::_ram_spotlights(float sx, float pr) {
         const glm::vec3 z = -dir, x = glm::normalize(glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), z));
         const glm::vec3 y = glm::cross(z, x);
         const glm::mat4 t(glm::vec4(x, 0.0f), glm::vec4(y, 0.0f), glm::vec4(z, 0.0f), glm::vec4(at, 1.0f));
-        Batcher& b = _w._chunk(g, true);
+        Batcher& b = _w.chunk(g, true);
         box(b, t, {0.0f, 0.0f, 0.1f}, {0.55f, 0.55f, 0.7f}, world_rgb(0x23262d));
         box(b, t, {0.0f, -0.4f, 0.3f}, {0.12f, 0.5f, 0.12f}, world_rgb(0x3a3e48));
         _neon.add(
@@ -72,7 +72,7 @@ void Datacenter::_ram_box(glm::vec2 p, float yaw, float out, bool tipped) {
     const glm::vec4 card = ColorOps::darken(world_rgb(0xb48a58), _uniform(0.0f, 0.15f));
     const float jitter = _uniform(-0.25f, 0.25f);
     const glm::vec2 dir = _dc_side * out;
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     if (!tipped) {
         const float h = _uniform(0.5f, 0.8f);
         const glm::mat4 t = Low::xf(v3(p, 0.0f), {0.0f, yaw + jitter, 0.0f});
@@ -101,7 +101,7 @@ void Datacenter::_ram_box(glm::vec2 p, float yaw, float out, bool tipped) {
         const float a = 0.9f * spread, c = std::cos(a), s = std::sin(a);
         const glm::vec2 q = p + glm::vec2(dir.x * c - dir.y * s, dir.x * s + dir.y * c) * dist;
         const float y = 0.035f + _unit() * 0.02f;
-        ram_stick(_w._chunk(q, false), Low::xf(v3(q, y), {0.0f, _unit() * TAU, 0.0f}));
+        ram_stick(_w.chunk(q, false), Low::xf(v3(q, y), {0.0f, _unit() * TAU, 0.0f}));
     }
     for (int i = 0; i < 6; ++i) {
         const float x = _uniform(-0.3f, 0.3f);

@@ -67,12 +67,12 @@ void Datacenter::_build_ram_room(float yaw) {
         const float a = _unit() * TAU;
         const glm::vec2 q = pc + polar(a, _uniform(3.0f, 9.0f));
         if (!_w.is_clear(q, 0.2f)) continue;
-        ram_stick(_w._chunk(q, false), Low::xf(v3(q, 0.04f), {0.0f, _unit() * TAU, 0.0f}));
+        ram_stick(_w.chunk(q, false), Low::xf(v3(q, 0.04f), {0.0f, _unit() * TAU, 0.0f}));
     }
 }
 
 void Datacenter::_ram_pit(glm::vec2 pc) {
-    Batcher& b = _w._chunk(pc, true);
+    Batcher& b = _w.chunk(pc, true);
     const glm::vec4 ca = world_rgb(0xc3c7cf), cb = world_rgb(0xb9bdc6);
     ring(b, pc, 0.045f, RAM_PIT_R, RAM_PIT_R + 2.9f, 32, [&](int k) { return k % 2 == 0 ? ca : cb; });
 

@@ -52,7 +52,7 @@ void Datacenter::dc_cooling(float yaw, const std::function<float(float)>& hall_h
         const glm::vec2 C = dc(s * (dc_half(116.5f) - DC_OFFICE_W - 0.55f), 116.5f);
         const glm::vec2 d = glm::normalize(C - A);
         const float L = glm::distance(A, C), along = std::atan2(d.x, d.y);
-        Batcher& b = _w._chunk(0.5f * (A + C), true);
+        Batcher& b = _w.chunk(0.5f * (A + C), true);
         const glm::mat4 run = at_ground(0.5f * (A + C), along);
         const float ys[3] = {0.35f, 0.75f, 1.15f};
         for (int k = 0; k < 3; ++k)
@@ -66,7 +66,7 @@ void Datacenter::dc_cooling(float yaw, const std::function<float(float)>& hall_h
         for (int i = 0; i < 4; ++i) {
             const glm::vec2 p =
                 dc(s * (MeadowWorld::GATE_HALF + 6.0f + 0.65f * float(i)), MeadowWorld::R_START + 5.0f);
-            Batcher& b = _w._chunk(p, true);
+            Batcher& b = _w.chunk(p, true);
             const glm::mat4 t = at_ground(p, yaw);
             cyl(b, 10, t, {0.0f, 0.8f, 0.0f}, {0.28f, 1.6f, 0.28f}, bottle);
             b.add(Low::sph(10, 4, true), t * Low::xf({0.0f, 1.6f, 0.0f}, {}, {0.28f, 0.2f, 0.28f}), bottle);
@@ -78,7 +78,7 @@ void Datacenter::dc_cooling(float yaw, const std::function<float(float)>& hall_h
         _w._add_obstacle(c, 1.6f, 0.0f);
 
         const glm::vec2 p = dc(s * (MeadowWorld::GATE_HALF + 11.5f), MeadowWorld::R_START + 5.5f);
-        Batcher& b = _w._chunk(p, true);
+        Batcher& b = _w.chunk(p, true);
         const glm::mat4 t = at_ground(p, yaw);
         cyl(b, 16, t, {0.0f, 1.6f, 0.0f}, {0.85f, 3.2f, 0.85f}, world_rgb(0xb9bec7));
         for (float y : {0.6f, 1.6f, 2.6f})
@@ -92,7 +92,7 @@ void Datacenter::dc_cooling(float yaw, const std::function<float(float)>& hall_h
 }
 
 void Datacenter::_dc_crac(glm::vec2 p, float yaw) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     box(b, t, {0.0f, 1.1f, 0.0f}, {2.4f, 2.2f, 0.95f}, world_rgb(0xeef0f3));
     box(b, t, {0.0f, 0.06f, 0.0f}, {2.42f, 0.12f, 0.97f}, world_rgb(0x9aa0ab));
@@ -109,7 +109,7 @@ void Datacenter::_dc_crac(glm::vec2 p, float yaw) {
 
 void Datacenter::dc_cart(glm::vec2 p) {
     const float yaw = _unit() * TAU;
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     const glm::vec4 grey = world_rgb(0x9aa0ab), dark = world_rgb(0x2a2d33);
     for (float x : {-0.52f, 0.52f})
@@ -129,7 +129,7 @@ void Datacenter::dc_cart(glm::vec2 p) {
 void Datacenter::ai_rig(glm::vec2 p, float yaw) {
     static const uint32_t ACCENT[4] = {0xff3df0, 0x3df6ff, 0x8a5cff, 0x3dff8a};
     constexpr float L = 2.5f, D = 1.0f, H = 1.95f;
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     const glm::vec4 frame = world_rgb(0x1a1c22);
     for (float x : {-L / 2.0f, L / 2.0f})
@@ -167,7 +167,7 @@ void Datacenter::ai_rig(glm::vec2 p, float yaw) {
 }
 
 void Datacenter::_dc_ai_rack(glm::vec2 p, float yaw) {
-    Batcher& b = _w._chunk(p, true);
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     box(b, t, {0.0f, 1.4f, 0.0f}, {1.6f, 2.8f, 1.0f}, world_rgb(0x2a1f3d));
     box(b, t, {0.0f, 1.45f, -0.505f}, {1.4f, 2.5f, 0.01f}, world_rgb(0x17121f));
@@ -238,9 +238,9 @@ void Datacenter::_dc_hall_props(float yaw) {
         if (!_w.is_clear(p, 0.3f)) continue;
         const glm::mat4 t = at_ground(p, _unit() * TAU, 0.04f);
         if (_unit() < 0.45f)
-            _gpu_card(_w._chunk(p, false), t);
+            _gpu_card(_w.chunk(p, false), t);
         else
-            ram_stick(_w._chunk(p, false), t);
+            ram_stick(_w.chunk(p, false), t);
     }
     for (int k = 0; k < 60; ++k) {
         const float r = _uniform(55.0f, 115.0f);

@@ -40,7 +40,7 @@ void Datacenter::_dc_shell() {
     // The door frame: pillars, lintel and hazard stripes without colliders (the door is the gap between
     // the front walls), and its neon outline.
     const float mid_r = front_r + DC_OUT_T / 2.0f;
-    Batcher& bt = _w._chunk(dc(0.0f, mid_r), true);
+    Batcher& bt = _w.chunk(dc(0.0f, mid_r), true);
     const glm::vec4 frame = ColorOps::darken(world_rgb(DC_CONCRETE), 0.25f);
     for (float s : {-5.0f, 5.0f}) box(bt, _dc_xf(s, mid_r, 3.75f, _dc_yaw), {}, {0.8f, 7.5f, 2.9f}, frame);
     box(bt, _dc_xf(0.0f, mid_r, 6.35f, _dc_yaw), {}, {10.8f, 2.3f, 2.9f}, frame);
@@ -58,7 +58,7 @@ void Datacenter::dc_outer(glm::vec2 a, glm::vec2 c, glm::vec2 inward) {
     const glm::vec2 mid = 0.5f * (a + c);
     const glm::vec2 centre = mid - inward * (DC_OUT_T / 2.0f);
     const glm::vec4 concrete = world_rgb(DC_CONCRETE);
-    Batcher& bt = _w._chunk(centre, true);
+    Batcher& bt = _w.chunk(centre, true);
     const glm::mat4 body = seg_frame(centre, d, DC_OUT_H / 2.0f);
     box(bt, body, {}, {DC_OUT_T, DC_OUT_H, L}, concrete);
     box(bt, seg_frame(centre, d, DC_OUT_H + 0.1f), {}, {DC_OUT_T + 0.2f, 0.2f, L + 0.2f},
@@ -90,7 +90,7 @@ void Datacenter::dc_wall(glm::vec2 a, glm::vec2 c) {
     const glm::vec2 d = c - a;
     const float L = glm::length(d) + DC_WALL_T;
     const glm::vec2 mid = 0.5f * (a + c);
-    Batcher& bt = _w._chunk(mid, true);
+    Batcher& bt = _w.chunk(mid, true);
     const glm::mat4 t = seg_frame(mid, d, 0.0f);
     box(bt, t, {0.0f, DC_WALL_H / 2.0f, 0.0f}, {DC_WALL_T, DC_WALL_H, L}, world_rgb(DC_WALL));
     box(bt, t, {0.0f, 0.15f, 0.0f}, {0.64f, 0.3f, L + 0.02f}, world_rgb(DC_WALL_D));

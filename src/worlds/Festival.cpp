@@ -87,24 +87,24 @@ void Festival::_presents(Batcher& b, const glm::mat4& t) {
 }
 
 void Festival::scatter() {
-    _w._place(22, 1.0f, [&](glm::vec2 p, const glm::mat4& t) {
+    _w.place(22, 1.0f, [&](glm::vec2 p, const glm::mat4& t) {
         const float s = _uniform(1.0f, 1.4f);
-        Batcher& b = _w._chunk(p, true);
+        Batcher& b = _w.chunk(p, true);
         _w._pine(b, t, s, true);
         _ornaments(b, t, s);
         _w._add_obstacle(p, 0.4f * s);
     });
-    _w._place(
+    _w.place(
         28, 0.4f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            _candy_cane(_w._chunk(p, true), t, _uniform(0.9f, 1.3f));
+            _candy_cane(_w.chunk(p, true), t, _uniform(0.9f, 1.3f));
             _w._add_obstacle(p, 0.25f, 1.3f);
         },
         0.3f);
-    _w._place(
+    _w.place(
         18, 0.6f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            _presents(_w._chunk(p, true), t);
+            _presents(_w.chunk(p, true), t);
             _w._add_obstacle(p, 0.55f, 0.5f);
         },
         0.3f);

@@ -122,8 +122,8 @@ void FrozenRivers::make_rivers() {
         RiverRecord rec{{}, def.w};
         for (glm::vec2 p : _spline(def.ctrl)) {
             const float deg = std::atan2(p.y, p.x) * 180.0f / PI;
-            const float lim = MeadowWorld::_south(deg) ? MeadowWorld::coast_r(deg * PI / 180.0f) - 0.4f
-                                                       : MeadowWorld::R_START - 2.5f;
+            const float lim = MeadowWorld::in_south(deg) ? MeadowWorld::coast_r(deg * PI / 180.0f) - 0.4f
+                                                         : MeadowWorld::R_START - 2.5f;
             const bool ok = glm::length(p) < lim && _w.biome_at(p) == 0;
             if (ok) {
                 rec.pts.push_back(p);
@@ -133,7 +133,7 @@ void FrozenRivers::make_rivers() {
         }
         if (rec.pts.size() < 2) continue;
         for (size_t i = 0; i + 1 < rec.pts.size(); ++i)
-            MeadowWorld::_grid_add(_river_grid, rec.pts[i], rec.pts[i + 1], rec.w * 0.5f);
+            MeadowWorld::grid_add(_river_grid, rec.pts[i], rec.pts[i + 1], rec.w * 0.5f);
         _rivers.push_back(std::move(rec));
     }
 }
@@ -165,7 +165,7 @@ void FrozenRivers::_ribbon(const std::vector<glm::vec2>& pts, float w, float y, 
         const glm::vec2 l = pts[i] + n * ww, r = pts[i] - n * ww;
         if (i > 0) {
             const float k = 1.0f + _uniform(-jitter, jitter);
-            _w._chunk(pts[i], false)
+            _w.chunk(pts[i], false)
                 .quad(v3(pl, y), v3(l, y), v3(r, y), v3(pr, y), glm::vec4(glm::vec3(col) * k, 1.0f));
         }
         pl = l;
@@ -203,7 +203,7 @@ void FrozenRivers::build_ice() {
     for (const RiverRecord& r : _rivers) _river_details(r);
     for (const PondCircle& c : _ponds) {
         const glm::vec2 p = c.centre();
-        Batcher& b = _w._chunk(p, false);
+        Batcher& b = _w.chunk(p, false);
         Place::cyl(b, 18, {p.x, 0.012f, p.y}, {c.r + 0.9f, 0.02f, c.r + 0.9f}, World::C_SNOW,
                    {0, _unit(), 0});
         Place::cyl(b, 18, {p.x, 0.02f, p.y}, {c.r, 0.02f, c.r}, World::C_ICE, {0, _unit(), 0});
@@ -260,7 +260,7 @@ void FrozenRivers::_cracks(const std::vector<glm::vec2>& pts, float w) {
         for (int s = 0; s < segs; ++s) {
             const glm::vec2 q = p + dir * _uniform(0.5f, 1.0f);
             if (river_dist(q) > -0.3f) break;
-            strip(_w._chunk(start, false), p, q, 0.1f, 0.036f, World::C_ICE_D);
+            strip(_w.chunk(start, false), p, q, 0.1f, 0.036f, World::C_ICE_D);
             p = q;
             dir = turn(dir, _uniform(-0.8f, 0.8f));
         }
@@ -271,7 +271,7 @@ void FrozenRivers::_cracks(const std::vector<glm::vec2>& pts, float w) {
 void FrozenRivers::_drift(glm::vec2 p) {
     const float s = _uniform(0.5f, 1.0f);
     const float yaw = _unit() * TAU;
-    Place::dome(_w._chunk(p, false), 7, 3, {p.x, 0.0f, p.y}, {0.9f * s, 0.28f * s, 0.6f * s}, World::C_SNOW,
+    Place::dome(_w.chunk(p, false), 7, 3, {p.x, 0.0f, p.y}, {0.9f * s, 0.28f * s, 0.6f * s}, World::C_SNOW,
                 {0, yaw, 0});
 }
 
@@ -280,7 +280,7 @@ void FrozenRivers::_banks(const std::vector<glm::vec2>& pts, float w) {
     while (i < pts.size()) {
         const float side = _unit() < 0.5f ? 1.0f : -1.0f;
         const glm::vec2 p = pts[i] + _normal(pts, i) * side * (w / 2.0f + _uniform(0.6f, 1.4f));
-        if (glm::length(p) > MeadowWorld::PLAZA_R + 3.0f && _w._path_dist(p) > 0.5f) {
+        if (glm::length(p) > MeadowWorld::PLAZA_R + 3.0f && _w.path_dist(p) > 0.5f) {
             const float roll = _unit();
             if (roll < 0.6f) {
                 _drift(p);
@@ -292,12 +292,12 @@ void FrozenRivers::_banks(const std::vector<glm::vec2>& pts, float w) {
                     const float tx = _uniform(-0.3f, 0.3f);
                     const float yaw = _unit() * TAU;
                     const float tz = _uniform(-0.3f, 0.3f);
-                    Place::cone(_w._chunk(sp, false), 4, {sp.x, h / 2.0f, sp.y}, {0.16f, h, 0.16f},
+                    Place::cone(_w.chunk(sp, false), 4, {sp.x, h / 2.0f, sp.y}, {0.16f, h, 0.16f},
                                 k % 2 == 0 ? World::C_ICE_L : World::C_ICE, {tx, yaw, tz});
                 }
             } else if (_w.is_clear(p, 0.6f)) {
                 const float s = _uniform(0.7f, 1.1f);
-                _w._rock(_w._chunk(p, true), Low::xf(v3(p, 0.0f), {0, _unit() * TAU, 0}), s, true);
+                _w._rock(_w.chunk(p, true), Low::xf(v3(p, 0.0f), {0, _unit() * TAU, 0}), s, true);
                 _w._add_obstacle(p, 0.5f * s, 0.55f * s);
             }
         }
@@ -306,7 +306,7 @@ void FrozenRivers::_banks(const std::vector<glm::vec2>& pts, float w) {
 }
 
 void FrozenRivers::_ice_fall(glm::vec2 c, glm::vec2 n, glm::vec2 t, float w) {
-    Batcher& b = _w._chunk(c, false);
+    Batcher& b = _w.chunk(c, false);
     const float hw = w / 2.0f;
     const glm::vec3 face = glm::normalize(glm::vec3(n.x, 0.3f, n.y));
     glm::vec2 ul = c - t * hw - 0.05f * n, ur = c + t * hw - 0.05f * n;
@@ -354,7 +354,7 @@ void FrozenRivers::_ice_fall(glm::vec2 c, glm::vec2 n, glm::vec2 t, float w) {
 }
 
 void FrozenRivers::_cave(glm::vec2 at, glm::vec2 d, float w) {
-    Batcher& b = _w._chunk(at, true);
+    Batcher& b = _w.chunk(at, true);
     const glm::vec2 side = rot90(d);
     const float yaw = yaw_to(d);
     const glm::vec4 rock[4] = {world_rgb(0x6f7180), world_rgb(0x5f6170), world_rgb(0x7b7d8c),
@@ -424,7 +424,7 @@ void FrozenRivers::build_bridges() {
             if (s < 2 || e + 3 > pts.size()) continue;
             const glm::vec2 a = pts[s - 2], b = pts[e + 2];
             _bridges.push_back({a, b});
-            MeadowWorld::_grid_add(_w._path_grid, a, b, BRIDGE_W / 2.0f + 0.4f);
+            MeadowWorld::grid_add(_w.path_grid, a, b, BRIDGE_W / 2.0f + 0.4f);
             _bridge(a, b);
         }
     }
@@ -434,7 +434,7 @@ void FrozenRivers::_bridge(glm::vec2 a, glm::vec2 b) {
     const glm::vec2 dir = glm::normalize(b - a), perp = rot90(dir);
     const float length = glm::distance(a, b);
     const float yaw = yaw_to(dir);
-    Batcher& bt = _w._chunk(0.5f * (a + b), true);
+    Batcher& bt = _w.chunk(0.5f * (a + b), true);
     const int N = int(length / 0.5f);
     for (int k = 0; k <= N; ++k) {
         const float t = float(k) / float(std::max(N, 1));

@@ -38,7 +38,7 @@ public:
     void build_bridges();
 
     // Distance from p to the nearest river edge (negative on the ice; 99 far from any); to any ice.
-    float river_dist(glm::vec2 p) const { return MeadowWorld::_grid_dist(_river_grid, p); }
+    float river_dist(glm::vec2 p) const { return MeadowWorld::grid_dist(_river_grid, p); }
     float ice_dist(glm::vec2 p) const;
     // The deck height at p when p is on a bridge.
     bool on_bridge(glm::vec2 p, float& y) const;

@@ -56,7 +56,7 @@ void GiantPiggy::_coin_columns(Batcher& b, const glm::mat4& t) {
 }
 
 void GiantPiggy::build_coin_towers() {
-    const int b = _w._biome_by_id("penny", true);
+    const int b = _w.biome_by_id("penny", true);
     if (b < 0) return;
     engine::Rng tr(7070);
     const float d0 = _w.biome_defs[size_t(b)].dir;
@@ -69,7 +69,7 @@ void GiantPiggy::build_coin_towers() {
             const float r = s[0] + float(tr.randf_range(-8.0, 8.0)) * f;
             const float a = d0 + s[1] + float(tr.randf_range(-6.0, 6.0)) * f;
             const glm::vec2 p(std::cos(a * DEG) * r, std::sin(a * DEG) * r);
-            if (_w.biome_at(p) != b || _w._coast_dist(p) < 6.0f || _w._path_dist(p) < 3.0f ||
+            if (_w.biome_at(p) != b || _w.coast_dist(p) < 6.0f || _w.path_dist(p) < 3.0f ||
                 !_w.is_clear(p, 3.5f))
                 continue;
             spot = p;
@@ -77,7 +77,7 @@ void GiantPiggy::build_coin_towers() {
         }
         if (!found) continue;
         const glm::mat4 t = Low::xf(v3(spot, 0.0f), {0, MeadowWorld::TOWER_YAW_DEG * DEG, 0});
-        _coin_columns(_w._chunk(spot, true), t);
+        _coin_columns(_w.chunk(spot, true), t);
         _w._add_obstacle(spot, 2.6f, 0.0f);
         _w.gifts.push_back({spot.x, MeadowWorld::TOWER_TOP + 0.1f, spot.y});
         _w.towers.push_back(t);
@@ -108,7 +108,7 @@ void GiantPiggy::_piggy(Batcher& b, const glm::mat4& t, float s) {
 }
 
 void GiantPiggy::build_giant_piggy() {
-    const int b = _w._biome_by_id("penny", true);
+    const int b = _w.biome_by_id("penny", true);
     if (b < 0) return;
     bool found = false;
     glm::vec2 spot{0.0f};
@@ -117,7 +117,7 @@ void GiantPiggy::build_giant_piggy() {
         const float dr = _uniform(-6.0f, 6.0f) * f;
         const float dz = _uniform(-6.0f, 6.0f) * f;
         const glm::vec2 p = _w.biome_dir(b) * (96.0f + dr) + glm::vec2(0.0f, dz);
-        if (_w.biome_at(p) != b || !_w.is_clear(p, 7.5f) || _w._path_dist(p) <= 6.0f) continue;
+        if (_w.biome_at(p) != b || !_w.is_clear(p, 7.5f) || _w.path_dist(p) <= 6.0f) continue;
         spot = p;
         found = true;
     }
@@ -133,7 +133,7 @@ void GiantPiggy::build_giant_piggy() {
     }
     _w.col_box(Low::xf(v3(spot, 2.8f)), {5.6f, 5.6f, 7.2f});
     _w._add_obstacle(spot, 6.5f, 0.0f);
-    Batcher& bt = _w._chunk(spot, true);
+    Batcher& bt = _w.chunk(spot, true);
     const glm::vec2 steps[4] = {{4.4f, 2.8f}, {4.6f, 1.0f}, {4.4f, -0.8f}, {4.0f, -2.5f}};
     for (int k = 0; k < 4; ++k) {
         const float H = 1.1f * float(k + 1);
@@ -213,38 +213,38 @@ void GiantPiggy::_gold_bars(Batcher& b, const glm::mat4& t) {
 }
 
 void GiantPiggy::scatter(int b) {
-    _w._place(
+    _w.place(
         68, 1.1f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(0.8f, 1.8f);
-            _piggy(_w._chunk(p, true), t, s);
+            _piggy(_w.chunk(p, true), t, s);
             _w._add_obstacle(p, 0.75f * s, 1.15f * s);
         },
         0.8f, b);
-    _w._place(
+    _w.place(
         90, 0.9f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(1.0f, 1.4f);
-            _money_tree(_w._chunk(p, true), t, s);
+            _money_tree(_w.chunk(p, true), t, s);
             _w._add_obstacle(p, 0.3f * s, 3.0f);
         },
         0.8f, b);
-    _w._place(
+    _w.place(
         105, 0.6f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            const float h = _coin_stacks(_w._chunk(p, true), t);
+            const float h = _coin_stacks(_w.chunk(p, true), t);
             _w._add_obstacle(p, 0.5f, h);
         },
         0.8f, b);
-    _w._place(
+    _w.place(
         60, 0.7f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            _gold_bars(_w._chunk(p, true), t);
+            _gold_bars(_w.chunk(p, true), t);
             _w._add_obstacle(p, 0.6f, 0.5f);
         },
         0.8f, b);
-    _w._place(
+    _w.place(
         240, 0.0f,
-        [&](glm::vec2 p, const glm::mat4& t) { _w._tuft(_w._chunk(p, false), t, _uniform(0.8f, 1.2f)); },
-        0.2f, b);
+        [&](glm::vec2 p, const glm::mat4& t) { _w._tuft(_w.chunk(p, false), t, _uniform(0.8f, 1.2f)); }, 0.2f,
+        b);
 }

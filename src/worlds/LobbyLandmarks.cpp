@@ -68,7 +68,7 @@ void LobbyLandmarks::build_plaza() {
     for (int k = 0; k < 10; ++k) {
         const float a = TAU * float(k) / 10.0f + 0.2f;
         const glm::vec2 p = polar(a, MeadowWorld::PLAZA_R + 0.1f);
-        if (_w._path_dist(p) < 1.2f || _w._near_lobby_feature(p, 0.6f)) continue;
+        if (_w.path_dist(p) < 1.2f || _w._near_lobby_feature(p, 0.6f)) continue;
         Place::cyl(tall, 6, v3(p, 0.9f), {0.13f, 1.8f, 0.13f}, World::C_WOOD_D);
         Place::box(tall, v3(p, 1.9f), {0.34f, 0.36f, 0.34f}, world_rgb(0x3a3f4d), {0, a, 0});
         Place::box(tall, v3(p, 1.9f), {0.26f, 0.26f, 0.36f}, world_rgb(0xffe28a), {0, a, 0});
@@ -78,7 +78,7 @@ void LobbyLandmarks::build_plaza() {
     for (int k = 0; k < 14; ++k) {
         const float a = _unit() * TAU;
         const glm::vec2 p = polar(a, MeadowWorld::PLAZA_R + _uniform(1.0f, 2.2f));
-        if (_w._path_dist(p) < 0.6f || _w.frozen_rivers().river_dist(p) < 1.0f) continue;
+        if (_w.path_dist(p) < 0.6f || _w.frozen_rivers().river_dist(p) < 1.0f) continue;
         const float yaw = _unit() * TAU;
         const float s = _uniform(0.8f, 1.1f);
         _w._flower(flat, Low::xf(v3(p, 0.0f), {0, yaw, 0}), s);
@@ -102,7 +102,7 @@ void LobbyLandmarks::build_market() {
     for (int k = 0; k < 10; ++k) {
         const float a = TAU * float(k) / 10.0f + 0.3f;
         const glm::vec2 p = MeadowWorld::MARKET_C + polar(a, MeadowWorld::MARKET_R + 0.1f);
-        if (_w._path_dist(p) < 1.2f || _w._near_lobby_feature(p, 0.6f)) continue;
+        if (_w.path_dist(p) < 1.2f || _w._near_lobby_feature(p, 0.6f)) continue;
         Place::cyl(b, 6, v3(p, 0.9f), {0.1f, 1.8f, 0.1f}, World::C_WOOD_D);
         Place::box(b, v3(p, 1.9f), {0.32f, 0.36f, 0.32f}, World::C_YELLOW);
         Place::cone(b, 4, v3(p, 2.2f), {0.3f, 0.25f, 0.3f}, World::C_WOOD_D, {0, PI / 4.0f, 0});
@@ -153,8 +153,8 @@ void LobbyLandmarks::build_towers() {
             const float r = k == 0 ? TOWER_R : TOWER_R * float(tr.randf_range(0.8, 1.25));
             const glm::vec2 p = polar(a, r);
             if (_w.biome_at(p) != 0 || glm::length(p) > MeadowWorld::R_START - 9.0f ||
-                _w._coast_dist(p) < 8.0f || _w.frozen_rivers().ice_dist(p) < 4.0f ||
-                _w._path_dist(p) < 3.0f || !_w.is_clear(p, 3.5f))
+                _w.coast_dist(p) < 8.0f || _w.frozen_rivers().ice_dist(p) < 4.0f || _w.path_dist(p) < 3.0f ||
+                !_w.is_clear(p, 3.5f))
                 continue;
             spot = p;
             found = true;
@@ -162,7 +162,7 @@ void LobbyLandmarks::build_towers() {
         if (!found) continue;
         tr.randf();
         const glm::mat4 t = Low::xf(v3(spot, 0.0f), {0, MeadowWorld::TOWER_YAW_DEG * DEG, 0});
-        _w._pillars(_w._chunk(spot, true), t, false, MeadowWorld::TOWER_H_SCALE);
+        _w._pillars(_w.chunk(spot, true), t, false, MeadowWorld::TOWER_H_SCALE);
         _w._add_obstacle(spot, 2.6f, 0.0f);
         _w.gifts.push_back({spot.x, MeadowWorld::TOWER_TOP + 0.1f, spot.y});
         _w.towers.push_back(t);

@@ -81,7 +81,7 @@ uint64_t MeadowDigest::of(MeadowWorld& w) {
     for (const GiftSpot& g : w.gifts) f.bytes(&g, sizeof g);
     // The records other parts of the game read: block columns and paths, roofs, ore blocks, the light lists
     // the bake read, the datacenter's frame and the RAM room's moving parts.
-    for (const auto& [c, h] : w._vox_h) {
+    for (const auto& [c, h] : w.vox_h) {
         const int row[3] = {c.first, c.second, h};
         f.bytes(row, sizeof row);
     }
@@ -99,7 +99,7 @@ uint64_t MeadowDigest::of(MeadowWorld& w) {
         f.bytes(&l.energy, sizeof l.energy);
     }
     f.vec(w.torches);
-    f.vec(w._pool_r);
+    f.vec(w.pool_r);
     const int dc_b = w.datacenter().biome();
     f.bytes(&dc_b, sizeof dc_b);
     f.vec(w.datacenter().sector());

@@ -63,9 +63,9 @@ void MeadowWorld::build() {
     rng.seed(SEED);
     _load_lobby();
     _read_biomes();
-    _cube_b = -1;
+    cube_b = -1;
     for (size_t b = 1; b < biome_defs.size(); ++b)
-        if (biome_defs[b].id == "cube") _cube_b = int(b);
+        if (biome_defs[b].id == "cube") cube_b = int(b);
     fest_pos = {INF, INF};
     if (FESTIVAL) {
         if (const engine::Json* f = engine::jobj(_econ, "festival"))
@@ -77,7 +77,7 @@ void MeadowWorld::build() {
     _make_south_paths();
     _reserve_south();
     _build_water();
-    _plan_craters();
+    plan_craters();
     _build_ground();
     _build_craters();
     _lobby->build_plaza();
@@ -98,7 +98,7 @@ void MeadowWorld::build() {
     _scatter_props();
     if (FESTIVAL) _festival->scatter();
     _scatter_biomes();
-    _bake_lights();
+    bake_lights();
     _instance_chunks();
     _blocks->instance_vchunks();
     _build_lobby();
@@ -135,7 +135,7 @@ void MeadowWorld::_read_biomes() {
     if (biome_defs.empty()) biome_defs.push_back({"meadow", "Home Meadow", 90.0f, 0.0f, 0.0, 0x6aad3c, 0, 1});
 }
 
-int MeadowWorld::_biome_by_id(const std::string& id, bool last) const {
+int MeadowWorld::biome_by_id(const std::string& id, bool last) const {
     int found = -1;
     for (size_t b = 1; b < biome_defs.size(); ++b) {
         if (biome_defs[b].id != id) continue;
@@ -153,11 +153,11 @@ float MeadowWorld::coast_r(float a) {
            0.9f * std::sin(23.0f * a + 2.0f);
 }
 
-bool MeadowWorld::_south(float deg) {
+bool MeadowWorld::in_south(float deg) {
     return deg > 22.5f && deg < 157.5f;
 }
 
-float MeadowWorld::_wrap_deg(float d) {
+float MeadowWorld::wrap_deg(float d) {
     float m = std::fmod(d + 180.0f, 360.0f);
     if (m < 0.0f) m += 360.0f;
     return m - 180.0f;
@@ -171,7 +171,7 @@ void MeadowWorld::_side_coast_dirs(bool west, glm::vec2& e, glm::vec2& s) {
 float MeadowWorld::_side_coast_off(float L, bool west) const {
     const float ph = west ? 1.7f : 4.1f;
     const float r0 = coast_r((west ? 157.5f : 22.5f) * DEG);
-    const float l_end = west ? R_WALL : (_east_l_wall > 0.0f ? _east_l_wall : R_WALL);
+    const float l_end = west ? R_WALL : (east_l_wall > 0.0f ? east_l_wall : R_WALL);
     const float tp =
         std::clamp((L - r0) / 6.0f, 0.0f, 1.0f) * std::clamp((l_end - 4.0f - L) / 6.0f, 0.0f, 1.0f);
     return tp * (2.8f * std::sin(0.19f * L + ph) + 1.6f * std::sin(0.47f * L + 1.3f * ph) +
@@ -185,7 +185,7 @@ MeadowWorld::EastSeg MeadowWorld::_east_seg2() {
     return {q1, d, glm::vec2(-d.y, d.x)};
 }
 
-glm::vec2 MeadowWorld::_east_frame(glm::vec2 p) {
+glm::vec2 MeadowWorld::east_frame(glm::vec2 p) {
     const glm::vec2 e = unit_deg(22.5f), ep(-e.y, e.x);
     const float al = glm::dot(p, e);
     if (al <= EAST_BEND) return {al, glm::dot(p, ep)};
@@ -194,7 +194,7 @@ glm::vec2 MeadowWorld::_east_frame(glm::vec2 p) {
     return {EAST_BEND + glm::dot(q, s.d), glm::dot(q, s.dp)};
 }
 
-glm::vec2 MeadowWorld::_east_point(float al, float off) {
+glm::vec2 MeadowWorld::east_point(float al, float off) {
     const glm::vec2 e = unit_deg(22.5f), ep(-e.y, e.x);
     if (al <= EAST_BEND) return e * al + ep * off;
     const EastSeg s = _east_seg2();
@@ -205,7 +205,7 @@ float MeadowWorld::_east_along_at(float r) {
     float lo = EAST_BEND, hi = 400.0f;
     for (int i = 0; i < 40; ++i) {
         const float mid = 0.5f * (lo + hi);
-        if (glm::length(_east_point(mid, 0.0f)) < r)
+        if (glm::length(east_point(mid, 0.0f)) < r)
             lo = mid;
         else
             hi = mid;
@@ -230,10 +230,10 @@ glm::vec2 MeadowWorld::biome_dir(int b) const {
 // ---- biome map ----
 
 int MeadowWorld::biome_at(glm::vec2 p) const {
-    if (!_mine_fp.empty() && _mine_fp.count({int(std::floor(p.x)), int(std::floor(p.y))})) return _cube_b;
+    if (!mine_fp.empty() && mine_fp.count({int(std::floor(p.x)), int(std::floor(p.y))})) return cube_b;
     const float r = glm::length(p);
     float deg = deg_of(p);
-    if (_south(deg) && r < coast_r(deg * DEG)) return 0;
+    if (in_south(deg) && r < coast_r(deg * DEG)) return 0;
     for (int side = 0; side < 2; ++side) {
         const bool west = side == 1;
         float along, sea_d;
@@ -244,7 +244,7 @@ int MeadowWorld::biome_at(glm::vec2 p) const {
             along = glm::dot(p, e);
             sea_d = glm::dot(p, s);
         } else {
-            const glm::vec2 f = _east_frame(p);
+            const glm::vec2 f = east_frame(p);
             along = f.x;
             sea_d = f.y;
             deep = along > EAST_BEND && sea_d < 0.0f && deg > 21.5f && deg < 90.0f;
@@ -256,11 +256,11 @@ int MeadowWorld::biome_at(glm::vec2 p) const {
         deg = west ? 158.5f : 21.5f;
         break;
     }
-    if (_south(deg)) return r < coast_r(deg * DEG) ? 0 : -1;
+    if (in_south(deg)) return r < coast_r(deg * DEG) ? 0 : -1;
     if (r < R_START) return 0;
     if (r > R_OUT) return -1;
     for (size_t b = 1; b < biome_defs.size(); ++b) {
-        if (std::abs(_wrap_deg(deg - biome_defs[b].dir)) <= SECTOR_HALF) return int(b);
+        if (std::abs(wrap_deg(deg - biome_defs[b].dir)) <= SECTOR_HALF) return int(b);
     }
     return -1;
 }
@@ -276,7 +276,7 @@ bool MeadowWorld::_unlocked(int b) const {
 
 bool MeadowWorld::is_walkable(glm::vec2 p) const {
     const int b = biome_at(p);
-    return b >= 0 && _unlocked(b) && _coast_dist(p) > WALK_MARGIN * 0.5f;
+    return b >= 0 && _unlocked(b) && coast_dist(p) > WALK_MARGIN * 0.5f;
 }
 
 glm::vec4 MeadowWorld::map_bounds() const {
@@ -304,7 +304,7 @@ std::vector<GiftSpot> MeadowWorld::gift_spots() const {
 
 // ---- segment grids and chunks ----
 
-void MeadowWorld::_grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw) {
+void MeadowWorld::grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw) {
     const float m = hw + SEG_REACH;
     const int x0 = int(std::floor((std::min(a.x, b.x) - m) / SEG_CELL));
     const int x1 = int(std::floor((std::max(a.x, b.x) + m) / SEG_CELL));
@@ -314,7 +314,7 @@ void MeadowWorld::_grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw) {
         for (int z = z0; z <= z1; ++z) grid[{x, z}].push_back({a, b, hw});
 }
 
-float MeadowWorld::_grid_dist(const SegGrid& grid, glm::vec2 p) {
+float MeadowWorld::grid_dist(const SegGrid& grid, glm::vec2 p) {
     auto it = grid.find({int(std::floor(p.x / SEG_CELL)), int(std::floor(p.y / SEG_CELL))});
     if (it == grid.end()) return 99.0f;
     float best = 99.0f;
@@ -322,22 +322,22 @@ float MeadowWorld::_grid_dist(const SegGrid& grid, glm::vec2 p) {
     return best;
 }
 
-Batcher& MeadowWorld::_chunk(glm::vec2 p, bool shadows) {
+Batcher& MeadowWorld::chunk(glm::vec2 p, bool shadows) {
     const Cell key{int(std::floor(p.x / CHUNK)), int(std::floor(p.y / CHUNK))};
     auto it = _chunk_index.find(key);
     size_t i;
     if (it == _chunk_index.end()) {
-        i = _chunks.size();
-        _chunks.emplace_back(key, std::make_unique<Batcher[]>(2));
+        i = chunks.size();
+        chunks.emplace_back(key, std::make_unique<Batcher[]>(2));
         _chunk_index[key] = i;
     } else {
         i = it->second;
     }
-    return _chunks[i].second[shadows ? 1 : 0];
+    return chunks[i].second[shadows ? 1 : 0];
 }
 
 void MeadowWorld::_instance_chunks() {
-    for (auto& [key, pair] : _chunks) {
+    for (auto& [key, pair] : chunks) {
         for (int s = 0; s < 2; ++s) {
             Batcher& b = pair[s];
             if (b.vertex_count() == 0) continue;
@@ -351,14 +351,14 @@ void MeadowWorld::_instance_chunks() {
 }
 
 int MeadowWorld::vox_h_at(glm::vec2 p) const {
-    auto it = _vox_h.find({int(std::floor(p.x)), int(std::floor(p.y))});
-    return it == _vox_h.end() ? -1 : it->second;
+    auto it = vox_h.find({int(std::floor(p.x)), int(std::floor(p.y))});
+    return it == vox_h.end() ? -1 : it->second;
 }
 
 float MeadowWorld::height_at(glm::vec2 p) const {
-    const int c = _crater_at(p);
-    if (c >= 0) return _crater_y(c, p);
-    if (_cube_b > 0) {
+    const int c = crater_at(p);
+    if (c >= 0) return crater_y(c, p);
+    if (cube_b > 0) {
         const int h = vox_h_at(p);
         if (h > 0) return float(h);
     }

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "actors/World.h"
-#include "engine/core/Noise.h"
 #include "kits/Batcher.h"
 #include "worlds/IslandsWorld.h"
 
@@ -33,12 +32,7 @@ class MoonBase;
 
 namespace engine {
 class Label3D;
-struct Material;
-class Mesh;
-class MeshInstance3D;
-class MultiMeshInstance3D;
-class Node3D;
-}  // namespace engine
+}
 class VoxMesh;
 
 // One row of the packaged "biomes" list as the world reads it.
@@ -76,87 +70,27 @@ public:
     using Cell = std::pair<int, int>;
     using SegGrid = std::map<Cell, std::vector<SegEntry>>;
 
-    static constexpr uint64_t SEED = 20261202;
-    static constexpr float WALK_MARGIN = 1.0f;
     static constexpr float PLAZA_R = 10.5f;
     static constexpr float COIN_FREE_R = 13.5f;
     static constexpr int COIN_COUNT = 540;
     static constexpr int BIOME_COINS = 450;
     static constexpr float COIN_SPACING = 2.6f;
     static constexpr float CHUNK = 28.0f;
-    static constexpr float SEG_CELL = 8.0f;
-    static constexpr float SEG_REACH = 7.0f;
     static constexpr float R_START = 50.0f;
-    static constexpr float R_OUT = 162.0f;
     static constexpr float R_WALL = 150.0f;
     static constexpr float SECTOR_HALF = 22.5f;
     static constexpr float GATE_HALF = 3.2f;
     static inline const glm::vec2 MARKET_C{0.0f, 23.5f};
     static constexpr float MARKET_R = 10.0f;
     static constexpr bool FESTIVAL = true;
-    static constexpr float EAST_BEND = 64.0f;
-    static constexpr float EAST_TO_DEG = 52.0f;
-    static constexpr float GROUND_STEP = 3.6f;
     static constexpr float TOWER_H_SCALE = 1.3f;
     static constexpr float TOWER_TOP = 4.16f;
     static constexpr float TOWER_YAW_DEG = 105.0f;
+    static constexpr float CRATER_DEPTH = 0.36f;
     static constexpr float INF = std::numeric_limits<float>::infinity();
 
     MeadowWorld();
     ~MeadowWorld() override;
-
-    // The data rows (row 0 the home meadow) and the block biome's row (-1 none).
-    std::vector<MeadowBiome> biome_defs;
-    int _cube_b = -1;
-    glm::vec2 fest_pos{INF, INF};
-    float _east_l_wall = 0.0f, _east_l_out = 0.0f;
-
-    std::vector<GiftSpot> gifts;
-    std::vector<glm::mat4> towers;
-    std::vector<std::vector<glm::vec2>> paths;
-    std::vector<std::vector<glm::vec2>> coasts;
-    // Torch positions for the light bake (block biome only lights them).
-    std::vector<glm::vec3> torches;
-    // Entry i > 0: light point i of `torches` is a lamp post's.
-    std::vector<float> _pool_r;
-    // Block columns and the mine: filled by the block biome's builders.
-    std::map<Cell, int> _vox_h;
-    std::set<Cell> _mine_fp;
-    std::set<Cell> _vused;
-    std::vector<Crater> craters;
-    // The stock-market district's builder, kept for its queries and landmarks (none without a "bull" row).
-    std::unique_ptr<BullMarket> bull;
-    // The moon sector's landmark builder (none without a "moon" row); nothing reads it after the build.
-    std::unique_ptr<MoonBase> moon;
-    // The biome gates and signposts; set_gate_open shows biome b's gate open or locked.
-    const BiomeGates& biome_gates() const { return *_gates; }
-    void set_gate_open(int b, bool open);
-    // Block Lands' builder, its plan and landmarks (nothing built without a "cube" row).
-    BlockLands& blocks() { return *_blocks; }
-    const BlockLands& blocks() const { return *_blocks; }
-    // The winter festival's builder and its chest label.
-    Festival& festival() { return *_festival; }
-    const Festival& festival() const { return *_festival; }
-    // The frozen rivers, ponds and bridges, with their distance and deck queries.
-    FrozenRivers& frozen_rivers() { return *_rivers; }
-    const FrozenRivers& frozen_rivers() const { return *_rivers; }
-    // The plaza, market, stone climb, pillar towers and rebirth board.
-    LobbyLandmarks& lobby() { return *_lobby; }
-    const LobbyLandmarks& lobby() const { return *_lobby; }
-    // The piggy-bank biome's builder and its giant piggy.
-    GiantPiggy& piggy() { return *_piggy; }
-    const GiantPiggy& piggy() const { return *_piggy; }
-    // The rim, ridges, cliff wall and mountains that close the sectors.
-    BorderRidges& ridges() { return *_ridges; }
-    // The AI datacenter's builder, its frame and landmarks (biome 0 without a "rig" row).
-    Datacenter& datacenter() { return *_datacenter; }
-    const Datacenter& datacenter() const { return *_datacenter; }
-
-    SegGrid _path_grid, _coast_grid;
-    // 28 m cell -> (no-shadow batch, shadow batch), in first-use order.
-    std::vector<std::pair<Cell, std::unique_ptr<Batcher[]>>> _chunks;
-    std::map<Cell, size_t> _chunk_index;
-    std::map<Cell, std::vector<int>> _col_grid;
 
     // World queries.
     void build() override;
@@ -167,105 +101,110 @@ public:
     std::vector<GiftSpot> gift_spots() const override;
     std::vector<GateSpot> gate_spots() const override;
     std::vector<CoinSpot> coin_spots() override;
-    // The fixed coin grid of the stock-market district or the datacenter, in pick order; none for a biome
-    // whose coins are drawn at random.
-    std::optional<std::vector<glm::vec2>> _coin_grid(int b);
     glm::vec2 random_spawn_point(glm::vec2 avoid, float avoid_r, bool skip_lobby = false) override;
     bool in_collider(glm::vec2 p, float pad = 0.45f, float y = 0.5f);
+    void set_gate_open(int b, bool open);
 
+    // The districts and features the meadow makes, each with its own state and the landmarks it exposes.
+    const BiomeGates& biome_gates() const { return *_gates; }
+    BlockLands& blocks() { return *_blocks; }
+    const BlockLands& blocks() const { return *_blocks; }
+    BorderRidges& ridges() { return *_ridges; }
+    Datacenter& datacenter() { return *_datacenter; }
+    const Datacenter& datacenter() const { return *_datacenter; }
+    Festival& festival() { return *_festival; }
+    const Festival& festival() const { return *_festival; }
+    FrozenRivers& frozen_rivers() { return *_rivers; }
+    const FrozenRivers& frozen_rivers() const { return *_rivers; }
+    LobbyLandmarks& lobby() { return *_lobby; }
+    const LobbyLandmarks& lobby() const { return *_lobby; }
+    GiantPiggy& piggy() { return *_piggy; }
+    const GiantPiggy& piggy() const { return *_piggy; }
+    // The stock-market district (none without a "bull" row) and the moon's landmarks (none without "moon").
+    std::unique_ptr<BullMarket> bull;
+    std::unique_ptr<MoonBase> moon;
+
+    // The layout and the biome map. The data rows (row 0 the home meadow) and the block biome's row (-1
+    // none).
+    std::vector<MeadowBiome> biome_defs;
+    int cube_b = -1;
+    glm::vec2 fest_pos{INF, INF};
+    float east_l_wall = 0.0f, east_l_out = 0.0f;
+    std::vector<std::vector<glm::vec2>> paths;
+    std::vector<std::vector<glm::vec2>> coasts;
+    SegGrid path_grid;
+    std::vector<Crater> craters;
+    // Block columns, the mine's footprint and the block cells taken: written by Block Lands.
+    std::map<Cell, int> vox_h;
+    std::set<Cell> mine_fp;
+    std::set<Cell> vused;
     int biome_at(glm::vec2 p) const;
-    bool _unlocked(int b) const;
-
-    // Sector and coast geometry.
-    static float coast_r(float a);
-    static bool _south(float deg);
-    static float _wrap_deg(float d);
-    static void _side_coast_dirs(bool west, glm::vec2& e, glm::vec2& s);
-    float _side_coast_off(float along, bool west) const;
-    struct EastSeg {
-        glm::vec2 q1, d, dp;
-    };
-    static EastSeg _east_seg2();
-    static glm::vec2 _east_frame(glm::vec2 p);
-    static glm::vec2 _east_point(float along, float off);
-    static float _east_along_at(float r);
+    int biome_by_id(const std::string& id, bool last = false) const;
     float gate_deg(int b) const;
     glm::vec2 gate_dir(int b) const;
     glm::vec2 biome_dir(int b) const;
-
-    // Segment grids, distances and chunk batches.
-    static void _grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw);
-    static float _grid_dist(const SegGrid& grid, glm::vec2 p);
-    float _coast_dist(glm::vec2 p) const { return _grid_dist(_coast_grid, p); }
-    float _path_dist(glm::vec2 p) const { return _grid_dist(_path_grid, p); }
-    Batcher& _chunk(glm::vec2 p, bool shadows);
-    int _crater_at(glm::vec2 p, float margin = 0.0f) const;
-    float _crater_y(int i, glm::vec2 p) const;
     int vox_h_at(glm::vec2 p) const;
-
-    // Pipeline steps (each specified with its builder).
-    void _make_paths();
-    void _make_south_paths();
-    void _reserve_south();
-    void _build_water();
-    void _build_ground();
-    std::vector<glm::vec2> _outline();
-    glm::vec4 _ground_col(glm::vec2 p, engine::Rng& r) const;
-    static float _snow_patch(glm::vec2 p);
-    void _build_paths();
-    void _scatter_props();
-    void _scatter_biomes();
-
-    // Placement.
-    glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
-    bool _free(glm::vec2 p, float r, float ice_gap = 0.8f, int b = 0) const;
-    // The ground a player steps on to play (sell pad, shop zones and stalls, rebirth zone and board,
-    // festival ring, gift boxes), which no scattered prop may cover; set just before the scatter, since
-    // the rebirth board and the festival ground are built after it.
-    std::vector<ObstacleCircle> _play_ground;
-    void _reserve_play_ground();
-    using MakeFn = std::function<void(glm::vec2, const glm::mat4&)>;
-    void _place(int count, float r, const MakeFn& make, float ice_gap = 0.8f, int b = 0);
-    void _build_col_grid();
-
-    // Prop builders of this world.
-
-    // ---- the moon craters and the moon props (MeadowWorld_moon.cpp) ----
-    static constexpr float CRATER_DEPTH = 0.36f;
-    void _plan_craters();
-    void _build_craters();
-    void _moon_rock(Batcher& b, const glm::mat4& t, float s);
-    void _dish(Batcher& b, const glm::mat4& t);
-    void _diamond_crystal(Batcher& b, const glm::mat4& t, float s);
-    void _moon_scatter(int b);
-
-    // ---- the light bake (MeadowWorld_bake.cpp) ----
-    static constexpr float BAKE_RANGE = 9.0f;
-    static constexpr float TORCH_RANGE = 6.5f;
-    struct BakeLight {
-        glm::vec3 pos;
-        float range, cool, warm, exponent;
-    };
-    std::vector<BakedLamp> dc_lamps;
-    double _bake_ms = 0.0;
-    std::vector<BakeLight> _bake_light_list() const;
-    static int _bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
-                          std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
-                          bool per_vertex);
-    static int _bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps);
-    static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
-    void _bake_lights();
-
+    int crater_at(glm::vec2 p, float margin = 0.0f) const;
+    float crater_y(int i, glm::vec2 p) const;
+    float coast_dist(glm::vec2 p) const { return grid_dist(_coast_grid, p); }
+    float path_dist(glm::vec2 p) const { return grid_dist(path_grid, p); }
     static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
-    int _biome_by_id(const std::string& id, bool last = false) const;
 
-    // A billboard label as a direct child of the world, for the districts' builders.
+    // Sector and coast geometry.
+    static float coast_r(float a);
+    static bool in_south(float deg);
+    static float wrap_deg(float d);
+    static glm::vec2 east_frame(glm::vec2 p);
+    static glm::vec2 east_point(float along, float off);
+    static void grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw);
+    static float grid_dist(const SegGrid& grid, glm::vec2 p);
+
+    // What the districts share while they build: the gift boxes, the towers and the light points they add,
+    // the chunk batches (28 m cell -> no-shadow and shadow batch, in first-use order), the placement on free
+    // land, and billboard labels.
+    std::vector<GiftSpot> gifts;
+    std::vector<glm::mat4> towers;
+    // Torch positions for the light bake (the block biome only lights them); entry i > 0 of pool_r: light
+    // point i is a lamp post's.
+    std::vector<glm::vec3> torches;
+    std::vector<float> pool_r;
+    std::vector<BakedLamp> dc_lamps;
+    std::vector<std::pair<Cell, std::unique_ptr<Batcher[]>>> chunks;
+    Batcher& chunk(glm::vec2 p, bool shadows);
+    glm::vec2 rand_land(float margin = 3.0f, int b = 0);
+    bool is_free(glm::vec2 p, float r, float ice_gap = 0.8f, int b = 0) const;
+    using MakeFn = std::function<void(glm::vec2, const glm::mat4&)>;
+    void place(int count, float r, const MakeFn& make, float ice_gap = 0.8f, int b = 0);
     engine::Label3D* label(const std::string& text, glm::vec3 pos, int font_size, glm::vec4 color,
                            glm::vec4 outline_color) {
         return _label(text, pos, font_size, color, outline_color);
     }
 
+    // Steps the tests run on their own: the crater plan and the light bake.
+    void plan_craters();
+    struct BakeLight {
+        glm::vec3 pos;
+        float range, cool, warm, exponent;
+    };
+    std::vector<BakeLight> bake_light_list() const;
+    static int bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
+                         std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
+                         bool per_vertex);
+    void bake_lights();
+    double bake_ms = 0.0;
+
 private:
+    static constexpr uint64_t SEED = 20261202;
+    static constexpr float WALK_MARGIN = 1.0f;
+    static constexpr float SEG_CELL = 8.0f;
+    static constexpr float SEG_REACH = 7.0f;
+    static constexpr float R_OUT = 162.0f;
+    static constexpr float EAST_BEND = 64.0f;
+    static constexpr float EAST_TO_DEG = 52.0f;
+    static constexpr float GROUND_STEP = 3.6f;
+    static constexpr float BAKE_RANGE = 9.0f;
+    static constexpr float TORCH_RANGE = 6.5f;
+
     std::unique_ptr<BiomeGates> _gates;
     std::unique_ptr<BlockLands> _blocks;
     std::unique_ptr<BorderRidges> _ridges;
@@ -275,7 +214,48 @@ private:
     std::unique_ptr<GiantPiggy> _piggy;
     std::unique_ptr<LobbyLandmarks> _lobby;
 
+    SegGrid _coast_grid;
+    std::map<Cell, size_t> _chunk_index;
+    std::map<Cell, std::vector<int>> _col_grid;
+    // The ground a player steps on to play (sell pad, shop zones and stalls, rebirth zone and board,
+    // festival ring, gift boxes), which no scattered prop may cover; set just before the scatter, since
+    // the rebirth board and the festival ground are built after it.
+    std::vector<ObstacleCircle> _play_ground;
+
+    bool _unlocked(int b) const;
+    static void _side_coast_dirs(bool west, glm::vec2& e, glm::vec2& s);
+    float _side_coast_off(float along, bool west) const;
+    struct EastSeg {
+        glm::vec2 q1, d, dp;
+    };
+    static EastSeg _east_seg2();
+    static float _east_along_at(float r);
+    // The fixed coin grid of the stock-market district or the datacenter, in pick order; none for a biome
+    // whose coins are drawn at random.
+    std::optional<std::vector<glm::vec2>> _coin_grid(int b);
+
+    // Build steps of the meadow itself, in the order build() runs them with the districts'.
     void _read_biomes();
-    void _instance_chunks();
+    void _make_paths();
+    void _make_south_paths();
+    void _reserve_south();
+    void _build_water();
+    void _build_craters();
+    void _build_ground();
+    std::vector<glm::vec2> _outline();
+    glm::vec4 _ground_col(glm::vec2 p, engine::Rng& r) const;
+    static float _snow_patch(glm::vec2 p);
     void _coast_edge();
+    void _build_paths();
+    void _reserve_play_ground();
+    void _scatter_props();
+    void _scatter_biomes();
+    void _moon_scatter(int b);
+    void _moon_rock(Batcher& b, const glm::mat4& t, float s);
+    void _dish(Batcher& b, const glm::mat4& t);
+    void _diamond_crystal(Batcher& b, const glm::mat4& t, float s);
+    static int _bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps);
+    static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
+    void _instance_chunks();
+    void _build_col_grid();
 };

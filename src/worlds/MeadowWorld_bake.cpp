@@ -33,26 +33,26 @@ bool BakedLamp::warm() const {
     return col.r - col.b > 0.05f + 1e-6f;
 }
 
-std::vector<MeadowWorld::BakeLight> MeadowWorld::_bake_light_list() const {
+std::vector<MeadowWorld::BakeLight> MeadowWorld::bake_light_list() const {
     std::vector<BakeLight> lights;
     for (const BakedLamp& l : dc_lamps) {
         const bool w = l.warm();
         lights.push_back({l.pos, BAKE_RANGE, w ? 0.0f : l.energy, w ? l.energy : 0.0f, 2.0f});
     }
-    if (_cube_b > 0) {
+    if (cube_b > 0) {
         for (size_t i = 0; i < torches.size(); ++i) {
             const glm::vec3 t = torches[i];
-            if (biome_at({t.x, t.z}) != _cube_b) continue;
-            const bool post = i < _pool_r.size() && _pool_r[i] > 0.0f;
+            if (biome_at({t.x, t.z}) != cube_b) continue;
+            const bool post = i < pool_r.size() && pool_r[i] > 0.0f;
             lights.push_back({{t.x, t.y + (post ? -2.35f : 0.3f), t.z}, TORCH_RANGE, 0.0f, 2.4f, 3.0f});
         }
     }
     return lights;
 }
 
-int MeadowWorld::_bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
-                            std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
-                            bool per_vertex) {
+int MeadowWorld::bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
+                           std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
+                           bool per_vertex) {
     if (verts.empty()) return 0;
     const float rx = CHUNK * float(k.first) - BAKE_PAD, rz = CHUNK * float(k.second) - BAKE_PAD;
     const float side = CHUNK + 2.0f * BAKE_PAD;
@@ -102,23 +102,23 @@ int MeadowWorld::_bake_mesh(const std::vector<glm::vec3>& verts, const std::vect
 }
 
 int MeadowWorld::_bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps) {
-    return _bake_mesh(b.verts, b.norms, b.uv2, k, lamps, false);
+    return bake_mesh(b.verts, b.norms, b.uv2, k, lamps, false);
 }
 
 int MeadowWorld::_bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps) {
-    return _bake_mesh(vm.verts, vm.norms, vm.uv2, k, lamps, true);
+    return bake_mesh(vm.verts, vm.norms, vm.uv2, k, lamps, true);
 }
 
-void MeadowWorld::_bake_lights() {
+void MeadowWorld::bake_lights() {
     const auto t0 = std::chrono::steady_clock::now();
-    const std::vector<BakeLight> lamps = _bake_light_list();
+    const std::vector<BakeLight> lamps = bake_light_list();
     if (lamps.empty()) return;
     int batch_lit = 0, block_lit = 0;
-    for (auto& [key, pair] : _chunks)
+    for (auto& [key, pair] : chunks)
         for (int s = 0; s < 2; ++s) batch_lit += _bake_into(pair[s], key, lamps);
     _blocks->each_block_mesh([&](Cell key, VoxMesh& vm) { block_lit += _bake_into(vm, key, lamps); });
-    _bake_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    bake_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!engine::dev_env("QUILLORY_DEV_BAKETIME").value_or("").empty())
         std::printf("[bake] %d lamps (%d torches), %d + %d voxel triangles lit, %d ms\n", int(lamps.size()),
-                    int(torches.size()), batch_lit, block_lit, int(_bake_ms));
+                    int(torches.size()), batch_lit, block_lit, int(bake_ms));
 }

@@ -18,7 +18,7 @@ constexpr int RINGS = 11;  // from the rim (0) to the centre
 
 }  // namespace
 
-int MeadowWorld::_crater_at(glm::vec2 p, float margin) const {
+int MeadowWorld::crater_at(glm::vec2 p, float margin) const {
     for (size_t i = 0; i < craters.size(); ++i) {
         const Crater& c = craters[i];
         if (glm::distance(p, glm::vec2(c.x, c.z)) < c.r + margin) return int(i);
@@ -26,7 +26,7 @@ int MeadowWorld::_crater_at(glm::vec2 p, float margin) const {
     return -1;
 }
 
-float MeadowWorld::_crater_y(int i, glm::vec2 p) const {
+float MeadowWorld::crater_y(int i, glm::vec2 p) const {
     if (i < 0 || size_t(i) >= craters.size()) return 0.0f;
     const Crater& c = craters[size_t(i)];
     if (c.r <= 0.0f) return 0.0f;
@@ -34,9 +34,9 @@ float MeadowWorld::_crater_y(int i, glm::vec2 p) const {
     return -CRATER_DEPTH * c.r * (1.0f - k * k);
 }
 
-void MeadowWorld::_plan_craters() {
+void MeadowWorld::plan_craters() {
     craters.clear();
-    const int mb = _biome_by_id("moon", true);
+    const int mb = biome_by_id("moon", true);
     if (mb < 0) return;
     // A stream of its own: the plan must not move when other builders change their draws.
     engine::Rng own(4711);
@@ -83,8 +83,8 @@ void MeadowWorld::_build_craters() {
             const glm::vec2 g = c + polar(TAU * float(kk) / float(SEGS), rad);
             return glm::vec3(g.x, -deep * (1.0f - q * q) * (1.0f + wob[j][kk][1]), g.y);
         };
-        Batcher& flat = _chunk(c, false);
-        Batcher& solid = _chunk(c, true);
+        Batcher& flat = chunk(c, false);
+        Batcher& solid = chunk(c, true);
         std::vector<glm::vec3> col;
         for (int j = 0; j < RINGS; ++j) {
             for (int k = 0; k < SEGS; ++k) {
@@ -169,26 +169,26 @@ void MeadowWorld::_diamond_crystal(Batcher& b, const glm::mat4& t, float s) {
 void MeadowWorld::_moon_scatter(int b) {
     moon = std::make_unique<MoonBase>();
     moon->build(*this, b);
-    _place(
+    place(
         30, 0.8f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(0.6f, 1.4f);
-            _moon_rock(_chunk(p, true), t, s);
+            _moon_rock(chunk(p, true), t, s);
             _add_obstacle(p, 0.55f * s, 0.6f * s);
         },
         0.8f, b);
-    _place(
+    place(
         5, 1.0f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            _dish(_chunk(p, true), t);
+            _dish(chunk(p, true), t);
             _add_obstacle(p, 0.5f, 2.0f);
         },
         0.8f, b);
-    _place(
+    place(
         18, 0.5f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(0.7f, 1.2f);
-            _diamond_crystal(_chunk(p, true), t, s);
+            _diamond_crystal(chunk(p, true), t, s);
             _add_obstacle(p, 0.3f, 1.2f);
         },
         0.8f, b);

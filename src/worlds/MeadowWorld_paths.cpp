@@ -25,7 +25,7 @@ void MeadowWorld::_make_paths() {
                 0.12f * std::sin(0.11f * r + 3.0f * a0) * std::clamp((44.0f - r) / 20.0f, 0.0f, 1.0f);
             line.push_back(polar(a0 + wig, r));
         }
-        for (size_t i = 0; i + 1 < line.size(); ++i) _grid_add(_path_grid, line[i], line[i + 1], 1.2f);
+        for (size_t i = 0; i + 1 < line.size(); ++i) grid_add(path_grid, line[i], line[i + 1], 1.2f);
         paths.push_back(std::move(line));
     }
 }
@@ -41,7 +41,7 @@ void MeadowWorld::_make_south_paths() {
             const float t = float(i) / float(n);
             line.push_back(a + (b - a) * t + side * (0.6f * std::sin(TAU * t) * std::sin(PI * t)));
         }
-        for (size_t i = 0; i + 1 < line.size(); ++i) _grid_add(_path_grid, line[i], line[i + 1], 1.2f);
+        for (size_t i = 0; i + 1 < line.size(); ++i) grid_add(path_grid, line[i], line[i + 1], 1.2f);
         paths.push_back(std::move(line));
     };
     add_line({0.0f, PLAZA_R - 1.0f}, {0.0f, MARKET_C.y - MARKET_R + 1.0f});
@@ -65,7 +65,7 @@ void MeadowWorld::_build_paths() {
     for (const auto& line : paths) {
         for (size_t i = 0; i < line.size(); ++i) {
             const glm::vec2 p = line[i];
-            Batcher& b = _chunk(p, false);
+            Batcher& b = chunk(p, false);
             const float r = _uniform(1.15f, 1.45f);
             const float yaw = _unit() * TAU;
             const float across = r * _uniform(0.85f, 1.15f);

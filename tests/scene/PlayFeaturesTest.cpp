@@ -492,9 +492,9 @@ TEST_F(MainFixture, WalkingIntoTheBlockBiomeDimsTheLightOverOneAndAQuarterSecond
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    if (w->_cube_b <= 0) GTEST_SKIP() << "this economy has no block biome";
-    glm::vec2 p = w->biome_dir(w->_cube_b) * 90.0f;
-    ASSERT_EQ(w->biome_at(p), w->_cube_b);
+    if (w->cube_b <= 0) GTEST_SKIP() << "this economy has no block biome";
+    glm::vec2 p = w->biome_dir(w->cube_b) * 90.0f;
+    ASSERT_EQ(w->biome_at(p), w->cube_b);
     main->player->teleport(glm::vec3(p.x, w->height_at(p), p.y));
     frames(30);
     EXPECT_LT(main->light.dark, 0.6f);
@@ -521,7 +521,7 @@ TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlaye
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    if (w->_cube_b <= 0 || w->datacenter().biome() <= 0 || !w->datacenter().dc_roof ||
+    if (w->cube_b <= 0 || w->datacenter().biome() <= 0 || !w->datacenter().dc_roof ||
         !w->datacenter().dc_glow)
         GTEST_SKIP() << "no datacenter";
     auto glow = [&] {
@@ -552,7 +552,7 @@ TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlaye
     EXPECT_EQ(glow(), 0.0f);
     EXPECT_FALSE(w->datacenter().dc_glow->visible);
     // A live world without a block biome keeps the normal light everywhere, in the datacenter too.
-    w->_cube_b = 0;
+    w->cube_b = 0;
     main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
     frames(90);
     EXPECT_EQ(main->light.dc_dark, 0.0f);
@@ -587,7 +587,7 @@ TEST_F(MainFixture, TheExchangeHallWarmsTheLightAndLosesItsRoofWhileThePlayerIsI
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    if (!w->bull || w->_cube_b <= 0) GTEST_SKIP() << "no district or no block biome";
+    if (!w->bull || w->cube_b <= 0) GTEST_SKIP() << "no district or no block biome";
     BullMarket* bm = w->bull.get();
     // a point of the district where the mood is that of the hall
     glm::vec2 hall(INFINITY);

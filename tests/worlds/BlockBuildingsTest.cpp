@@ -108,7 +108,7 @@ TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
     ASSERT_NE(w.blocks().ore_label, nullptr);
     EXPECT_EQ(w.blocks().ore_label->text, "ORE VEIN");
     // Roof heights stay between the floor of their section and 15.
-    for (const MeadowWorld::Cell& c : w._mine_fp) {
+    for (const MeadowWorld::Cell& c : w.mine_fp) {
         const int h = w.blocks().mine_roof_h(c);
         ASSERT_GE(h, c.second > mz - 25 ? 4 : 7);
         ASSERT_LE(h, 15);
@@ -117,10 +117,10 @@ TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
 
 TEST(BlockBuildings, TorchesTreesAndLampPostsOfTheBlockBiome) {
     MeadowWorld& w = meadow_built();
-    ASSERT_EQ(w._pool_r.size() <= w.torches.size(), true);
+    ASSERT_EQ(w.pool_r.size() <= w.torches.size(), true);
     int posts = 0;
-    for (size_t i = 0; i < w._pool_r.size(); ++i) {
-        if (w._pool_r[i] <= 0.0f) continue;
+    for (size_t i = 0; i < w.pool_r.size(); ++i) {
+        if (w.pool_r[i] <= 0.0f) continue;
         ++posts;
         const glm::vec3 t = w.torches[i];
         const float hy = float(std::max(w.vox_h_at({t.x, t.z}), 0));
@@ -129,7 +129,7 @@ TEST(BlockBuildings, TorchesTreesAndLampPostsOfTheBlockBiome) {
     EXPECT_EQ(posts, 6);
     // Rooms' ceiling lights, door lights, lava, watchtower, frames and mine torches: all inside the biome.
     int in_cube = 0;
-    for (const glm::vec3& t : w.torches) in_cube += w.biome_at({t.x, t.z}) == w._cube_b;
+    for (const glm::vec3& t : w.torches) in_cube += w.biome_at({t.x, t.z}) == w.cube_b;
     EXPECT_GT(in_cube, 68 + 6);
     EXPECT_GE(w.gifts.size(), 5u);  // watchtower, three jump towers, mine
     auto* flames = dynamic_cast<engine::MeshInstance3D*>(w.find("TorchFlames", false));
@@ -139,7 +139,7 @@ TEST(BlockBuildings, TorchesTreesAndLampPostsOfTheBlockBiome) {
 
 TEST(BlockBuildings, WithoutABlockBiomeNoBuildingMineOrOre) {
     MeadowWorld w;
-    w._cube_b = -1;
+    w.cube_b = -1;
     w.blocks().build_voxel_features();
     EXPECT_TRUE(w.blocks().rooms.empty());
     EXPECT_TRUE(w.blocks().ore_blocks.empty());
@@ -165,7 +165,7 @@ TEST(LightBake, FalloffFacingAndChannels) {
     for (const Case& c : cases) {
         std::vector<glm::vec3> verts = {{0.5f, 0, 0.5f}}, norms = {c.normal};
         std::vector<glm::vec2> uv2;
-        const int lit = MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, *c.lights, true);
+        const int lit = MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, *c.lights, true);
         EXPECT_EQ(lit, c.want.x + c.want.y > 0.0f ? 1 : 0);
         const glm::vec2 got = uv2.empty() ? glm::vec2(0.0f) : uv2[0];
         EXPECT_NEAR(got.x, c.want.x, 1e-4f);
@@ -174,12 +174,12 @@ TEST(LightBake, FalloffFacingAndChannels) {
     // Batches are sampled per triangle: all three corners carry one pair.
     std::vector<glm::vec3> tri = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, tn(3, glm::vec3(0, 1, 0));
     std::vector<glm::vec2> uv2;
-    EXPECT_EQ(MeadowWorld::_bake_mesh(tri, tn, uv2, {0, 0}, torch, false), 1);
+    EXPECT_EQ(MeadowWorld::bake_mesh(tri, tn, uv2, {0, 0}, torch, false), 1);
     ASSERT_EQ(uv2.size(), 3u);
     EXPECT_EQ(uv2[0], uv2[2]);
     // A light in another chunk far away leaves the mesh as it was.
     uv2.clear();
-    EXPECT_EQ(MeadowWorld::_bake_mesh(tri, tn, uv2, {5, 5}, torch, false), 0);
+    EXPECT_EQ(MeadowWorld::bake_mesh(tri, tn, uv2, {5, 5}, torch, false), 0);
     EXPECT_TRUE(uv2.empty());
 }
 
@@ -237,7 +237,7 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
         std::vector<glm::vec3> verts = {v}, norms = {n};
         std::vector<glm::vec2> uv2;
         const std::vector<MeadowWorld::BakeLight> lights = {{c.light, 6.5f, 0.0f, 2.4f, 3.0f}};
-        const int lit = MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, lights, true);
+        const int lit = MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, lights, true);
         EXPECT_EQ(lit, c.warm > 0.0f ? 1 : 0) << c.what;
         EXPECT_NEAR(uv2.empty() ? 0.0f : uv2[0].y, c.warm, 1e-5f) << c.what;
     }
@@ -248,7 +248,7 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
         const std::vector<MeadowWorld::BakeLight> lights = {{v + glm::vec3(0, 4.5f, 0), 9.0f, 1.0f, 0, 2},
                                                             {v + glm::vec3(0, 3.0f, 0), 9.0f, 0, 1.0f, 2},
                                                             {v + glm::vec3(0, 6.0f, 0), 9.0f, 1.0f, 0, 2}};
-        ASSERT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, lights, true), 1);
+        ASSERT_EQ(MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, lights, true), 1);
         EXPECT_NEAR(uv2[0].x, 0.25f + 1.0f / 9.0f, 1e-5f);
         EXPECT_NEAR(uv2[0].y, 4.0f / 9.0f, 1e-5f);
     }
@@ -258,15 +258,15 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
         std::vector<glm::vec3> verts = {{-10.0f, 0.0f, 2.0f}}, norms = {{0, 1, 0}};
         std::vector<glm::vec2> uv2;
         const std::vector<MeadowWorld::BakeLight> far = {{{-11.5f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
-        EXPECT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, far, true), 0);
+        EXPECT_EQ(MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, far, true), 0);
         const std::vector<MeadowWorld::BakeLight> near = {{{-9.0f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
-        EXPECT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, near, true), 1);
+        EXPECT_EQ(MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, near, true), 1);
     }
 }
 
 TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
     MeadowWorld& w = meadow_built();
-    const auto lights = w._bake_light_list();
+    const auto lights = w.bake_light_list();
     ASSERT_GE(lights.size(), w.dc_lamps.size());
     // Every lamp in list order: range 9, exponent 2, its energy in its own channel.
     for (size_t i = 0; i < w.dc_lamps.size(); ++i) {
@@ -282,13 +282,13 @@ TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
     size_t k = w.dc_lamps.size(), home = 0, posts = 0;
     for (size_t i = 0; i < w.torches.size(); ++i) {
         const glm::vec3 t = w.torches[i];
-        if (w.biome_at({t.x, t.z}) != w._cube_b) {
+        if (w.biome_at({t.x, t.z}) != w.cube_b) {
             home += w.biome_at({t.x, t.z}) == 0;
             continue;
         }
         ASSERT_LT(k, lights.size());
         const auto& b = lights[k++];
-        const bool post = i < w._pool_r.size() && w._pool_r[i] > 0.0f;
+        const bool post = i < w.pool_r.size() && w.pool_r[i] > 0.0f;
         posts += post;
         EXPECT_NEAR(b.pos.y, t.y + (post ? -2.35f : 0.3f), 1e-5f) << i;
         EXPECT_EQ(glm::vec2(b.pos.x, b.pos.z), glm::vec2(t.x, t.z));
@@ -306,9 +306,9 @@ TEST(LightBake, NoFlamesNoFlameNodeAndNoLightsNoChannel) {
     MeadowWorld w;
     w.blocks().build_torch_glow();
     EXPECT_EQ(w.find("TorchFlames", false), nullptr);
-    w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
-    w._bake_lights();
-    for (auto& [key, pair] : w._chunks) EXPECT_TRUE(pair[0].uv2.empty());
+    w.chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
+    w.bake_lights();
+    for (auto& [key, pair] : w.chunks) EXPECT_TRUE(pair[0].uv2.empty());
 }
 
 TEST(LightBake, TimingLineOnlyWhenAskedFor) {
@@ -317,11 +317,11 @@ TEST(LightBake, TimingLineOnlyWhenAskedFor) {
         MeadowWorld w;
         w.dc_lamps.push_back({{1.0f, 2.0f, 1.0f}, {0.86f, 0.91f, 1.0f}, 1.0f});
         w.torches.push_back({0.0f, 1.9f, 20.0f});
-        w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, glm::vec4(1.0f));
+        w.chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, glm::vec4(1.0f));
         engine::set_env("QUILLORY_DEV_BAKETIME",
                         switch_value ? std::optional<std::string>(switch_value) : std::nullopt);
         testing::internal::CaptureStdout();
-        w._bake_lights();
+        w.bake_lights();
         engine::set_env("QUILLORY_DEV_BAKETIME", std::nullopt);
         return testing::internal::GetCapturedStdout();
     };
@@ -343,15 +343,15 @@ TEST(BlockBuildings, LampPostsStandOnTheirCellAndFlagTheirLightPoint) {
     for (const Case& c : cases) {
         MeadowWorld w;
         const MeadowWorld::Cell cell{int(std::floor(c.p.x)), int(std::floor(c.p.y))};
-        if (c.cell_h >= 0) w._vox_h[cell] = c.cell_h;
+        if (c.cell_h >= 0) w.vox_h[cell] = c.cell_h;
         w.torches.push_back({0, 1, 0});  // an earlier light point, not a post's
         w.blocks().lamp_post(c.p);
         const glm::vec2 centre(float(cell.first) + 0.5f, float(cell.second) + 0.5f);
         ASSERT_EQ(w.torches.size(), 2u);
         EXPECT_EQ(w.torches[1], glm::vec3(centre.x, c.ground + 3.9f, centre.y));
-        ASSERT_EQ(w._pool_r.size(), 2u);
-        EXPECT_EQ(w._pool_r[0], 0.0f);
-        EXPECT_GT(w._pool_r[1], 0.0f);
+        ASSERT_EQ(w.pool_r.size(), 2u);
+        EXPECT_EQ(w.pool_r[0], 0.0f);
+        EXPECT_GT(w.pool_r[1], 0.0f);
         // The post from the ground up 3 m, the head from 3 to 4 m above it.
         ASSERT_EQ(w.collision->shape_count(), 2);
         EXPECT_EQ(w.collision->shape(0).size, glm::vec3(0.3f, 3.0f, 0.3f));

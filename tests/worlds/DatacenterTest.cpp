@@ -260,7 +260,7 @@ TEST(Datacenter, OuterWallsGetPilastersEverySixMetresAndTallColliders) {
         const glm::vec2 a(-10.0f, -80.0f), b = a + glm::vec2(0.0f, -c.len);
         f.w.datacenter().dc_outer(a, b, {1.0f, 0.0f});
         size_t tris = 0;
-        for (auto& [key, pair] : f.w._chunks) tris += pair[1].triangle_count();
+        for (auto& [key, pair] : f.w.chunks) tris += pair[1].triangle_count();
         EXPECT_EQ(tris, size_t(12 * (2 + c.pilasters))) << c.len;  // body, coping, pilasters
         ASSERT_EQ(f.w.collision->shape_count(), 1);
         const auto& box = f.w.collision->shape(0);

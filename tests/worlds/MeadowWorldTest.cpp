@@ -56,10 +56,10 @@ glm::vec2 at_deg(float deg, float r) {
 
 TEST(MeadowWorld, EastCoastBendsToTheRimAtTheStatedAlongDistances) {
     MeadowWorld& w = built();
-    EXPECT_NEAR(w._east_l_wall, 161.4f, 0.1f);
-    EXPECT_NEAR(w._east_l_out, 173.9f, 0.1f);
-    const glm::vec2 pw = MeadowWorld::_east_point(w._east_l_wall, 0.0f);
-    const glm::vec2 po = MeadowWorld::_east_point(w._east_l_out, 0.0f);
+    EXPECT_NEAR(w.east_l_wall, 161.4f, 0.1f);
+    EXPECT_NEAR(w.east_l_out, 173.9f, 0.1f);
+    const glm::vec2 pw = MeadowWorld::east_point(w.east_l_wall, 0.0f);
+    const glm::vec2 po = MeadowWorld::east_point(w.east_l_out, 0.0f);
     EXPECT_NEAR(glm::length(pw), 150.0f, 0.01f);
     EXPECT_NEAR(glm::length(po), 162.0f, 0.01f);
     EXPECT_NEAR(std::atan2(pw.y, pw.x) / DEG, 49.5f, 0.1f);
@@ -67,12 +67,12 @@ TEST(MeadowWorld, EastCoastBendsToTheRimAtTheStatedAlongDistances) {
     EXPECT_NEAR(MeadowWorld::coast_r(22.5f * DEG), 44.54f, 0.01f);
     EXPECT_NEAR(MeadowWorld::coast_r(90.0f * DEG), 60.16f, 0.01f);
     EXPECT_NEAR(MeadowWorld::coast_r(157.5f * DEG), 47.47f, 0.01f);
-    const glm::vec2 frame = MeadowWorld::_east_frame(MeadowWorld::_east_point(120.0f, -3.0f));
+    const glm::vec2 frame = MeadowWorld::east_frame(MeadowWorld::east_point(120.0f, -3.0f));
     EXPECT_NEAR(frame.x, 120.0f, 1e-3f);
     EXPECT_NEAR(frame.y, -3.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(190.0f), -170.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(-180.0f), -180.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(540.0f), -180.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::wrap_deg(190.0f), -170.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::wrap_deg(-180.0f), -180.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::wrap_deg(540.0f), -180.0f);
 }
 
 TEST(MeadowWorld, BiomeMapFollowsCoastSectorsAndRim) {
@@ -119,9 +119,9 @@ TEST(MeadowWorld, BiomeMapWithOnlyTheHomeRowIsHomeOrSea) {
 TEST(MeadowWorld, MineFootprintBelongsToTheBlockBiome) {
     MeadowWorld w;
     w.biome_defs = built().biome_defs;
-    w._cube_b = 2;
+    w.cube_b = 2;
     EXPECT_EQ(w.biome_at({10.5f, 2.5f}), 0);
-    w._mine_fp.insert({10, 2});
+    w.mine_fp.insert({10, 2});
     EXPECT_EQ(w.biome_at({10.5f, 2.5f}), 2);
     EXPECT_EQ(w.biome_at({11.5f, 2.5f}), 0);
 }
@@ -152,11 +152,11 @@ TEST(MeadowWorld, WalkableKeepsOffTheCoastLineAndOutOfLockedSectors) {
 
 TEST(MeadowWorld, SegmentGridAnswersNinetyNineWhereNoSegmentReaches) {
     MeadowWorld::SegGrid g;
-    MeadowWorld::_grid_add(g, {0, 0}, {10, 0}, 1.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 3}), 2.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 0.5f}), -0.5f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {100, 100}), 99.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 30}), 99.0f);
+    MeadowWorld::grid_add(g, {0, 0}, {10, 0}, 1.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {5, 3}), 2.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {5, 0.5f}), -0.5f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {100, 100}), 99.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {5, 30}), 99.0f);
 }
 
 TEST(MeadowWorld, RiversPondsAndBridgesArePlannedAsStated) {
@@ -201,7 +201,7 @@ TEST(MeadowWorld, LobbyPathsAndLandmarks) {
     ASSERT_FALSE(w.gifts.empty());
     EXPECT_FLOAT_EQ(w.gifts[0].y, 3.5f);
     for (size_t i = 1; i < w.gifts.size(); ++i) {
-        if (w.biome_at({w.gifts[i].x, w.gifts[i].z}) != w._cube_b) {
+        if (w.biome_at({w.gifts[i].x, w.gifts[i].z}) != w.cube_b) {
             EXPECT_FLOAT_EQ(w.gifts[i].y, 4.26f);
         }
     }
@@ -241,13 +241,13 @@ TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
                     if (glm::distance(glm::vec2(v.x, v.z), pad.c) < pad.r + 0.3f && v.y > 0.15f) ++above;
         }
         EXPECT_EQ(above, 0) << pad.what;
-        EXPECT_FALSE(w._free(pad.c, 0.0f, 0.0f, w.biome_at(pad.c))) << pad.what;
-        EXPECT_FALSE(w._free(pad.c + glm::vec2(pad.r + 0.5f, 0.0f), 0.0f, 0.0f, w.biome_at(pad.c)))
+        EXPECT_FALSE(w.is_free(pad.c, 0.0f, 0.0f, w.biome_at(pad.c))) << pad.what;
+        EXPECT_FALSE(w.is_free(pad.c + glm::vec2(pad.r + 0.5f, 0.0f), 0.0f, 0.0f, w.biome_at(pad.c)))
             << pad.what;
     }
     for (const GiftSpot& g : w.gifts) {
         const glm::vec2 p(g.x, g.z);
-        EXPECT_FALSE(w._free(p + glm::vec2(0.7f, 0.0f), 0.0f, 0.0f, w.biome_at(p))) << g.x << "," << g.z;
+        EXPECT_FALSE(w.is_free(p + glm::vec2(0.7f, 0.0f), 0.0f, 0.0f, w.biome_at(p))) << g.x << "," << g.z;
     }
 }
 
@@ -303,7 +303,7 @@ TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
     EXPECT_EQ(per[0], MeadowWorld::COIN_COUNT);
     // The block biome's buildings, trees and walls leave too little room for every try to find a spot.
     for (size_t b = 1; b < w.biome_defs.size(); ++b) {
-        if (int(b) == w._cube_b)
+        if (int(b) == w.cube_b)
             EXPECT_GE(per[b], MeadowWorld::BIOME_COINS * 9 / 10) << b;
         else
             EXPECT_EQ(per[b], MeadowWorld::BIOME_COINS) << b;
@@ -377,7 +377,7 @@ TEST(MeadowWorld, TheTallRockBehindACliffPostWearsASnowConeOfFourFifthsItsRadius
             return c.b > 0.0f && std::abs(c.r / c.b - sl.r / sl.b) < 0.02f &&
                    std::abs(c.g / c.b - sl.g / sl.b) < 0.02f;
         };
-        for (auto& [cell, pair] : w._chunks)
+        for (auto& [cell, pair] : w.chunks)
             for (int k = 0; k < 2; ++k)
                 for (size_t i = 0; i < pair[k].verts.size(); ++i) {
                     all.push_back(pair[k].verts[i]);
@@ -495,16 +495,16 @@ TEST(MeadowWorld, PlacementGivesUpAfterItsTriesWhenNoLandIsFree) {
     // A mine footprint over the whole home disc makes every point block biome: no home land at all.
     MeadowWorld w;
     w.biome_defs = built().biome_defs;
-    w._cube_b = 2;
+    w.cube_b = 2;
     for (int x = -70; x <= 70; ++x)
-        for (int z = -70; z <= 70; ++z) w._mine_fp.insert({x, z});
+        for (int z = -70; z <= 70; ++z) w.mine_fp.insert({x, z});
     w.rng.seed(5);
-    EXPECT_EQ(w._rand_land(3.0f), glm::vec2(0.0f, 1.5f));  // 30 misses, two draws each
+    EXPECT_EQ(w.rand_land(3.0f), glm::vec2(0.0f, 1.5f));  // 30 misses, two draws each
     engine::Rng ref(5);
     for (int i = 0; i < 60; ++i) ref.randi();
     EXPECT_EQ(w.rng.get_state(), ref.get_state());
     int made = 0;
-    w._place(5, 0.0f, [&](glm::vec2, const glm::mat4&) { ++made; });
+    w.place(5, 0.0f, [&](glm::vec2, const glm::mat4&) { ++made; });
     EXPECT_EQ(made, 0);
     for (int i = 0; i < 8 * 5 * 60; ++i) ref.randi();  // 40 tries of 30 misses each, then it stops
     EXPECT_EQ(w.rng.get_state(), ref.get_state());

@@ -19,7 +19,7 @@ namespace {
 constexpr float TAU = glm::two_pi<float>();
 
 int moon_b(const MeadowWorld& w) {
-    return w._biome_by_id("moon", true);
+    return w.biome_by_id("moon", true);
 }
 
 glm::vec2 centre(const Crater& c) {
@@ -47,7 +47,7 @@ TEST(MoonCraters, BowlDepthFollowsTheRadiusSquaredAndEndsAtTheRim) {
     for (const Case& c : cases) {
         const Crater& cr = w.craters[size_t(c.i)];
         const glm::vec2 p = centre(cr) + polar(0.7f, c.k * cr.r);
-        EXPECT_NEAR(w._crater_y(c.i, p), c.y, 1e-4f) << c.i << " at " << c.k;
+        EXPECT_NEAR(w.crater_y(c.i, p), c.y, 1e-4f) << c.i << " at " << c.k;
         // Inside the rim the world's height is the bowl's; outside it is the flat ground.
         EXPECT_NEAR(w.height_at(p), c.k < 1.0f ? c.y : 0.0f, 1e-4f) << c.i << " at " << c.k;
     }
@@ -55,8 +55,8 @@ TEST(MoonCraters, BowlDepthFollowsTheRadiusSquaredAndEndsAtTheRim) {
     const glm::vec2 rim = centre(w.craters[0]) + glm::vec2(5.0f, 0.0f);
     EXPECT_NEAR(w.height_at(rim - glm::vec2(1e-3f, 0.0f)), 0.0f, 1e-3f);
     EXPECT_EQ(w.height_at(rim + glm::vec2(1e-3f, 0.0f)), 0.0f);
-    EXPECT_EQ(w._crater_y(7, rim), 0.0f);
-    EXPECT_EQ(w._crater_y(-1, rim), 0.0f);
+    EXPECT_EQ(w.crater_y(7, rim), 0.0f);
+    EXPECT_EQ(w.crater_y(-1, rim), 0.0f);
 }
 
 TEST(MoonCraters, CraterAtFindsTheFirstCraterWithinRadiusPlusMargin) {
@@ -75,9 +75,9 @@ TEST(MoonCraters, CraterAtFindsTheFirstCraterWithinRadiusPlusMargin) {
         {{0, -4.5f}, 0.6f, 0},   // ... around every crater
         {{0, -4.7f}, 0.6f, -1},  // beyond radius + margin
     };
-    for (const Case& c : cases) EXPECT_EQ(w._crater_at(c.p, c.margin), c.want) << c.p.x << "," << c.p.y;
+    for (const Case& c : cases) EXPECT_EQ(w.crater_at(c.p, c.margin), c.want) << c.p.x << "," << c.p.y;
     w.craters.clear();
-    EXPECT_EQ(w._crater_at({0, 0}, 100.0f), -1);
+    EXPECT_EQ(w.crater_at({0, 0}, 100.0f), -1);
 }
 
 TEST(MoonCraters, NoMoonRowPlansNoCraters) {
@@ -85,9 +85,9 @@ TEST(MoonCraters, NoMoonRowPlansNoCraters) {
     for (const MeadowBiome& b : meadow_built().biome_defs)
         if (b.id != "moon") w.biome_defs.push_back(b);
     w.craters = {{1, 1, 1}};
-    w._plan_craters();
+    w.plan_craters();
     EXPECT_TRUE(w.craters.empty());
-    EXPECT_EQ(w._crater_at({1, 1}), -1);
+    EXPECT_EQ(w.crater_at({1, 1}), -1);
 }
 
 TEST(MoonCraters, PlanKeepsItsDistancesAndIsTheSameEveryTime) {
@@ -98,7 +98,7 @@ TEST(MoonCraters, PlanKeepsItsDistancesAndIsTheSameEveryTime) {
     MeadowWorld w;
     w.biome_defs = built.biome_defs;
     const uint64_t before = w.rng.get_state();
-    w._plan_craters();
+    w.plan_craters();
     EXPECT_EQ(w.rng.get_state(), before);  // the plan draws from a stream of its own
     ASSERT_EQ(w.craters.size(), built.craters.size());
     const int mb = moon_b(w);
@@ -130,7 +130,7 @@ TEST(MoonCraters, GroundLeavesAHoleThatTheBowlsCollisionFills) {
     ASSERT_FALSE(w.craters.empty());
     for (size_t i = 0; i + 2 < w._ground_tris.size(); i += 3) {
         const glm::vec3 m = (w._ground_tris[i] + w._ground_tris[i + 1] + w._ground_tris[i + 2]) / 3.0f;
-        ASSERT_LT(w._crater_at({m.x, m.z}), 0) << "ground triangle inside a crater at " << m.x << "," << m.z;
+        ASSERT_LT(w.crater_at({m.x, m.z}), 0) << "ground triangle inside a crater at " << m.x << "," << m.z;
     }
     const engine::PhysicsSpace& space = *w.collision->space();
     for (size_t ci = 0; ci < w.craters.size(); ++ci) {
@@ -145,9 +145,9 @@ TEST(MoonCraters, GroundLeavesAHoleThatTheBowlsCollisionFills) {
         };
         const Probe probes[] = {
             {0.0f, -deep, 0.01f},
-            {0.3f * c.r, w._crater_y(int(ci), centre(c) + glm::vec2(0.3f * c.r, 0)), 0.07f * deep},
-            {0.6f * c.r, w._crater_y(int(ci), centre(c) + glm::vec2(0.6f * c.r, 0)), 0.07f * deep},
-            {0.9f * c.r, w._crater_y(int(ci), centre(c) + glm::vec2(0.9f * c.r, 0)), 0.07f * deep},
+            {0.3f * c.r, w.crater_y(int(ci), centre(c) + glm::vec2(0.3f * c.r, 0)), 0.07f * deep},
+            {0.6f * c.r, w.crater_y(int(ci), centre(c) + glm::vec2(0.6f * c.r, 0)), 0.07f * deep},
+            {0.9f * c.r, w.crater_y(int(ci), centre(c) + glm::vec2(0.9f * c.r, 0)), 0.07f * deep},
             {c.r + 0.35f, 0.14f, 0.02f},
             {c.r + 2.0f, 0.0f, 0.01f},
         };

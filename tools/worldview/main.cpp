@@ -135,8 +135,8 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"piggy_fields", p + glm::vec3(20, 12, 16), p});
     }
     v.push_back({"cliff_wall", {0, 18, -110}, {0, 4, -150}});
-    if (m._cube_b > 0) {
-        const glm::vec2 d = m.biome_dir(m._cube_b);
+    if (m.cube_b > 0) {
+        const glm::vec2 d = m.biome_dir(m.cube_b);
         v.push_back({"blocks_above", v3(d * 70.0f, 85.0f) - v3(d, 0.0f) * 40.0f, v3(d * 100.0f, 0.0f)});
         v.push_back({"blocks_eye", v3(d * 56.0f, 1.7f), v3(d * 80.0f, 1.5f)});
         if (m.blocks().mine_mouth() != BlockLands::NO_CELL) {
