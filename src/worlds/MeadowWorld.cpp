@@ -21,6 +21,7 @@
 #include "worlds/GiantPiggy.h"
 #include "worlds/LobbyLandmarks.h"
 #include "worlds/MoonBase.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
 
@@ -55,6 +56,7 @@ MeadowWorld::MeadowWorld() {
     _rivers = std::make_unique<FrozenRivers>(*this, rng);
     _piggy = std::make_unique<GiantPiggy>(*this, rng);
     _lobby = std::make_unique<LobbyLandmarks>(*this, rng);
+    _craters = std::make_unique<MoonCraters>(*this, rng);
 }
 
 MeadowWorld::~MeadowWorld() = default;
@@ -77,9 +79,9 @@ void MeadowWorld::build() {
     _make_south_paths();
     _reserve_south();
     _build_water();
-    plan_craters();
+    _craters->plan_craters();
     _build_ground();
-    _build_craters();
+    _craters->build_craters();
     _lobby->build_plaza();
     _lobby->build_market();
     _build_paths();
@@ -356,8 +358,8 @@ int MeadowWorld::vox_h_at(glm::vec2 p) const {
 }
 
 float MeadowWorld::height_at(glm::vec2 p) const {
-    const int c = crater_at(p);
-    if (c >= 0) return crater_y(c, p);
+    const int c = _craters->crater_at(p);
+    if (c >= 0) return _craters->crater_y(c, p);
     if (cube_b > 0) {
         const int h = vox_h_at(p);
         if (h > 0) return float(h);

@@ -29,6 +29,7 @@ class FrozenRivers;
 class GiantPiggy;
 class LobbyLandmarks;
 class MoonBase;
+class MoonCraters;
 
 namespace engine {
 class Label3D;
@@ -52,11 +53,6 @@ struct BakedLamp {
     glm::vec3 col{1.0f};
     float energy = 1.0f;
     bool warm() const;
-};
-
-// A moon crater: the centre (x, z) and the rim radius, in metres.
-struct Crater {
-    float x = 0.0f, z = 0.0f, r = 0.0f;
 };
 
 // A segment-grid entry: the two ends of a segment and a half-width.
@@ -86,7 +82,6 @@ public:
     static constexpr float TOWER_H_SCALE = 1.3f;
     static constexpr float TOWER_TOP = 4.16f;
     static constexpr float TOWER_YAW_DEG = 105.0f;
-    static constexpr float CRATER_DEPTH = 0.36f;
     static constexpr float INF = std::numeric_limits<float>::infinity();
 
     MeadowWorld();
@@ -120,6 +115,8 @@ public:
     const LobbyLandmarks& lobby() const { return *_lobby; }
     GiantPiggy& piggy() { return *_piggy; }
     const GiantPiggy& piggy() const { return *_piggy; }
+    MoonCraters& moon_craters() { return *_craters; }
+    const MoonCraters& moon_craters() const { return *_craters; }
     // The stock-market district (none without a "bull" row) and the moon's landmarks (none without "moon").
     std::unique_ptr<BullMarket> bull;
     std::unique_ptr<MoonBase> moon;
@@ -133,7 +130,6 @@ public:
     std::vector<std::vector<glm::vec2>> paths;
     std::vector<std::vector<glm::vec2>> coasts;
     SegGrid path_grid;
-    std::vector<Crater> craters;
     // Block columns, the mine's footprint and the block cells taken: written by Block Lands.
     std::map<Cell, int> vox_h;
     std::set<Cell> mine_fp;
@@ -144,8 +140,6 @@ public:
     glm::vec2 gate_dir(int b) const;
     glm::vec2 biome_dir(int b) const;
     int vox_h_at(glm::vec2 p) const;
-    int crater_at(glm::vec2 p, float margin = 0.0f) const;
-    float crater_y(int i, glm::vec2 p) const;
     float coast_dist(glm::vec2 p) const { return grid_dist(_coast_grid, p); }
     float path_dist(glm::vec2 p) const { return grid_dist(path_grid, p); }
     static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
@@ -180,8 +174,7 @@ public:
         return _label(text, pos, font_size, color, outline_color);
     }
 
-    // Steps the tests run on their own: the crater plan and the light bake.
-    void plan_craters();
+    // The light bake, whose steps the tests also run on their own.
     struct BakeLight {
         glm::vec3 pos;
         float range, cool, warm, exponent;
@@ -213,6 +206,7 @@ private:
     std::unique_ptr<FrozenRivers> _rivers;
     std::unique_ptr<GiantPiggy> _piggy;
     std::unique_ptr<LobbyLandmarks> _lobby;
+    std::unique_ptr<MoonCraters> _craters;
 
     SegGrid _coast_grid;
     std::map<Cell, size_t> _chunk_index;
@@ -240,7 +234,6 @@ private:
     void _make_south_paths();
     void _reserve_south();
     void _build_water();
-    void _build_craters();
     void _build_ground();
     std::vector<glm::vec2> _outline();
     glm::vec4 _ground_col(glm::vec2 p, engine::Rng& r) const;
@@ -250,10 +243,6 @@ private:
     void _reserve_play_ground();
     void _scatter_props();
     void _scatter_biomes();
-    void _moon_scatter(int b);
-    void _moon_rock(Batcher& b, const glm::mat4& t, float s);
-    void _dish(Batcher& b, const glm::mat4& t);
-    void _diamond_crystal(Batcher& b, const glm::mat4& t, float s);
     static int _bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps);
     static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
     void _instance_chunks();

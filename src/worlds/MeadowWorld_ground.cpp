@@ -13,6 +13,7 @@
 #include "worlds/Datacenter.h"
 #include "worlds/FrozenRivers.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/PlanMath.h"
 
 namespace {
@@ -129,11 +130,11 @@ void MeadowWorld::_build_ground() {
             const glm::vec2 p = glm::vec2(float(gx) + jx, float(gz) + jz) * GROUND_STEP;
             if (biome_at(p) < 0 || glm::length(p) >= R_OUT - 2.5f || coast_dist(p) <= 2.5f) continue;
             if (pit && glm::distance(p, pit_c) <= Datacenter::RAM_PIT_R + 1.2f) continue;
-            if (crater_at(p, 1.2f) >= 0) continue;
+            if (_craters->crater_at(p, 1.2f) >= 0) continue;
             pts.push_back(p);
         }
     }
-    for (const Crater& c : craters)
+    for (const Crater& c : _craters->craters())
         for (int k = 0; k < 28; ++k) pts.push_back(glm::vec2(c.x, c.z) + polar(TAU * float(k) / 28.0f, c.r));
     if (pit)
         for (int k = 0; k < 28; ++k)
@@ -146,7 +147,7 @@ void MeadowWorld::_build_ground() {
         const glm::vec2 ab = b - a, ac = c - a;
         if (std::abs(ab.x * ac.y - ab.y * ac.x) < 0.001f) continue;
         if (pit && glm::distance(m, pit_c) < Datacenter::RAM_PIT_R) continue;
-        if (crater_at(m) >= 0) continue;
+        if (_craters->crater_at(m) >= 0) continue;
         const float y = (cube_b > 0 && bm == cube_b) ? -0.06f : 0.0f;
         const glm::vec4 col = y < 0.0f ? C_GRASS : _ground_col(m, own);
         const glm::vec3 A(a.x, y, a.y), B(b.x, y, b.y), C(c.x, y, c.y);

@@ -11,6 +11,8 @@
 #include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/MoonBase.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/PlanMath.h"
 
 glm::vec2 MeadowWorld::rand_land(float margin, int b) {
@@ -44,7 +46,7 @@ bool MeadowWorld::is_free(glm::vec2 p, float r, float ice_gap, int b) const {
         if (!in_south(std::atan2(p.y, p.x) / DEG) && d > R_START - 2.0f - r) return false;
     }
     if (_rivers->ice_dist(p) < ice_gap + r || path_dist(p) < 0.3f + r) return false;
-    if (crater_at(p, r + 0.6f) >= 0) return false;
+    if (_craters->crater_at(p, r + 0.6f) >= 0) return false;
     for (const ObstacleCircle& o : _play_ground)
         if (glm::distance(p, glm::vec2(o.x, o.z)) < o.r + r) return false;
     if (b > 0 && glm::distance(p, gate_dir(b) * R_START) < 12.0f + r) return false;
@@ -147,7 +149,11 @@ void MeadowWorld::_scatter_biomes() {
             bull = std::make_unique<BullMarket>();
             bull->build(*this, int(b));
         }
-        if (biome_defs[b].id == "moon") _moon_scatter(int(b));
+        if (biome_defs[b].id == "moon") {
+            moon = std::make_unique<MoonBase>();
+            moon->build(*this, int(b));
+            _craters->scatter(int(b));
+        }
     }
 }
 

@@ -42,6 +42,7 @@
 #include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/MoonBase.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/TickerBoard.h"
 #include "worlds/VoxelKit.h"
 
@@ -207,8 +208,8 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"moon_base_above", set + glm::vec3(-10, 30, 26), set});
         v.push_back({"moon_base_eye", set + glm::vec3(-2, 1.7f, 22), set + glm::vec3(0, 2.5f, 0)});
         v.push_back({"moon_rockets", {105, 6, 20}, {132, 9, 26}});
-        if (!m.craters.empty()) {
-            const Crater& c = m.craters[0];
+        if (!m.moon_craters().craters().empty()) {
+            const Crater& c = m.moon_craters().craters()[0];
             const glm::vec3 cc(c.x, 0.0f, c.z);
             v.push_back({"moon_crater_above", cc + glm::vec3(0, 3.5f * c.r, 1.6f * c.r), cc});
             v.push_back(
