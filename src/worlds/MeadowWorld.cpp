@@ -19,6 +19,7 @@
 #include "worlds/Festival.h"
 #include "worlds/FrozenRivers.h"
 #include "worlds/GiantPiggy.h"
+#include "worlds/LightBake.h"
 #include "worlds/LobbyLandmarks.h"
 #include "worlds/MoonBase.h"
 #include "worlds/MoonCraters.h"
@@ -55,6 +56,7 @@ MeadowWorld::MeadowWorld() {
     _festival = std::make_unique<Festival>(*this, rng);
     _rivers = std::make_unique<FrozenRivers>(*this, rng);
     _piggy = std::make_unique<GiantPiggy>(*this, rng);
+    _bake = std::make_unique<LightBake>(*this);
     _lobby = std::make_unique<LobbyLandmarks>(*this, rng);
     _craters = std::make_unique<MoonCraters>(*this, rng);
 }
@@ -100,7 +102,7 @@ void MeadowWorld::build() {
     _scatter_props();
     if (FESTIVAL) _festival->scatter();
     _scatter_biomes();
-    bake_lights();
+    _bake->bake_lights();
     _instance_chunks();
     _blocks->instance_vchunks();
     _build_lobby();

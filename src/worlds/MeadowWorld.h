@@ -27,6 +27,7 @@ class Datacenter;
 class Festival;
 class FrozenRivers;
 class GiantPiggy;
+class LightBake;
 class LobbyLandmarks;
 class MoonBase;
 class MoonCraters;
@@ -111,6 +112,7 @@ public:
     const Festival& festival() const { return *_festival; }
     FrozenRivers& frozen_rivers() { return *_rivers; }
     const FrozenRivers& frozen_rivers() const { return *_rivers; }
+    LightBake& light_bake() { return *_bake; }
     LobbyLandmarks& lobby() { return *_lobby; }
     const LobbyLandmarks& lobby() const { return *_lobby; }
     GiantPiggy& piggy() { return *_piggy; }
@@ -174,18 +176,6 @@ public:
         return _label(text, pos, font_size, color, outline_color);
     }
 
-    // The light bake, whose steps the tests also run on their own.
-    struct BakeLight {
-        glm::vec3 pos;
-        float range, cool, warm, exponent;
-    };
-    std::vector<BakeLight> bake_light_list() const;
-    static int bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
-                         std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
-                         bool per_vertex);
-    void bake_lights();
-    double bake_ms = 0.0;
-
 private:
     static constexpr uint64_t SEED = 20261202;
     static constexpr float WALK_MARGIN = 1.0f;
@@ -195,8 +185,6 @@ private:
     static constexpr float EAST_BEND = 64.0f;
     static constexpr float EAST_TO_DEG = 52.0f;
     static constexpr float GROUND_STEP = 3.6f;
-    static constexpr float BAKE_RANGE = 9.0f;
-    static constexpr float TORCH_RANGE = 6.5f;
 
     std::unique_ptr<BiomeGates> _gates;
     std::unique_ptr<BlockLands> _blocks;
@@ -205,6 +193,7 @@ private:
     std::unique_ptr<Festival> _festival;
     std::unique_ptr<FrozenRivers> _rivers;
     std::unique_ptr<GiantPiggy> _piggy;
+    std::unique_ptr<LightBake> _bake;
     std::unique_ptr<LobbyLandmarks> _lobby;
     std::unique_ptr<MoonCraters> _craters;
 
@@ -243,8 +232,6 @@ private:
     void _reserve_play_ground();
     void _scatter_props();
     void _scatter_biomes();
-    static int _bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps);
-    static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
     void _instance_chunks();
     void _build_col_grid();
 };

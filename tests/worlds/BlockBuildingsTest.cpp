@@ -14,6 +14,7 @@
 #include "engine/text/Label3D.h"
 #include "tests/worlds/MeadowBuilt.h"
 #include "worlds/BlockLands.h"
+#include "worlds/LightBake.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
@@ -149,10 +150,10 @@ TEST(BlockBuildings, WithoutABlockBiomeNoBuildingMineOrOre) {
 
 TEST(LightBake, FalloffFacingAndChannels) {
     // A torch 3 m above an upward face adds 2.4 (1 - 3/6.5)^3 = 0.3747 to warm; seen edge-on 0.4 of it.
-    const std::vector<MeadowWorld::BakeLight> torch = {{{0.5f, 3.0f, 0.5f}, 6.5f, 0.0f, 2.4f, 3.0f}};
-    const std::vector<MeadowWorld::BakeLight> lamp = {{{0.5f, 4.5f, 0.5f}, 9.0f, 1.3f, 0.0f, 2.0f}};
+    const std::vector<LightBake::BakeLight> torch = {{{0.5f, 3.0f, 0.5f}, 6.5f, 0.0f, 2.4f, 3.0f}};
+    const std::vector<LightBake::BakeLight> lamp = {{{0.5f, 4.5f, 0.5f}, 9.0f, 1.3f, 0.0f, 2.0f}};
     struct Case {
-        const std::vector<MeadowWorld::BakeLight>* lights;
+        const std::vector<LightBake::BakeLight>* lights;
         glm::vec3 normal;
         glm::vec2 want;
     };
@@ -165,7 +166,7 @@ TEST(LightBake, FalloffFacingAndChannels) {
     for (const Case& c : cases) {
         std::vector<glm::vec3> verts = {{0.5f, 0, 0.5f}}, norms = {c.normal};
         std::vector<glm::vec2> uv2;
-        const int lit = MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, *c.lights, true);
+        const int lit = LightBake::bake_mesh(verts, norms, uv2, {0, 0}, *c.lights, true);
         EXPECT_EQ(lit, c.want.x + c.want.y > 0.0f ? 1 : 0);
         const glm::vec2 got = uv2.empty() ? glm::vec2(0.0f) : uv2[0];
         EXPECT_NEAR(got.x, c.want.x, 1e-4f);
@@ -174,12 +175,12 @@ TEST(LightBake, FalloffFacingAndChannels) {
     // Batches are sampled per triangle: all three corners carry one pair.
     std::vector<glm::vec3> tri = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, tn(3, glm::vec3(0, 1, 0));
     std::vector<glm::vec2> uv2;
-    EXPECT_EQ(MeadowWorld::bake_mesh(tri, tn, uv2, {0, 0}, torch, false), 1);
+    EXPECT_EQ(LightBake::bake_mesh(tri, tn, uv2, {0, 0}, torch, false), 1);
     ASSERT_EQ(uv2.size(), 3u);
     EXPECT_EQ(uv2[0], uv2[2]);
     // A light in another chunk far away leaves the mesh as it was.
     uv2.clear();
-    EXPECT_EQ(MeadowWorld::bake_mesh(tri, tn, uv2, {5, 5}, torch, false), 0);
+    EXPECT_EQ(LightBake::bake_mesh(tri, tn, uv2, {5, 5}, torch, false), 0);
     EXPECT_TRUE(uv2.empty());
 }
 
@@ -236,8 +237,8 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
         const glm::vec3 n = c.facing * d + std::sqrt(1.0f - c.facing * c.facing) * side;
         std::vector<glm::vec3> verts = {v}, norms = {n};
         std::vector<glm::vec2> uv2;
-        const std::vector<MeadowWorld::BakeLight> lights = {{c.light, 6.5f, 0.0f, 2.4f, 3.0f}};
-        const int lit = MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, lights, true);
+        const std::vector<LightBake::BakeLight> lights = {{c.light, 6.5f, 0.0f, 2.4f, 3.0f}};
+        const int lit = LightBake::bake_mesh(verts, norms, uv2, {0, 0}, lights, true);
         EXPECT_EQ(lit, c.warm > 0.0f ? 1 : 0) << c.what;
         EXPECT_NEAR(uv2.empty() ? 0.0f : uv2[0].y, c.warm, 1e-5f) << c.what;
     }
@@ -245,10 +246,10 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
     {
         std::vector<glm::vec3> verts = {v}, norms = {{0, 1, 0}};
         std::vector<glm::vec2> uv2;
-        const std::vector<MeadowWorld::BakeLight> lights = {{v + glm::vec3(0, 4.5f, 0), 9.0f, 1.0f, 0, 2},
-                                                            {v + glm::vec3(0, 3.0f, 0), 9.0f, 0, 1.0f, 2},
-                                                            {v + glm::vec3(0, 6.0f, 0), 9.0f, 1.0f, 0, 2}};
-        ASSERT_EQ(MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, lights, true), 1);
+        const std::vector<LightBake::BakeLight> lights = {{v + glm::vec3(0, 4.5f, 0), 9.0f, 1.0f, 0, 2},
+                                                          {v + glm::vec3(0, 3.0f, 0), 9.0f, 0, 1.0f, 2},
+                                                          {v + glm::vec3(0, 6.0f, 0), 9.0f, 1.0f, 0, 2}};
+        ASSERT_EQ(LightBake::bake_mesh(verts, norms, uv2, {0, 0}, lights, true), 1);
         EXPECT_NEAR(uv2[0].x, 0.25f + 1.0f / 9.0f, 1e-5f);
         EXPECT_NEAR(uv2[0].y, 4.0f / 9.0f, 1e-5f);
     }
@@ -257,16 +258,16 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
     {
         std::vector<glm::vec3> verts = {{-10.0f, 0.0f, 2.0f}}, norms = {{0, 1, 0}};
         std::vector<glm::vec2> uv2;
-        const std::vector<MeadowWorld::BakeLight> far = {{{-11.5f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
-        EXPECT_EQ(MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, far, true), 0);
-        const std::vector<MeadowWorld::BakeLight> near = {{{-9.0f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
-        EXPECT_EQ(MeadowWorld::bake_mesh(verts, norms, uv2, {0, 0}, near, true), 1);
+        const std::vector<LightBake::BakeLight> far = {{{-11.5f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
+        EXPECT_EQ(LightBake::bake_mesh(verts, norms, uv2, {0, 0}, far, true), 0);
+        const std::vector<LightBake::BakeLight> near = {{{-9.0f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
+        EXPECT_EQ(LightBake::bake_mesh(verts, norms, uv2, {0, 0}, near, true), 1);
     }
 }
 
 TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
     MeadowWorld& w = meadow_built();
-    const auto lights = w.bake_light_list();
+    const auto lights = w.light_bake().bake_light_list();
     ASSERT_GE(lights.size(), w.dc_lamps.size());
     // Every lamp in list order: range 9, exponent 2, its energy in its own channel.
     for (size_t i = 0; i < w.dc_lamps.size(); ++i) {
@@ -307,7 +308,7 @@ TEST(LightBake, NoFlamesNoFlameNodeAndNoLightsNoChannel) {
     w.blocks().build_torch_glow();
     EXPECT_EQ(w.find("TorchFlames", false), nullptr);
     w.chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
-    w.bake_lights();
+    w.light_bake().bake_lights();
     for (auto& [key, pair] : w.chunks) EXPECT_TRUE(pair[0].uv2.empty());
 }
 
@@ -321,7 +322,7 @@ TEST(LightBake, TimingLineOnlyWhenAskedFor) {
         engine::set_env("QUILLORY_DEV_BAKETIME",
                         switch_value ? std::optional<std::string>(switch_value) : std::nullopt);
         testing::internal::CaptureStdout();
-        w.bake_lights();
+        w.light_bake().bake_lights();
         engine::set_env("QUILLORY_DEV_BAKETIME", std::nullopt);
         return testing::internal::GetCapturedStdout();
     };
