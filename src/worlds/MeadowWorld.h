@@ -35,7 +35,6 @@ class MoonCraters;
 namespace engine {
 class Label3D;
 }
-class VoxMesh;
 
 // One row of the packaged "biomes" list as the world reads it.
 struct MeadowBiome {

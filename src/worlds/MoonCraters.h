@@ -4,6 +4,7 @@
 // owns, writing the meadow's batches, colliders and obstacles; the meadow's height and placement queries
 // ask it for the bowls.
 #include <glm/glm.hpp>
+#include <utility>
 #include <vector>
 
 #include "worlds/MeadowWorld.h"
