@@ -12,6 +12,7 @@
 #include "Judge.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
+#include "worlds/LightBake.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         w.build();
         const auto t1 = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        bake.push_back(w._bake_ms);
+        bake.push_back(w.light_bake().bake_ms());
         c = Counts{};
         count(w, c);
         c.colliders = w.collision->shape_count();

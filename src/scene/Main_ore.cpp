@@ -15,6 +15,7 @@
 #include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
@@ -26,7 +27,7 @@ constexpr double SHAKE_SEC = 0.22;
 
 MeadowWorld* Main::_ore_world() const {
     MeadowWorld* w = _meadow();
-    if (!w || w->ore_blocks.empty() || !std::isfinite(w->ore_pos.x)) return nullptr;
+    if (!w || w->blocks().ore_blocks.empty() || !std::isfinite(w->blocks().ore_pos.x)) return nullptr;
     return w;
 }
 
@@ -42,11 +43,12 @@ void Main::_update_ore(double delta) {
     MeadowWorld* w = _ore_world();
     Game& g = game();
     if (!w || g.ORE.empty()) return;
-    size_t n = w->ore_blocks.size();
+    size_t n = w->blocks().ore_blocks.size();
     ore.fit(n);
     if (_ore_shake.size() != n) _ore_shake.assign(n, 0.0);
     glm::vec3 p = player->position;
-    bool near = glm::length(glm::vec2(p.x - w->ore_pos.x, p.z - w->ore_pos.z)) < OreVein::NEAR;
+    bool near =
+        glm::length(glm::vec2(p.x - w->blocks().ore_pos.x, p.z - w->blocks().ore_pos.z)) < OreVein::NEAR;
     double wait = g.ore_wait();
     int need = _ore_need();
 
@@ -70,7 +72,7 @@ void Main::_update_ore(double delta) {
         if (landed) {
             std::vector<glm::vec3> bottoms;
             bottoms.reserve(n);
-            for (const OreBlock& b : w->ore_blocks) bottoms.push_back(b.pos);
+            for (const OreBlock& b : w->blocks().ore_blocks) bottoms.push_back(b.pos);
             int i = ore.landing_block(bottoms, p, need);
             if (i >= 0) _ore_hit(i);
         }
@@ -81,7 +83,7 @@ void Main::_update_ore(double delta) {
                     if (h.body != w->collision) continue;
                     int hit = -1;
                     for (size_t i = 0; i < n && hit < 0; ++i)
-                        if (w->ore_blocks[i].cs == h.shape && ore.hits[i] < need) hit = int(i);
+                        if (w->blocks().ore_blocks[i].cs == h.shape && ore.hits[i] < need) hit = int(i);
                     if (hit < 0) continue;
                     _ore_hit(hit);
                     ore.pushed();
@@ -92,16 +94,16 @@ void Main::_update_ore(double delta) {
     }
 
     ore.label_t -= delta;
-    if (near && ore.label_t <= 0 && w->ore_label) {
+    if (near && ore.label_t <= 0 && w->blocks().ore_label) {
         ore.label_t = 0.25;
-        w->ore_label->text = ore.label(wait, need);
+        w->blocks().ore_label->text = ore.label(wait, need);
     }
 }
 
 void Main::_ore_set(int i, bool on, float size, glm::vec3 shake) {
     MeadowWorld* w = _ore_world();
-    if (!w || i < 0 || size_t(i) >= w->ore_blocks.size()) return;
-    const OreBlock& b = w->ore_blocks[size_t(i)];
+    if (!w || i < 0 || size_t(i) >= w->blocks().ore_blocks.size()) return;
+    const OreBlock& b = w->blocks().ore_blocks[size_t(i)];
     float s = on ? size : 0.0001f;
     if (b.mm) {
         glm::mat4 t = glm::translate(glm::mat4(1.0f), b.pos + glm::vec3(0, (1.0f - s) * 0.5f, 0) + shake);
@@ -112,15 +114,15 @@ void Main::_ore_set(int i, bool on, float size, glm::vec3 shake) {
 
 void Main::_ore_hit(int i) {
     MeadowWorld* w = _ore_world();
-    if (!w || i < 0 || size_t(i) >= w->ore_blocks.size()) return;
+    if (!w || i < 0 || size_t(i) >= w->blocks().ore_blocks.size()) return;
     Game& g = game();
-    size_t n = w->ore_blocks.size();
+    size_t n = w->blocks().ore_blocks.size();
     ore.fit(n);
     if (_ore_shake.size() != n) _ore_shake.assign(n, 0.0);
     int need = _ore_need();
     OreVein::Hit r = ore.hit(size_t(i), need);
     if (r == OreVein::Hit::NONE) return;
-    const OreBlock& b = w->ore_blocks[size_t(i)];
+    const OreBlock& b = w->blocks().ore_blocks[size_t(i)];
     _ore_bits(b.pos + glm::vec3(0, 0.6f, 0), b.kind, 3, 1.2f);
     haptics().on_pickup();
     if (r == OreVein::Hit::SHAKE) {
@@ -135,7 +137,7 @@ void Main::_ore_hit(int i) {
     _coin_burst(b.pos + glm::vec3(0, 0.6f, 0), 4 + 3 * b.kind, 2.0f);
     sfx().play("coin", 1.2);
     if (r != OreVein::Hit::LAST) return;
-    _coin_burst(w->ore_pos + glm::vec3(0, 0.5f, 0), 30, 5.0f);
+    _coin_burst(w->blocks().ore_pos + glm::vec3(0, 0.5f, 0), 30, 5.0f);
     if (g.is_offline()) {
         double amount = g.open_ore_offline();
         if (amount > 0) _ore_paid(amount);
@@ -147,10 +149,12 @@ void Main::_ore_hit(int i) {
 
 void Main::_ore_bits(glm::vec3 at, int kind, int count, float spread) {
     MeadowWorld* w = _ore_world();
-    if (!w || kind < 0 || size_t(kind) >= w->ore_meshes.size() || !w->ore_meshes[size_t(kind)]) return;
+    if (!w || kind < 0 || size_t(kind) >= w->blocks().ore_meshes.size() ||
+        !w->blocks().ore_meshes[size_t(kind)])
+        return;
     engine::Rng& rng = game().rng();
     for (int c = 0; c < count; ++c) {
-        auto* bit = add<engine::MeshInstance3D>(w->ore_meshes[size_t(kind)]);
+        auto* bit = add<engine::MeshInstance3D>(w->blocks().ore_meshes[size_t(kind)]);
         bit->name = "OreChip";
         bit->material_override = VoxelKit::material();
         bit->cast_shadow = false;
@@ -180,7 +184,7 @@ void Main::_ore_paid(double amount) {
     MeadowWorld* w = _ore_world();
     if (!w) return;
     analytics().track("minigame", {{"game", "ore"}, {"amount", amount}});
-    glm::vec3 at = w->ore_pos + glm::vec3(0, 2.0f, 0);
+    glm::vec3 at = w->blocks().ore_pos + glm::vec3(0, 2.0f, 0);
     _payout_fx(at, at + glm::vec3(0, 1.4f, 0), amount, 1);
     ore.label_t = 0.0;
 }

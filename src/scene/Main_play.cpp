@@ -19,7 +19,12 @@
 #include "scene/Main.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
+#include "worlds/BiomeGates.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
+#include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -53,11 +58,12 @@ void Main::_payout_fx(glm::vec3 column, glm::vec3 popup_at, double amount, int p
 
 void Main::_update_biome_light(double delta) {
     MeadowWorld* w = _meadow();
-    if (!w || w->_cube_b <= 0) return;
+    if (!w || w->cube_b <= 0) return;
     glm::vec2 me = _me();
     int here = w->biome_at(me);
     BullMarket* bm = w->bull.get();
-    light.ease(here == w->_cube_b ? 1.0f : 0.0f, (w->_dc_b > 0 && here == w->_dc_b) ? 1.0f : 0.0f,
+    light.ease(here == w->cube_b ? 1.0f : 0.0f,
+               (w->datacenter().biome() > 0 && here == w->datacenter().biome()) ? 1.0f : 0.0f,
                bm ? bm->mood(me) : 0.0f, delta);
     BiomeLight::Mood m = light.blend(AMB_E, AMB_COL, SUN_E, SUN_COL, _amb_k, _sun_k);
     if (env) {
@@ -68,7 +74,7 @@ void Main::_update_biome_light(double delta) {
         sun->energy = m.sun_e;
         sun->color = m.sun_col;
     }
-    w->set_dc_glow(light.dc_dark);
+    w->datacenter().set_dc_glow(light.dc_dark);
     if (bm) {
         bm->set_glow(light.bull);
         if (bm->board) bm->board->set_active(here == bm->b);
@@ -79,27 +85,27 @@ void Main::_update_biome_light(double delta) {
     engine::set_shader_global("dc_light_k", m.dc_light_k);
     engine::set_shader_global("cube_light_k", light.cube_light_k(double(engine::clock().ticks_msec())));
     // The datacenter's roof is switched only when the player enters or leaves it.
-    bool in_dc = w->_dc_b > 0 && here == w->_dc_b;
-    if (w->dc_roof && in_dc != _in_dc) {
+    bool in_dc = w->datacenter().biome() > 0 && here == w->datacenter().biome();
+    if (w->datacenter().dc_roof && in_dc != _in_dc) {
         _in_dc = in_dc;
-        w->dc_roof->visible = !in_dc;
+        w->datacenter().dc_roof->visible = !in_dc;
     }
 }
 
 void Main::_on_biomes_changed() {
     if (MeadowWorld* w = _meadow())
-        for (size_t b = 1; b < w->gates.size(); ++b)
+        for (size_t b = 1; b < w->biome_gates().gates().size(); ++b)
             w->set_gate_open(int(b), game().is_biome_unlocked(int(b)));
     if (field) field->refresh_open();
 }
 
 void Main::_update_gates() {
     MeadowWorld* w = _meadow();
-    if (!w || w->gates.empty()) return;
+    if (!w || w->biome_gates().gates().empty()) return;
     Game& g = game();
     glm::vec2 me = _me();
     std::vector<glm::vec2> pos;
-    for (const GateRecord& r : w->gates) pos.push_back(r.pos);
+    for (const GateRecord& r : w->biome_gates().gates()) pos.push_back(r.pos);
     int at = Gates::gate_at(pos, me, MeadowWorld::R_START, [&g](int b) { return g.is_biome_unlocked(b); });
     if (at == 0) _gate_dismissed = 0;
     bool showing_at = hud->gate_panel && hud->gate_panel->visible && hud->gate_b == at;
@@ -108,7 +114,7 @@ void Main::_update_gates() {
         hud->open_gate(at);
     else if (at == 0 && hud->gate_panel && hud->gate_panel->visible)
         hud->gate_panel->visible = false;
-    for (const SignRecord& s : w->signs) {
+    for (const SignRecord& s : w->biome_gates().signs()) {
         if (!s.label) continue;
         bool near = glm::length(me - s.pos) < Gates::SIGN_NEAR;
         if (near && s.b > 0 && size_t(s.b) < g.BIOMES.size()) {
@@ -182,9 +188,9 @@ void Main::_update_fest() {
     }
     if (wait > 0 && hud->fest_panel && hud->fest_panel->visible) hud->fest_panel->visible = false;
     _fest_label_t -= _frame_delta;
-    if (_fest_label_t <= 0 && w->fest_label) {
+    if (_fest_label_t <= 0 && w->festival().fest_label) {
         _fest_label_t = 0.25;
-        w->fest_label->text = fest_label_text(wait);
+        w->festival().fest_label->text = fest_label_text(wait);
     }
 }
 
@@ -230,8 +236,8 @@ void Main::_fest_opened(double amount) {
 
 void Main::_update_rebirth() {
     MeadowWorld* w = _meadow();
-    if (!w || _unset(w->rebirth_pos) || game().REBIRTH.empty()) return;
-    bool near = glm::length(_me() - w->rebirth_pos) < w->rebirth_r + 0.3f;
+    if (!w || _unset(w->lobby().rebirth_pos) || game().REBIRTH.empty()) return;
+    bool near = glm::length(_me() - w->lobby().rebirth_pos) < w->lobby().rebirth_r + 0.3f;
     bool showing = hud->rebirth_panel && hud->rebirth_panel->visible;
     bool shop_open = hud->panel && hud->panel->visible;
     if (!near) {
@@ -291,13 +297,13 @@ void Main::_rebirthed(glm::vec3 start) {
 void Main::_update_piggy(double delta) {
     MeadowWorld* w = _meadow();
     Game& g = game();
-    if (!w || _unset(w->piggy_pos) || g.PIGGY.empty()) return;
-    bool top = PiggyBank::on_top(w->piggy_pos, player->position);
+    if (!w || _unset(w->piggy().piggy_pos) || g.PIGGY.empty()) return;
+    bool top = PiggyBank::on_top(w->piggy().piggy_pos, player->position);
     if (piggy.landing.step(player->grounded) && top) _piggy_stomp();
     piggy.label_t -= delta;
-    if (piggy.label_t <= 0 && w->piggy_label) {
+    if (piggy.label_t <= 0 && w->piggy().piggy_label) {
         piggy.label_t = 0.25;
-        w->piggy_label->text = piggy.label(g.piggy_wait(), g.PIGGY.stomps);
+        w->piggy().piggy_label->text = piggy.label(g.piggy_wait(), g.PIGGY.stomps);
     }
 }
 
@@ -305,7 +311,7 @@ void Main::_piggy_stomp() {
     MeadowWorld* w = _meadow();
     Game& g = game();
     if (!w) return;
-    if (engine::MeshInstance3D* node = w->piggy_node) {
+    if (engine::MeshInstance3D* node = w->piggy().piggy_node) {
         node->scale = glm::vec3(1.06f, 0.9f, 1.06f);
         engine::create_tween(node)
             .tween_property(node, &node->scale, glm::vec3(1.0f), 0.35)
@@ -313,7 +319,7 @@ void Main::_piggy_stomp() {
     }
     PiggyBank::Stomp s = piggy.stomp(g.piggy_wait(), g.PIGGY.stomps);
     if (s == PiggyBank::Stomp::SQUASH) return;
-    glm::vec3 at = w->piggy_pos + glm::vec3(0, 0.3f, 0);
+    glm::vec3 at = w->piggy().piggy_pos + glm::vec3(0, 0.3f, 0);
     _coin_burst(at, 5, 2.5f);
     sfx().play("coin", 1.2);
     haptics().on_pickup();
@@ -330,9 +336,9 @@ void Main::_piggy_stomp() {
 
 void Main::_piggy_paid(double amount) {
     MeadowWorld* w = _meadow();
-    if (!w || _unset(w->piggy_pos)) return;
+    if (!w || _unset(w->piggy().piggy_pos)) return;
     analytics().track("minigame", {{"game", "piggy"}, {"amount", amount}});
-    glm::vec3 at = w->piggy_pos + glm::vec3(0, 1.5f, 0);
+    glm::vec3 at = w->piggy().piggy_pos + glm::vec3(0, 1.5f, 0);
     _payout_fx(at, at + glm::vec3(0, 1.4f, 0), amount, 1);
     piggy.label_t = 0.0;
 }

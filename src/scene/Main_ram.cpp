@@ -15,6 +15,7 @@
 #include "kits/Batcher.h"
 #include "scene/Main.h"
 #include "services/Services.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -29,7 +30,8 @@ float lerpf(float a, float b, float k) {
 
 MeadowWorld* Main::_ram_world() const {
     MeadowWorld* w = _meadow();
-    if (!w || !std::isfinite(w->ram_pos.x) || !std::isfinite(w->ram_pos.y) || !std::isfinite(w->ram_pos.z))
+    if (!w || !std::isfinite(w->datacenter().ram_pos.x) || !std::isfinite(w->datacenter().ram_pos.y) ||
+        !std::isfinite(w->datacenter().ram_pos.z))
         return nullptr;
     return w;
 }
@@ -39,9 +41,10 @@ void Main::_update_ram(double delta) {
     Game& g = game();
     if (!w || g.RAM.empty()) return;
     glm::vec3 p = player->position;
-    bool near = glm::length(glm::vec2(p.x - w->ram_pos.x, p.z - w->ram_pos.z)) < RamMonster::NEAR;
+    bool near = glm::length(glm::vec2(p.x - w->datacenter().ram_pos.x, p.z - w->datacenter().ram_pos.z)) <
+                RamMonster::NEAR;
     if (ram.landing.step(player->grounded)) {
-        int ti = w->ram_table_at(p);
+        int ti = w->datacenter().ram_table_at(p);
         if (ti >= 0) _ram_feed(ti);
     }
     if (!near) return;
@@ -51,7 +54,7 @@ void Main::_update_ram(double delta) {
     float dt = float(std::max(0.0, delta));
     double t = double(engine::clock().ticks_msec()) / 1000.0;
     float head_y = 0.0f;
-    if (engine::MeshInstance3D* head = w->ram_head) {
+    if (engine::MeshInstance3D* head = w->datacenter().ram_head) {
         float hy = ram.head_target(wait) + 0.08f * float(std::sin(2.2 * t));
         head->position.y = lerpf(head->position.y, hy, 1.0f - std::exp(-6.0f * dt));
         glm::vec3 hp = head->global_position();
@@ -61,62 +64,63 @@ void Main::_update_ram(double delta) {
         head->scale = glm::vec3(1.0f + 0.1f * q, 1.0f - 0.14f * q, 1.0f + 0.1f * q);
         head_y = head->position.y;
     }
-    if (engine::MeshInstance3D* jaw = w->ram_jaw) {
+    if (engine::MeshInstance3D* jaw = w->datacenter().ram_jaw) {
         jaw->rotation.x =
             lerpf(jaw->rotation.x, std::max(ram.jaw_want(), 0.0f), 1.0f - std::exp(-14.0f * dt));
-        for (engine::MeshInstance3D* in : w->ram_mouth_inside)
+        for (engine::MeshInstance3D* in : w->datacenter().ram_mouth_inside)
             if (in) in->visible = jaw->rotation.x > 0.04f;
     }
 
     ram.step_hatch(wait, head_y, delta);
-    float slide = ram.door_slide(MeadowWorld::RAM_PIT_R);
-    for (size_t i = 0; i < w->ram_doors.size() && i < 2; ++i) {
-        engine::MeshInstance3D* door = w->ram_doors[i];
+    float slide = ram.door_slide(Datacenter::RAM_PIT_R);
+    for (size_t i = 0; i < w->datacenter().ram_doors.size() && i < 2; ++i) {
+        engine::MeshInstance3D* door = w->datacenter().ram_doors[i];
         if (!door) continue;
         float side = i == 0 ? -1.0f : 1.0f;
-        door->position =
-            glm::vec3(w->ram_pos.x, ram.door_dy(), w->ram_pos.z) + w->ram_door_dir * slide * side;
+        door->position = glm::vec3(w->datacenter().ram_pos.x, ram.door_dy(), w->datacenter().ram_pos.z) +
+                         w->datacenter().ram_door_dir * slide * side;
         door->visible = ram.doors_visible();
     }
 
     float left = ram.pile_left(wait, g.RAM.stomps);
     float width = lerpf(0.35f, 1.0f, left);
-    for (const RamTable& tb : w->ram_tables) {
+    for (const RamTable& tb : w->datacenter().ram_tables) {
         if (!tb.pile) continue;
         tb.pile->visible = left > 0.02f;
         tb.pile->scale = glm::vec3(width, 1.0f, width);
     }
 
     ram.label_t -= delta;
-    if (ram.label_t <= 0 && w->ram_label) {
+    if (ram.label_t <= 0 && w->datacenter().ram_label) {
         ram.label_t = 0.25;
-        w->ram_label->text = ram.label(wait, g.RAM.stomps);
+        w->datacenter().ram_label->text = ram.label(wait, g.RAM.stomps);
     }
 }
 
 glm::vec3 Main::_ram_mouth_point() const {
     MeadowWorld* w = _ram_world();
     if (!w) return glm::vec3(0.0f);
-    glm::vec3 turned = engine::euler_basis(glm::vec3(RamMonster::TILT, ram.yaw, 0.0f)) * w->ram_mouth;
-    return glm::vec3(w->ram_pos.x, RamMonster::OUT_Y, w->ram_pos.z) + turned;
+    glm::vec3 turned =
+        engine::euler_basis(glm::vec3(RamMonster::TILT, ram.yaw, 0.0f)) * w->datacenter().ram_mouth;
+    return glm::vec3(w->datacenter().ram_pos.x, RamMonster::OUT_Y, w->datacenter().ram_pos.z) + turned;
 }
 
 void Main::_ram_feed(int ti) {
     MeadowWorld* w = _ram_world();
     Game& g = game();
-    if (!w || g.RAM.empty() || ti < 0 || size_t(ti) >= w->ram_tables.size()) return;
+    if (!w || g.RAM.empty() || ti < 0 || size_t(ti) >= w->datacenter().ram_tables.size()) return;
     RamMonster::Feed f = ram.feed(g.ram_wait(), g.RAM.stomps);
     if (f == RamMonster::Feed::FULL) return;
 
     if (!_ram_stick_mesh) {
         Batcher b;
-        w->_ram_stick(b, glm::scale(glm::mat4(1.0f), glm::vec3(2.2f)));
+        w->datacenter().ram_stick(b, glm::scale(glm::mat4(1.0f), glm::vec3(2.2f)));
         _ram_stick_mesh = b.commit();
     }
     auto* stick = add<engine::MeshInstance3D>(_ram_stick_mesh);
     stick->name = "RamStick";
     stick->cast_shadow = false;
-    glm::vec3 from = w->ram_tables[size_t(ti)].pos + glm::vec3(0, 0.2f, 0);
+    glm::vec3 from = w->datacenter().ram_tables[size_t(ti)].pos + glm::vec3(0, 0.2f, 0);
     glm::vec3 mouth = _ram_mouth_point();
     stick->position = from;
     bool last = f == RamMonster::Feed::LAST;
@@ -154,7 +158,7 @@ void Main::_ram_paid(double amount) {
     MeadowWorld* w = _ram_world();
     if (!w) return;
     analytics().track("minigame", {{"game", "ram"}, {"amount", amount}});
-    glm::vec3 at = w->ram_pos + glm::vec3(0, 2.5f, 0);
+    glm::vec3 at = w->datacenter().ram_pos + glm::vec3(0, 2.5f, 0);
     _payout_fx(at, at + glm::vec3(0, 1.4f, 0), amount, 1);
     ram.label_t = 0.0;
 }

@@ -4,12 +4,13 @@
 #include "engine/render/Node3D.h"
 #include "scene/Gates.h"
 #include "scene/Main.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 
 void Main::_update_rooms() {
     MeadowWorld* w = _meadow();
     if (!w) return;
     glm::vec2 me = _me();
-    for (const RoomRoof& r : w->rooms)
+    for (const RoomRoof& r : w->blocks().rooms)
         if (r.roof) r.roof->visible = !Roofs::inside(r.rect, me);
 }

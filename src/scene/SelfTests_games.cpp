@@ -11,7 +11,9 @@
 #include "scene/Main.h"
 #include "scene/SelfTests.h"
 #include "services/Services.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -27,10 +29,11 @@ constexpr uint64_t BELL_SEED = 20260101;
 
 void SelfTests::ram_test(double secs, bool back) {
     MeadowWorld* w = main._ram_world();
-    if (!w || w->ram_tables.empty() || game().RAM.empty()) return _absent("QUILLORY_DEV_RAMTEST", "RAM room");
-    glm::vec3 table = w->ram_tables[0].pos;
+    if (!w || w->datacenter().ram_tables.empty() || game().RAM.empty())
+        return _absent("QUILLORY_DEV_RAMTEST", "RAM room");
+    glm::vec3 table = w->datacenter().ram_tables[0].pos;
     if (back)
-        for (const RamTable& t : w->ram_tables)
+        for (const RamTable& t : w->datacenter().ram_tables)
             if (t.pos.z < table.z) table = t.pos;
     const bool quits = secs <= RAM_WATCH_MIN;
     const double hold = quits ? RAM_HOLD : secs;
@@ -48,8 +51,9 @@ void SelfTests::ram_test(double secs, bool back) {
             Game& g = game();
             glm::vec3 p = main.player->position;
             engine::out("ramtest", "pos %s on table %d | count %d, paid +%s, wait %.0f s, label %s",
-                        point(glm::round(p)).c_str(), w->ram_table_at(p), main.ram.count,
-                        Game::fmt(g.money - *m0).c_str(), g.ram_wait(), label_text(w->ram_label).c_str());
+                        point(glm::round(p)).c_str(), w->datacenter().ram_table_at(p), main.ram.count,
+                        Game::fmt(g.money - *m0).c_str(), g.ram_wait(),
+                        label_text(w->datacenter().ram_label).c_str());
             if (quits) quit();
         });
 }
@@ -60,7 +64,7 @@ void SelfTests::ore_test(const std::string& mode) {
     if (mode == "view") {
         add(0.6).run([this, w] {
             game().gift_ready.erase("ore");
-            place(w->ore_pos + glm::vec3(0.0f, 0.3f, 4.0f));
+            place(w->blocks().ore_pos + glm::vec3(0.0f, 0.3f, 4.0f));
         });
         return;
     }
@@ -69,7 +73,7 @@ void SelfTests::ore_test(const std::string& mode) {
         .run([this, w, m0] {
             game().gift_ready.erase("ore");
             *m0 = game().money;
-            place(w->ore_blocks[0].pos + glm::vec3(0.0f, 0.3f, 1.2f));
+            place(w->blocks().ore_blocks[0].pos + glm::vec3(0.0f, 0.3f, 1.2f));
         })
         .wait(0.3)
         .during(1.5, [this](double) { walk(glm::vec2(0.0f, -1.0f)); })
@@ -82,7 +86,7 @@ void SelfTests::ore_test(const std::string& mode) {
                         point(main.player->position).c_str());
             // Every block to its last hit, in order; the last break claims the vein.
             int need = main._ore_need();
-            for (size_t i = 0; i < w->ore_blocks.size(); ++i)
+            for (size_t i = 0; i < w->blocks().ore_blocks.size(); ++i)
                 for (int guard = 0; guard < need && i < main.ore.hits.size() && main.ore.hits[i] < need;
                      ++guard)
                     main._ore_hit(int(i));
@@ -91,8 +95,8 @@ void SelfTests::ore_test(const std::string& mode) {
         .run([this, w, m0] {
             Game& g = game();
             engine::out("oretest", "broken %d/%d, paid +%s, wait %.0f s, label %s", main._ore_broken(),
-                        int(w->ore_blocks.size()), Game::fmt(g.money - *m0).c_str(), g.ore_wait(),
-                        label_text(w->ore_label).c_str());
+                        int(w->blocks().ore_blocks.size()), Game::fmt(g.money - *m0).c_str(), g.ore_wait(),
+                        label_text(w->blocks().ore_label).c_str());
             quit();
         });
 }

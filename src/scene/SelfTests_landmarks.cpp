@@ -15,6 +15,10 @@
 #include "scene/SelfTests.h"
 #include "services/Services.h"
 #include "ui/Hud.h"
+#include "worlds/BlockLands.h"
+#include "worlds/Festival.h"
+#include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -47,24 +51,24 @@ std::string SelfTests::label_text(const engine::Label3D* l) {
 
 void SelfTests::piggy_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || Main::_unset(w->piggy_pos) || game().PIGGY.empty())
+    if (!w || Main::_unset(w->piggy().piggy_pos) || game().PIGGY.empty())
         return _absent("QUILLORY_DEV_PIGGYTEST", "piggy bank");
     auto m0 = std::make_shared<double>(0.0);
     add(0.6)
         .run([this, w, m0] {
             *m0 = game().money;
-            place(w->piggy_pos + glm::vec3(0.0f, 0.3f, 0.0f));
+            place(w->piggy().piggy_pos + glm::vec3(0.0f, 0.3f, 0.0f));
             hold_jump(true);
         })
         .wait(9.0)
         .run([this, w, m0] {
             hold_jump(false);
             Game& g = game();
-            engine::out("piggytest",
-                        "pos %s grounded %s top %s | count %d, paid +%s, refill wait %.0f s, label %s",
-                        point(main.player->position).c_str(), boolean(main.player->grounded).c_str(),
-                        point(w->piggy_pos).c_str(), main.piggy.count, Game::fmt(g.money - *m0).c_str(),
-                        g.piggy_wait(), label_text(w->piggy_label).c_str());
+            engine::out(
+                "piggytest", "pos %s grounded %s top %s | count %d, paid +%s, refill wait %.0f s, label %s",
+                point(main.player->position).c_str(), boolean(main.player->grounded).c_str(),
+                point(w->piggy().piggy_pos).c_str(), main.piggy.count, Game::fmt(g.money - *m0).c_str(),
+                g.piggy_wait(), label_text(w->piggy().piggy_label).c_str());
             quit();
         });
 }
@@ -83,7 +87,7 @@ void SelfTests::fest_test() {
             Game& g = game();
             bool panel = main.hud->fest_panel && main.hud->fest_panel->visible;
             engine::out("festtest", "+%d money, wait %.0f s, label %s, panel %s", int(g.money - *m0),
-                        g.fest_wait(), label_text(w->fest_label).c_str(), boolean(panel).c_str());
+                        g.fest_wait(), label_text(w->festival().fest_label).c_str(), boolean(panel).c_str());
             main._open_fest();
             engine::out("festtest", "second open: money diff now %d", int(g.money - *m0));
         });
@@ -117,13 +121,14 @@ void SelfTests::rebirth_test() {
 
 void SelfTests::mine_test() {
     MeadowWorld* w = main._meadow();
-    if (!w || w->_mine_mouth == MeadowWorld::NO_CELL) return _absent("QUILLORY_DEV_MINETEST", "mine");
+    if (!w || w->blocks().mine_mouth() == BlockLands::NO_CELL)
+        return _absent("QUILLORY_DEV_MINETEST", "mine");
     struct S {
         double t = 0.0;
         float last_x = 0.0f;
     };
     auto s = std::make_shared<S>();
-    glm::vec2 m(float(w->_mine_mouth.first), float(w->_mine_mouth.second));
+    glm::vec2 m(float(w->blocks().mine_mouth().first), float(w->blocks().mine_mouth().second));
     add(1.0)
         .run([this, m, s] {
             place(glm::vec3(m.x + 0.5f, 0.0f, m.y + 0.5f));
@@ -191,7 +196,7 @@ void SelfTests::climb_test() {
     const glm::vec2 centre(0.0f, -2.5f);
     std::vector<glm::vec2> targets;
     std::vector<float> expected;
-    for (const auto& row : MeadowWorld::PARKOUR) {
+    for (const auto& row : LobbyLandmarks::PARKOUR) {
         float a = glm::radians(row.angle);
         targets.push_back(centre + glm::vec2(std::cos(a), std::sin(a)) * 6.0f);
         expected.push_back(row.h);

@@ -98,7 +98,7 @@ glm::mat4 BullMarket::X(float u, float y, float v, float rot) const {
 }
 
 Batcher& BullMarket::_ch(float u, float v, bool shadows) {
-    return w->_chunk(P(u, v), shadows);
+    return w->chunk(P(u, v), shadows);
 }
 
 void BullMarket::_bx(Batcher& bt, const glm::mat4& t, glm::vec3 pos, glm::vec3 size, glm::vec4 c) {
@@ -124,7 +124,7 @@ void BullMarket::_screen(glm::vec3 c, glm::vec2 n, float sw, float sh, int panel
     // A box's front is its local -z: turn it so that -z points along n, then step 0.06 behind the face.
     const float ang = std::atan2(-n.x, -n.y);
     const glm::mat4 t = Low::xf(c - 0.06f * n3, glm::vec3(0.0f, ang, 0.0f));
-    _bx(w->_chunk({c.x, c.z}, false), t, glm::vec3(0.0f), glm::vec3(sw + 0.24f, sh + 0.24f, 0.12f),
+    _bx(w->chunk({c.x, c.z}, false), t, glm::vec3(0.0f), glm::vec3(sw + 0.24f, sh + 0.24f, 0.12f),
         col(bezel));
     board->add_panel(c + 0.01f * n3, n, sw, sh, panel);
 }

@@ -21,7 +21,7 @@ const glm::vec2 TOWARD_SQUARE(0.0f, 1.0f);  // facing -v: world +z
 void BullMarket::_window(glm::vec3 c, glm::vec2 n, float ww, float wh, glm::vec4 colour, bool lit) {
     const glm::vec3 right = glm::normalize(glm::vec3(n.y, 0.0f, -n.x)) * (ww / 2);
     const glm::vec3 up(0.0f, wh / 2, 0.0f), face(n.x, 0.0f, n.y);
-    Batcher& bt = lit ? neon : w->_chunk({c.x, c.z}, false);
+    Batcher& bt = lit ? neon : w->chunk({c.x, c.z}, false);
     bt.quad(c - right + up, c + right + up, c + right - up, c - right - up, colour, face);
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 void BullMarket::_ground() {
@@ -53,9 +54,8 @@ void BullMarket::_ground() {
             if (inside) {
                 fan(world_poly(k), 0.03f, c);
             } else {
-                fan(MeadowWorld::_clip_convex(world_poly(0.0f), _sector), 0.02f,
-                    darkened(col(GRANITE), 0.25f));
-                fan(MeadowWorld::_clip_convex(world_poly(k), _sector), 0.03f, c);
+                fan(Datacenter::clip_convex(world_poly(0.0f), _sector), 0.02f, darkened(col(GRANITE), 0.25f));
+                fan(Datacenter::clip_convex(world_poly(k), _sector), 0.03f, c);
             }
         }
     }

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -45,17 +48,17 @@ engine::Json landmark(const MeadowWorld& w, glm::vec2 c, const std::vector<glm::
 // landing beside the bell, and anywhere in the exchange hall during a bull run.
 engine::Json landmarks(const MeadowWorld& w) {
     engine::Json out = engine::Json::object();
-    const glm::vec2 piggy{w.piggy_pos.x, w.piggy_pos.z};
+    const glm::vec2 piggy{w.piggy().piggy_pos.x, w.piggy().piggy_pos.z};
     out["piggy"] = landmark(w, piggy, {piggy + glm::vec2(2.9f, 3.6f)}, 0.0f);
-    const glm::vec2 ram{w.ram_pos.x, w.ram_pos.z};
+    const glm::vec2 ram{w.datacenter().ram_pos.x, w.datacenter().ram_pos.z};
     std::vector<glm::vec2> tables;
-    for (const RamTable& t : w.ram_tables) tables.push_back({t.pos.x, t.pos.z});
+    for (const RamTable& t : w.datacenter().ram_tables) tables.push_back({t.pos.x, t.pos.z});
     const float table_reach =
-        glm::length(glm::vec2(MeadowWorld::RAM_TABLE.x, MeadowWorld::RAM_TABLE.z)) * 0.5f;
+        glm::length(glm::vec2(Datacenter::RAM_TABLE.x, Datacenter::RAM_TABLE.z)) * 0.5f;
     out["ram"] = landmark(w, ram, tables, table_reach + 0.3f);
-    const glm::vec2 ore{w.ore_pos.x, w.ore_pos.z};
+    const glm::vec2 ore{w.blocks().ore_pos.x, w.blocks().ore_pos.z};
     std::vector<glm::vec2> blocks;
-    for (const OreBlock& b : w.ore_blocks) blocks.push_back({b.pos.x, b.pos.z});
+    for (const OreBlock& b : w.blocks().ore_blocks) blocks.push_back({b.pos.x, b.pos.z});
     out["ore"] = landmark(w, ore, blocks, 1.2f);
     out["bell"] = out["bell_hall"] = nullptr;
     if (w.bull) {

@@ -6,6 +6,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
+#include "worlds/BlockLands.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -79,33 +81,34 @@ uint64_t MeadowDigest::of(MeadowWorld& w) {
     for (const GiftSpot& g : w.gifts) f.bytes(&g, sizeof g);
     // The records other parts of the game read: block columns and paths, roofs, ore blocks, the light lists
     // the bake read, the datacenter's frame and the RAM room's moving parts.
-    for (const auto& [c, h] : w._vox_h) {
+    for (const auto& [c, h] : w.vox_h) {
         const int row[3] = {c.first, c.second, h};
         f.bytes(row, sizeof row);
     }
-    for (const MeadowWorld::Cell& c : w._vpath) f.bytes(&c, sizeof c);
-    for (const RoomRoof& r : w.rooms) f.bytes(&r.rect, sizeof r.rect);
-    for (const OreBlock& o : w.ore_blocks) {
+    for (const MeadowWorld::Cell& c : w.blocks().vpath()) f.bytes(&c, sizeof c);
+    for (const RoomRoof& r : w.blocks().rooms) f.bytes(&r.rect, sizeof r.rect);
+    for (const OreBlock& o : w.blocks().ore_blocks) {
         f.bytes(&o.pos, sizeof o.pos);
         const int ki[2] = {o.kind, o.i};
         f.bytes(ki, sizeof ki);
     }
-    f.bytes(&w.ore_pos, sizeof w.ore_pos);
+    f.bytes(&w.blocks().ore_pos, sizeof w.blocks().ore_pos);
     for (const BakedLamp& l : w.dc_lamps) {
         f.bytes(&l.pos, sizeof l.pos);
         f.bytes(&l.col, sizeof l.col);
         f.bytes(&l.energy, sizeof l.energy);
     }
     f.vec(w.torches);
-    f.vec(w._pool_r);
-    f.bytes(&w._dc_b, sizeof w._dc_b);
-    f.vec(w.dc_sector);
-    f.bytes(&w.ram_pos, sizeof w.ram_pos);
-    for (const RamTable& t : w.ram_tables) {
+    f.vec(w.pool_r);
+    const int dc_b = w.datacenter().biome();
+    f.bytes(&dc_b, sizeof dc_b);
+    f.vec(w.datacenter().sector());
+    f.bytes(&w.datacenter().ram_pos, sizeof w.datacenter().ram_pos);
+    for (const RamTable& t : w.datacenter().ram_tables) {
         f.bytes(&t.pos, sizeof t.pos);
         f.bytes(&t.yaw, sizeof t.yaw);
     }
-    const glm::vec3 head[2] = {w.ram_mouth, w._ram_jaw_hinge};
+    const glm::vec3 head[2] = {w.datacenter().ram_mouth, w.datacenter().ram_jaw_hinge()};
     f.bytes(head, sizeof head);
     const uint64_t rng = w.rng.get_state();
     f.bytes(&rng, sizeof rng);

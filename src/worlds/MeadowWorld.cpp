@@ -11,8 +11,18 @@
 #include "kits/Angles.h"
 #include "services/Game.h"
 #include "services/Services.h"
+#include "worlds/BiomeGates.h"
+#include "worlds/BlockLands.h"
+#include "worlds/BorderRidges.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
+#include "worlds/FrozenRivers.h"
+#include "worlds/GiantPiggy.h"
+#include "worlds/LightBake.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MoonBase.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
 
@@ -39,6 +49,16 @@ uint32_t hex_of(const std::string& s, uint32_t def) {
 
 MeadowWorld::MeadowWorld() {
     name = "MeadowWorld";
+    _gates = std::make_unique<BiomeGates>(*this, rng);
+    _blocks = std::make_unique<BlockLands>(*this, rng);
+    _ridges = std::make_unique<BorderRidges>(*this, rng);
+    _datacenter = std::make_unique<Datacenter>(*this, rng);
+    _festival = std::make_unique<Festival>(*this, rng);
+    _rivers = std::make_unique<FrozenRivers>(*this, rng);
+    _piggy = std::make_unique<GiantPiggy>(*this, rng);
+    _bake = std::make_unique<LightBake>(*this);
+    _lobby = std::make_unique<LobbyLandmarks>(*this, rng);
+    _craters = std::make_unique<MoonCraters>(*this, rng);
 }
 
 MeadowWorld::~MeadowWorld() = default;
@@ -47,48 +67,48 @@ void MeadowWorld::build() {
     rng.seed(SEED);
     _load_lobby();
     _read_biomes();
-    _cube_b = -1;
+    cube_b = -1;
     for (size_t b = 1; b < biome_defs.size(); ++b)
-        if (biome_defs[b].id == "cube") _cube_b = int(b);
+        if (biome_defs[b].id == "cube") cube_b = int(b);
     fest_pos = {INF, INF};
     if (FESTIVAL) {
         if (const engine::Json* f = engine::jobj(_econ, "festival"))
             fest_pos = {float(engine::jreal(*f, "x", 0.0)), float(engine::jreal(*f, "z", 0.0))};
     }
-    _make_rivers();
-    _make_ponds();
+    _rivers->make_rivers();
+    _rivers->make_ponds();
     _make_paths();
     _make_south_paths();
     _reserve_south();
     _build_water();
-    _plan_craters();
+    _craters->plan_craters();
     _build_ground();
-    _build_craters();
-    _build_plaza();
-    _build_market();
+    _craters->build_craters();
+    _lobby->build_plaza();
+    _lobby->build_market();
     _build_paths();
-    _build_ice();
-    _build_bridges();
-    _build_ridges();
-    _build_voxel_terrain();
-    _build_gates();
-    _build_signs();
-    _build_parkour();
-    _build_towers();
-    _build_coin_towers();
-    _build_giant_piggy();
-    _build_voxel_features();
+    _rivers->build_ice();
+    _rivers->build_bridges();
+    _ridges->build();
+    _blocks->build_voxel_terrain();
+    _gates->build_gates();
+    _gates->build_signs();
+    _lobby->build_parkour();
+    _lobby->build_towers();
+    _piggy->build_coin_towers();
+    _piggy->build_giant_piggy();
+    _blocks->build_voxel_features();
     _reserve_play_ground();
     _scatter_props();
-    if (FESTIVAL) _scatter_festival();
+    if (FESTIVAL) _festival->scatter();
     _scatter_biomes();
-    _bake_lights();
+    _bake->bake_lights();
     _instance_chunks();
-    _instance_vchunks();
+    _blocks->instance_vchunks();
     _build_lobby();
-    _build_rebirth_board();
-    _build_festival();
-    _build_torch_glow();
+    _lobby->build_rebirth_board();
+    _festival->build();
+    _blocks->build_torch_glow();
 }
 
 void MeadowWorld::_read_biomes() {
@@ -119,7 +139,7 @@ void MeadowWorld::_read_biomes() {
     if (biome_defs.empty()) biome_defs.push_back({"meadow", "Home Meadow", 90.0f, 0.0f, 0.0, 0x6aad3c, 0, 1});
 }
 
-int MeadowWorld::_biome_by_id(const std::string& id, bool last) const {
+int MeadowWorld::biome_by_id(const std::string& id, bool last) const {
     int found = -1;
     for (size_t b = 1; b < biome_defs.size(); ++b) {
         if (biome_defs[b].id != id) continue;
@@ -137,11 +157,11 @@ float MeadowWorld::coast_r(float a) {
            0.9f * std::sin(23.0f * a + 2.0f);
 }
 
-bool MeadowWorld::_south(float deg) {
+bool MeadowWorld::in_south(float deg) {
     return deg > 22.5f && deg < 157.5f;
 }
 
-float MeadowWorld::_wrap_deg(float d) {
+float MeadowWorld::wrap_deg(float d) {
     float m = std::fmod(d + 180.0f, 360.0f);
     if (m < 0.0f) m += 360.0f;
     return m - 180.0f;
@@ -155,7 +175,7 @@ void MeadowWorld::_side_coast_dirs(bool west, glm::vec2& e, glm::vec2& s) {
 float MeadowWorld::_side_coast_off(float L, bool west) const {
     const float ph = west ? 1.7f : 4.1f;
     const float r0 = coast_r((west ? 157.5f : 22.5f) * DEG);
-    const float l_end = west ? R_WALL : (_east_l_wall > 0.0f ? _east_l_wall : R_WALL);
+    const float l_end = west ? R_WALL : (east_l_wall > 0.0f ? east_l_wall : R_WALL);
     const float tp =
         std::clamp((L - r0) / 6.0f, 0.0f, 1.0f) * std::clamp((l_end - 4.0f - L) / 6.0f, 0.0f, 1.0f);
     return tp * (2.8f * std::sin(0.19f * L + ph) + 1.6f * std::sin(0.47f * L + 1.3f * ph) +
@@ -169,7 +189,7 @@ MeadowWorld::EastSeg MeadowWorld::_east_seg2() {
     return {q1, d, glm::vec2(-d.y, d.x)};
 }
 
-glm::vec2 MeadowWorld::_east_frame(glm::vec2 p) {
+glm::vec2 MeadowWorld::east_frame(glm::vec2 p) {
     const glm::vec2 e = unit_deg(22.5f), ep(-e.y, e.x);
     const float al = glm::dot(p, e);
     if (al <= EAST_BEND) return {al, glm::dot(p, ep)};
@@ -178,7 +198,7 @@ glm::vec2 MeadowWorld::_east_frame(glm::vec2 p) {
     return {EAST_BEND + glm::dot(q, s.d), glm::dot(q, s.dp)};
 }
 
-glm::vec2 MeadowWorld::_east_point(float al, float off) {
+glm::vec2 MeadowWorld::east_point(float al, float off) {
     const glm::vec2 e = unit_deg(22.5f), ep(-e.y, e.x);
     if (al <= EAST_BEND) return e * al + ep * off;
     const EastSeg s = _east_seg2();
@@ -189,7 +209,7 @@ float MeadowWorld::_east_along_at(float r) {
     float lo = EAST_BEND, hi = 400.0f;
     for (int i = 0; i < 40; ++i) {
         const float mid = 0.5f * (lo + hi);
-        if (glm::length(_east_point(mid, 0.0f)) < r)
+        if (glm::length(east_point(mid, 0.0f)) < r)
             lo = mid;
         else
             hi = mid;
@@ -214,10 +234,10 @@ glm::vec2 MeadowWorld::biome_dir(int b) const {
 // ---- biome map ----
 
 int MeadowWorld::biome_at(glm::vec2 p) const {
-    if (!_mine_fp.empty() && _mine_fp.count({int(std::floor(p.x)), int(std::floor(p.y))})) return _cube_b;
+    if (!mine_fp.empty() && mine_fp.count({int(std::floor(p.x)), int(std::floor(p.y))})) return cube_b;
     const float r = glm::length(p);
     float deg = deg_of(p);
-    if (_south(deg) && r < coast_r(deg * DEG)) return 0;
+    if (in_south(deg) && r < coast_r(deg * DEG)) return 0;
     for (int side = 0; side < 2; ++side) {
         const bool west = side == 1;
         float along, sea_d;
@@ -228,7 +248,7 @@ int MeadowWorld::biome_at(glm::vec2 p) const {
             along = glm::dot(p, e);
             sea_d = glm::dot(p, s);
         } else {
-            const glm::vec2 f = _east_frame(p);
+            const glm::vec2 f = east_frame(p);
             along = f.x;
             sea_d = f.y;
             deep = along > EAST_BEND && sea_d < 0.0f && deg > 21.5f && deg < 90.0f;
@@ -240,11 +260,11 @@ int MeadowWorld::biome_at(glm::vec2 p) const {
         deg = west ? 158.5f : 21.5f;
         break;
     }
-    if (_south(deg)) return r < coast_r(deg * DEG) ? 0 : -1;
+    if (in_south(deg)) return r < coast_r(deg * DEG) ? 0 : -1;
     if (r < R_START) return 0;
     if (r > R_OUT) return -1;
     for (size_t b = 1; b < biome_defs.size(); ++b) {
-        if (std::abs(_wrap_deg(deg - biome_defs[b].dir)) <= SECTOR_HALF) return int(b);
+        if (std::abs(wrap_deg(deg - biome_defs[b].dir)) <= SECTOR_HALF) return int(b);
     }
     return -1;
 }
@@ -260,7 +280,7 @@ bool MeadowWorld::_unlocked(int b) const {
 
 bool MeadowWorld::is_walkable(glm::vec2 p) const {
     const int b = biome_at(p);
-    return b >= 0 && _unlocked(b) && _coast_dist(p) > WALK_MARGIN * 0.5f;
+    return b >= 0 && _unlocked(b) && coast_dist(p) > WALK_MARGIN * 0.5f;
 }
 
 glm::vec4 MeadowWorld::map_bounds() const {
@@ -271,13 +291,24 @@ bool MeadowWorld::in_lobby(glm::vec2 p) const {
     return glm::length(p) < PLAZA_R + 0.3f || glm::distance(p, MARKET_C) < MARKET_R + 0.3f;
 }
 
+std::vector<GateSpot> MeadowWorld::gate_spots() const {
+    std::vector<GateSpot> out;
+    const std::vector<GateRecord>& gates = _gates->gates();
+    for (size_t b = 1; b < gates.size(); ++b) out.push_back({gates[b].pos, int(b), !_unlocked(int(b))});
+    return out;
+}
+
+void MeadowWorld::set_gate_open(int b, bool open) {
+    _gates->set_gate_open(b, open);
+}
+
 std::vector<GiftSpot> MeadowWorld::gift_spots() const {
     return gifts;
 }
 
 // ---- segment grids and chunks ----
 
-void MeadowWorld::_grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw) {
+void MeadowWorld::grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw) {
     const float m = hw + SEG_REACH;
     const int x0 = int(std::floor((std::min(a.x, b.x) - m) / SEG_CELL));
     const int x1 = int(std::floor((std::max(a.x, b.x) + m) / SEG_CELL));
@@ -287,7 +318,7 @@ void MeadowWorld::_grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw) {
         for (int z = z0; z <= z1; ++z) grid[{x, z}].push_back({a, b, hw});
 }
 
-float MeadowWorld::_grid_dist(const SegGrid& grid, glm::vec2 p) {
+float MeadowWorld::grid_dist(const SegGrid& grid, glm::vec2 p) {
     auto it = grid.find({int(std::floor(p.x / SEG_CELL)), int(std::floor(p.y / SEG_CELL))});
     if (it == grid.end()) return 99.0f;
     float best = 99.0f;
@@ -295,28 +326,22 @@ float MeadowWorld::_grid_dist(const SegGrid& grid, glm::vec2 p) {
     return best;
 }
 
-float MeadowWorld::_ice_dist(glm::vec2 p) const {
-    float d = _river_dist(p);
-    for (const PondCircle& c : ponds) d = std::min(d, glm::distance(p, c.centre()) - c.r);
-    return d;
-}
-
-Batcher& MeadowWorld::_chunk(glm::vec2 p, bool shadows) {
+Batcher& MeadowWorld::chunk(glm::vec2 p, bool shadows) {
     const Cell key{int(std::floor(p.x / CHUNK)), int(std::floor(p.y / CHUNK))};
     auto it = _chunk_index.find(key);
     size_t i;
     if (it == _chunk_index.end()) {
-        i = _chunks.size();
-        _chunks.emplace_back(key, std::make_unique<Batcher[]>(2));
+        i = chunks.size();
+        chunks.emplace_back(key, std::make_unique<Batcher[]>(2));
         _chunk_index[key] = i;
     } else {
         i = it->second;
     }
-    return _chunks[i].second[shadows ? 1 : 0];
+    return chunks[i].second[shadows ? 1 : 0];
 }
 
 void MeadowWorld::_instance_chunks() {
-    for (auto& [key, pair] : _chunks) {
+    for (auto& [key, pair] : chunks) {
         for (int s = 0; s < 2; ++s) {
             Batcher& b = pair[s];
             if (b.vertex_count() == 0) continue;
@@ -330,25 +355,18 @@ void MeadowWorld::_instance_chunks() {
 }
 
 int MeadowWorld::vox_h_at(glm::vec2 p) const {
-    auto it = _vox_h.find({int(std::floor(p.x)), int(std::floor(p.y))});
-    return it == _vox_h.end() ? -1 : it->second;
+    auto it = vox_h.find({int(std::floor(p.x)), int(std::floor(p.y))});
+    return it == vox_h.end() ? -1 : it->second;
 }
 
 float MeadowWorld::height_at(glm::vec2 p) const {
-    const int c = _crater_at(p);
-    if (c >= 0) return _crater_y(c, p);
-    if (_cube_b > 0) {
+    const int c = _craters->crater_at(p);
+    if (c >= 0) return _craters->crater_y(c, p);
+    if (cube_b > 0) {
         const int h = vox_h_at(p);
         if (h > 0) return float(h);
     }
-    for (const BridgeSpan& s : bridges) {
-        const glm::vec2 ab = s.b - s.a;
-        const float len2 = glm::dot(ab, ab);
-        if (len2 <= 0.0f) continue;
-        const float t = glm::dot(p - s.a, ab) / len2;
-        if (t < 0.0f || t > 1.0f) continue;
-        const glm::vec2 n = glm::vec2(-ab.y, ab.x) / std::sqrt(len2);
-        if (std::abs(glm::dot(p - s.a, n)) <= BRIDGE_W * 0.5f) return _deck_y(t);
-    }
+    float deck = 0.0f;
+    if (_rivers->on_bridge(p, deck)) return deck;
     return 0.0f;
 }

@@ -16,22 +16,25 @@
 #include <vector>
 
 #include "actors/World.h"
-#include "engine/core/Noise.h"
 #include "kits/Batcher.h"
 #include "worlds/IslandsWorld.h"
 
+class BiomeGates;
+class BlockLands;
+class BorderRidges;
 class BullMarket;
+class Datacenter;
+class Festival;
+class FrozenRivers;
+class GiantPiggy;
+class LightBake;
+class LobbyLandmarks;
 class MoonBase;
+class MoonCraters;
 
 namespace engine {
 class Label3D;
-struct Material;
-class Mesh;
-class MeshInstance3D;
-class MultiMeshInstance3D;
-class Node3D;
-}  // namespace engine
-class VoxMesh;
+}
 
 // One row of the packaged "biomes" list as the world reads it.
 struct MeadowBiome {
@@ -44,65 +47,12 @@ struct MeadowBiome {
     int coin_common = 0, coin_rare = 0;
 };
 
-struct RiverRecord {
-    std::vector<glm::vec2> pts;
-    float w = 0.0f;
-};
-
-struct PondCircle {
-    float x = 0.0f, z = 0.0f, r = 0.0f;
-    glm::vec2 centre() const { return {x, z}; }
-};
-
-struct GateRecord {
-    int b = 0;
-    glm::vec2 pos{0.0f};
-    glm::vec2 dir{0.0f};
-    engine::MeshInstance3D* barrier = nullptr;
-    engine::Label3D* label = nullptr;
-};
-
-struct SignRecord {
-    int b = 0;
-    glm::vec2 pos{0.0f};
-    engine::Label3D* label = nullptr;
-};
-
-// A hideable roof: the area under it (x, z, width, depth) and its node.
-struct RoomRoof {
-    glm::vec4 rect{0.0f};
-    engine::Node3D* roof = nullptr;
-};
-
-// One breakable block of the ore vein: the centre of its bottom face, its kind (0 gold, 1 gem, 2 diamond),
-// its collision shape, and its instance in the kind's instanced set.
-struct OreBlock {
-    glm::vec3 pos{0.0f};
-    int kind = 0;
-    int cs = -1;
-    engine::MultiMeshInstance3D* mm = nullptr;
-    int i = 0;
-};
-
 // A lamp to bake: position, sRGB colour, energy. Warm when red exceeds blue by more than 0.05.
 struct BakedLamp {
     glm::vec3 pos{0.0f};
     glm::vec3 col{1.0f};
     float energy = 1.0f;
     bool warm() const;
-};
-
-// A moon crater: the centre (x, z) and the rim radius, in metres.
-struct Crater {
-    float x = 0.0f, z = 0.0f, r = 0.0f;
-};
-
-// One stomp table of the RAM monster room: the centre of its top, its yaw (the long side is its local x)
-// and the node of its pile of RAM sticks, whose origin is the top's centre.
-struct RamTable {
-    glm::vec3 pos{0.0f};
-    float yaw = 0.0f;
-    engine::MeshInstance3D* pile = nullptr;
 };
 
 // A segment-grid entry: the two ends of a segment and a half-width.
@@ -116,92 +66,26 @@ public:
     using Cell = std::pair<int, int>;
     using SegGrid = std::map<Cell, std::vector<SegEntry>>;
 
-    static constexpr uint64_t SEED = 20261202;
-    static constexpr float WALK_MARGIN = 1.0f;
     static constexpr float PLAZA_R = 10.5f;
     static constexpr float COIN_FREE_R = 13.5f;
     static constexpr int COIN_COUNT = 540;
     static constexpr int BIOME_COINS = 450;
     static constexpr float COIN_SPACING = 2.6f;
     static constexpr float CHUNK = 28.0f;
-    static constexpr float SEG_CELL = 8.0f;
-    static constexpr float SEG_REACH = 7.0f;
     static constexpr float R_START = 50.0f;
-    static constexpr float R_OUT = 162.0f;
     static constexpr float R_WALL = 150.0f;
     static constexpr float SECTOR_HALF = 22.5f;
     static constexpr float GATE_HALF = 3.2f;
     static inline const glm::vec2 MARKET_C{0.0f, 23.5f};
     static constexpr float MARKET_R = 10.0f;
     static constexpr bool FESTIVAL = true;
-    static constexpr float EAST_BEND = 64.0f;
-    static constexpr float EAST_TO_DEG = 52.0f;
-    static constexpr float GROUND_STEP = 3.6f;
-    static constexpr float BRIDGE_W = 2.6f;
-    static constexpr float BRIDGE_ARCH = 0.32f;
-    static constexpr float BRIDGE_END_Y = 0.0f;
-    static constexpr int TOWER_COUNT = 6;
-    static constexpr float TOWER_R = 38.0f;
     static constexpr float TOWER_H_SCALE = 1.3f;
     static constexpr float TOWER_TOP = 4.16f;
     static constexpr float TOWER_YAW_DEG = 105.0f;
-    static constexpr float PIGGY_S = 5.0f;
-    static constexpr float RAM_PIT_R = 3.0f;
-    static constexpr float SLOPE_H = 7.6f;
-    static constexpr float SLOPE_W = 4.6f;
     static constexpr float INF = std::numeric_limits<float>::infinity();
-    // The standing stones of the plaza climb: angle about (0, -2.5) in degrees, height, width, depth.
-    struct ParkourStone {
-        float angle, h, w, d;
-    };
-    static inline const ParkourStone PARKOUR[5] = {{200.0f, 0.55f, 1.3f, 1.1f},
-                                                   {228.0f, 1.05f, 1.2f, 1.0f},
-                                                   {256.0f, 1.55f, 1.15f, 0.95f},
-                                                   {284.0f, 2.05f, 1.1f, 0.95f},
-                                                   {312.0f, 2.55f, 1.05f, 0.9f}};
 
     MeadowWorld();
     ~MeadowWorld() override;
-
-    // The data rows (row 0 the home meadow) and the block biome's row (-1 none).
-    std::vector<MeadowBiome> biome_defs;
-    int _cube_b = -1;
-    glm::vec2 fest_pos{INF, INF};
-    engine::Label3D* fest_label = nullptr;
-    glm::vec2 rebirth_pos{INF, INF};
-    float rebirth_r = 1.8f;
-    float _east_l_wall = 0.0f, _east_l_out = 0.0f;
-
-    std::vector<GiftSpot> gifts;
-    std::vector<glm::mat4> towers;
-    std::vector<BridgeSpan> bridges;
-    std::vector<RiverRecord> rivers;
-    std::vector<PondCircle> ponds;
-    std::vector<std::vector<glm::vec2>> paths;
-    std::vector<std::vector<glm::vec2>> coasts;
-    // Indexed by biome; entry 0 stays empty (the home meadow has no gate).
-    std::vector<GateRecord> gates;
-    std::vector<SignRecord> signs;
-    glm::vec3 piggy_pos{INF, INF, INF};
-    engine::MeshInstance3D* piggy_node = nullptr;
-    engine::Label3D* piggy_label = nullptr;
-    // Torch positions for the light bake (block biome only lights them).
-    std::vector<glm::vec3> torches;
-    // Block columns and the mine: filled by the block biome's builders.
-    std::map<Cell, int> _vox_h;
-    std::set<Cell> _mine_fp;
-    std::set<Cell> _vused;
-    std::vector<Crater> craters;
-    // The stock-market district's builder, kept for its queries and landmarks (none without a "bull" row).
-    std::unique_ptr<BullMarket> bull;
-    // The moon sector's landmark builder (none without a "moon" row); nothing reads it after the build.
-    std::unique_ptr<MoonBase> moon;
-
-    SegGrid _river_grid, _path_grid, _coast_grid;
-    // 28 m cell -> (no-shadow batch, shadow batch), in first-use order.
-    std::vector<std::pair<Cell, std::unique_ptr<Batcher[]>>> _chunks;
-    std::map<Cell, size_t> _chunk_index;
-    std::map<Cell, std::vector<int>> _col_grid;
 
     // World queries.
     void build() override;
@@ -212,47 +96,128 @@ public:
     std::vector<GiftSpot> gift_spots() const override;
     std::vector<GateSpot> gate_spots() const override;
     std::vector<CoinSpot> coin_spots() override;
-    // The fixed coin grid of the stock-market district or the datacenter, in pick order; none for a biome
-    // whose coins are drawn at random.
-    std::optional<std::vector<glm::vec2>> _coin_grid(int b);
     glm::vec2 random_spawn_point(glm::vec2 avoid, float avoid_r, bool skip_lobby = false) override;
     bool in_collider(glm::vec2 p, float pad = 0.45f, float y = 0.5f);
+    void set_gate_open(int b, bool open);
 
+    // The districts and features the meadow makes, each with its own state and the landmarks it exposes.
+    const BiomeGates& biome_gates() const { return *_gates; }
+    BlockLands& blocks() { return *_blocks; }
+    const BlockLands& blocks() const { return *_blocks; }
+    BorderRidges& ridges() { return *_ridges; }
+    Datacenter& datacenter() { return *_datacenter; }
+    const Datacenter& datacenter() const { return *_datacenter; }
+    Festival& festival() { return *_festival; }
+    const Festival& festival() const { return *_festival; }
+    FrozenRivers& frozen_rivers() { return *_rivers; }
+    const FrozenRivers& frozen_rivers() const { return *_rivers; }
+    LightBake& light_bake() { return *_bake; }
+    LobbyLandmarks& lobby() { return *_lobby; }
+    const LobbyLandmarks& lobby() const { return *_lobby; }
+    GiantPiggy& piggy() { return *_piggy; }
+    const GiantPiggy& piggy() const { return *_piggy; }
+    MoonCraters& moon_craters() { return *_craters; }
+    const MoonCraters& moon_craters() const { return *_craters; }
+    // The stock-market district (none without a "bull" row) and the moon's landmarks (none without "moon").
+    std::unique_ptr<BullMarket> bull;
+    std::unique_ptr<MoonBase> moon;
+
+    // The layout and the biome map. The data rows (row 0 the home meadow) and the block biome's row (-1
+    // none).
+    std::vector<MeadowBiome> biome_defs;
+    int cube_b = -1;
+    glm::vec2 fest_pos{INF, INF};
+    float east_l_wall = 0.0f, east_l_out = 0.0f;
+    std::vector<std::vector<glm::vec2>> paths;
+    std::vector<std::vector<glm::vec2>> coasts;
+    SegGrid path_grid;
+    // Block columns, the mine's footprint and the block cells taken: written by Block Lands.
+    std::map<Cell, int> vox_h;
+    std::set<Cell> mine_fp;
+    std::set<Cell> vused;
     int biome_at(glm::vec2 p) const;
-    bool _unlocked(int b) const;
+    int biome_by_id(const std::string& id, bool last = false) const;
+    float gate_deg(int b) const;
+    glm::vec2 gate_dir(int b) const;
+    glm::vec2 biome_dir(int b) const;
+    int vox_h_at(glm::vec2 p) const;
+    float coast_dist(glm::vec2 p) const { return grid_dist(_coast_grid, p); }
+    float path_dist(glm::vec2 p) const { return grid_dist(path_grid, p); }
+    static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
 
     // Sector and coast geometry.
     static float coast_r(float a);
-    static bool _south(float deg);
-    static float _wrap_deg(float d);
+    static bool in_south(float deg);
+    static float wrap_deg(float d);
+    static glm::vec2 east_frame(glm::vec2 p);
+    static glm::vec2 east_point(float along, float off);
+    static void grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw);
+    static float grid_dist(const SegGrid& grid, glm::vec2 p);
+
+    // What the districts share while they build: the gift boxes, the towers and the light points they add,
+    // the chunk batches (28 m cell -> no-shadow and shadow batch, in first-use order), the placement on free
+    // land, and billboard labels.
+    std::vector<GiftSpot> gifts;
+    std::vector<glm::mat4> towers;
+    // Torch positions for the light bake (the block biome only lights them); entry i > 0 of pool_r: light
+    // point i is a lamp post's.
+    std::vector<glm::vec3> torches;
+    std::vector<float> pool_r;
+    std::vector<BakedLamp> dc_lamps;
+    std::vector<std::pair<Cell, std::unique_ptr<Batcher[]>>> chunks;
+    Batcher& chunk(glm::vec2 p, bool shadows);
+    glm::vec2 rand_land(float margin = 3.0f, int b = 0);
+    bool is_free(glm::vec2 p, float r, float ice_gap = 0.8f, int b = 0) const;
+    using MakeFn = std::function<void(glm::vec2, const glm::mat4&)>;
+    void place(int count, float r, const MakeFn& make, float ice_gap = 0.8f, int b = 0);
+    engine::Label3D* label(const std::string& text, glm::vec3 pos, int font_size, glm::vec4 color,
+                           glm::vec4 outline_color) {
+        return _label(text, pos, font_size, color, outline_color);
+    }
+
+private:
+    static constexpr uint64_t SEED = 20261202;
+    static constexpr float WALK_MARGIN = 1.0f;
+    static constexpr float SEG_CELL = 8.0f;
+    static constexpr float SEG_REACH = 7.0f;
+    static constexpr float R_OUT = 162.0f;
+    static constexpr float EAST_BEND = 64.0f;
+    static constexpr float EAST_TO_DEG = 52.0f;
+    static constexpr float GROUND_STEP = 3.6f;
+
+    std::unique_ptr<BiomeGates> _gates;
+    std::unique_ptr<BlockLands> _blocks;
+    std::unique_ptr<BorderRidges> _ridges;
+    std::unique_ptr<Datacenter> _datacenter;
+    std::unique_ptr<Festival> _festival;
+    std::unique_ptr<FrozenRivers> _rivers;
+    std::unique_ptr<GiantPiggy> _piggy;
+    std::unique_ptr<LightBake> _bake;
+    std::unique_ptr<LobbyLandmarks> _lobby;
+    std::unique_ptr<MoonCraters> _craters;
+
+    SegGrid _coast_grid;
+    std::map<Cell, size_t> _chunk_index;
+    std::map<Cell, std::vector<int>> _col_grid;
+    // The ground a player steps on to play (sell pad, shop zones and stalls, rebirth zone and board,
+    // festival ring, gift boxes), which no scattered prop may cover; set just before the scatter, since
+    // the rebirth board and the festival ground are built after it.
+    std::vector<ObstacleCircle> _play_ground;
+
+    bool _unlocked(int b) const;
     static void _side_coast_dirs(bool west, glm::vec2& e, glm::vec2& s);
     float _side_coast_off(float along, bool west) const;
     struct EastSeg {
         glm::vec2 q1, d, dp;
     };
     static EastSeg _east_seg2();
-    static glm::vec2 _east_frame(glm::vec2 p);
-    static glm::vec2 _east_point(float along, float off);
     static float _east_along_at(float r);
-    float gate_deg(int b) const;
-    glm::vec2 gate_dir(int b) const;
-    glm::vec2 biome_dir(int b) const;
+    // The fixed coin grid of the stock-market district or the datacenter, in pick order; none for a biome
+    // whose coins are drawn at random.
+    std::optional<std::vector<glm::vec2>> _coin_grid(int b);
 
-    // Segment grids, distances and chunk batches.
-    static void _grid_add(SegGrid& grid, glm::vec2 a, glm::vec2 b, float hw);
-    static float _grid_dist(const SegGrid& grid, glm::vec2 p);
-    float _coast_dist(glm::vec2 p) const { return _grid_dist(_coast_grid, p); }
-    float _river_dist(glm::vec2 p) const { return _grid_dist(_river_grid, p); }
-    float _path_dist(glm::vec2 p) const { return _grid_dist(_path_grid, p); }
-    float _ice_dist(glm::vec2 p) const;
-    Batcher& _chunk(glm::vec2 p, bool shadows);
-    int _crater_at(glm::vec2 p, float margin = 0.0f) const;
-    float _crater_y(int i, glm::vec2 p) const;
-    int vox_h_at(glm::vec2 p) const;
-
-    // Pipeline steps (each specified with its builder).
-    void _make_rivers();
-    void _make_ponds();
+    // Build steps of the meadow itself, in the order build() runs them with the districts'.
+    void _read_biomes();
     void _make_paths();
     void _make_south_paths();
     void _reserve_south();
@@ -261,324 +226,11 @@ public:
     std::vector<glm::vec2> _outline();
     glm::vec4 _ground_col(glm::vec2 p, engine::Rng& r) const;
     static float _snow_patch(glm::vec2 p);
-    void _build_plaza();
-    void _build_market();
-    void _paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most, uint32_t col_a,
-                        uint32_t col_b);
-    void _build_paths();
-    void _build_ice();
-    void _build_bridges();
-    void _build_ridges();
-    void _build_gates();
-    void _build_signs();
-    void _build_parkour();
-    void _build_towers();
-    void _build_coin_towers();
-    void _build_giant_piggy();
-    void _scatter_props();
-    void _scatter_festival();
-    void _scatter_biomes();
-    void _build_rebirth_board();
-    void _build_festival();
-    void set_gate_open(int b, bool open);
-    static std::string _fmt(double n);
-
-    // Rivers and bridges.
-    static std::vector<glm::vec2> _spline(const std::vector<glm::vec2>& ctrl);
-    static glm::vec2 _normal(const std::vector<glm::vec2>& pts, size_t i);
-    void _ribbon(const std::vector<glm::vec2>& pts, float w, float y, glm::vec4 col, float jitter);
-    void _coast_at(glm::vec2 p, glm::vec2& q, glm::vec2& n, glm::vec2& t) const;
-    static float _deck_y(float t);
-
-    // Mountains and sectors.
-    bool _in_dc_sector(glm::vec2 p, float margin_deg = 0.0f) const;
-    bool _in_bull_sector(glm::vec2 p) const;
-    bool _in_cube_sector(glm::vec2 p, float margin_deg = 2.0f) const;
-    void _mountain(glm::vec2 p, float r, float h, bool solid = true);
-    void _cliff_wall(float a0, float a1);
-
-    // Festival positions.
-    glm::vec2 _snowman_pos() const { return fest_pos + glm::vec2(-6.0f, -2.5f); }
-    glm::vec2 _big_tree_pos() const { return fest_pos + glm::vec2(6.5f, -3.5f); }
-
-    // Placement.
-    glm::vec2 _rand_land(float margin = 3.0f, int b = 0);
-    bool _free(glm::vec2 p, float r, float ice_gap = 0.8f, int b = 0) const;
-    // The ground a player steps on to play (sell pad, shop zones and stalls, rebirth zone and board,
-    // festival ring, gift boxes), which no scattered prop may cover; set just before the scatter, since
-    // the rebirth board and the festival ground are built after it.
-    std::vector<ObstacleCircle> _play_ground;
-    void _reserve_play_ground();
-    using MakeFn = std::function<void(glm::vec2, const glm::mat4&)>;
-    void _place(int count, float r, const MakeFn& make, float ice_gap = 0.8f, int b = 0);
-    void _build_col_grid();
-
-    // Prop builders of this world.
-    void _standing_stone(Batcher& b, glm::vec2 p, float yaw, float h, float w, float d);
-    void _ornaments(Batcher& b, const glm::mat4& t, float s);
-    void _candy_cane(Batcher& b, const glm::mat4& t, float s);
-    void _presents(Batcher& b, const glm::mat4& t);
-    void _coin_columns(Batcher& b, const glm::mat4& t);
-    void _piggy(Batcher& b, const glm::mat4& t, float s);
-    void _money_tree(Batcher& b, const glm::mat4& t, float s);
-    float _coin_stacks(Batcher& b, const glm::mat4& t);
-    void _gold_bars(Batcher& b, const glm::mat4& t);
-
-    // ---- block biome: terrain and the mine plan (MeadowWorld_blocks.cpp) ----
-    static constexpr float VOX = 1.0f;
-    static constexpr int MINE_HALF_W = 11;
-    static constexpr int MINE_D = 46;
-    static constexpr int MINE_OLD_D = 24;
-    static inline const Cell NO_CELL{999999, 0};
-    struct MineRect {
-        int dx0, dx1, dz0, dz1;
-    };
-    struct MineFloor {
-        int dx0, dx1, dz0, dz1, h, top, side;
-    };
-    static const MineRect MINE_LAYOUT[10];
-    static const MineFloor MINE_FLOORS[5];
-    std::set<Cell> _vpath;
-    engine::SimplexNoise _vnoise{33, 0.045};
-    // Chunk key -> [plain, shadow-casting, plants] block meshes, in first-use order.
-    std::vector<std::pair<Cell, std::unique_ptr<VoxMesh[]>>> _vchunks;
-    std::map<Cell, size_t> _vchunk_index;
-    Cell _forge_o = NO_CELL, _cottage_o = NO_CELL, _farm_o = NO_CELL, _watch_o = NO_CELL;
-    std::vector<Cell> _tower_os;
-    Cell _mine_mouth = NO_CELL;
-    std::set<Cell> _mine_cells;
-    std::vector<Cell> _mine_new;
-    std::map<Cell, std::pair<int, int>> _mine_tile;
-    std::vector<glm::vec2> _lamp_spots;
-    // While set, _blk writes into this roof capture mesh instead of the chunk meshes.
-    VoxMesh* _roof_vm = nullptr;
-
-    void _build_voxel_terrain();
-    static glm::vec2 _snap(glm::vec2 p) { return {std::floor(p.x) + 0.5f, std::floor(p.y) + 0.5f}; }
-    VoxMesh& _vc(glm::vec2 p, bool shadows = false, bool plants = false);
-    void _blk(int x, int y, int z, int top, int side = -1, bool shadows = true);
-    float _dc_side_dist(glm::vec2 p) const;
-    int _calc_vox_h(Cell c) const;
-    void _vflatten(Cell o, int w, int d, int margin = 1);
-    void _plan_voxel_features();
-    void _plan_voxel_paths();
-    void _build_voxel_plants(const std::vector<Cell>& cells);
-    void _voxel_faces(const std::vector<Cell>& cells);
-    void _instance_vchunks();
-    float _cube_off(glm::vec2 p) const;
-    Cell _mine_origin() const;
-    static bool _mine_carved(int dx, int dz);
-    // The four wall sides of a block cell in face order (+x, -x, +z, -z): neighbour step, normal, the
-    // wall's origin from the cell corner, its along-edge axis and its shade.
-    struct VoxSide {
-        int dx, dz;
-        glm::vec3 n, o, u;
-        float shade;
-    };
-    static const VoxSide VOX_SIDES[4];
-
-    // ---- block biome: buildings, trees and torches (MeadowWorld_blockbuild.cpp) ----
-    std::vector<RoomRoof> rooms;
-    // Flame boxes of every torch and lamp post, one self-lit mesh at the end of the build.
-    Batcher _flames;
-    // Entry i > 0: light point i of `torches` is a lamp post's.
-    std::vector<float> _pool_r;
-    void _col_at(glm::vec3 lo, glm::vec3 size);
-    void _furn(Cell o, float x, float z, float y, glm::vec3 sz, int top, int side = -1, bool solid = true);
-    void _floor_face(int x, int z, float y, int tile, float shade);
-    void _block_room(Cell o, int w, int d, int h, bool windows = true);
-    void _room_roof(Cell o, int w, int d, int y0);
-    void _block_roof(Cell o, int w, int d, int y0);
-    void _voxel_forge(Cell o);
-    void _voxel_cottage(Cell o);
-    void _voxel_farm(Cell o);
-    void _watchtower(Cell o);
-    void _jump_tower(Cell o);
-    void _lamp_post(glm::vec2 p);
-    void _voxel_tree(glm::vec2 p);
-    void _voxel_bush(glm::vec2 p);
-    void _voxel_torch(Batcher& b, glm::vec2 p, float y = 0.0f);
-    void _flame(glm::vec3 at, const glm::mat3& basis);
-    void _build_voxel_features();
-    void _cube_scatter(int b);
-
-    // ---- the mine and the ore vein (MeadowWorld_mine.cpp) ----
-    struct OreSpot {
-        int dx, dz, kind;
-    };
-    static const OreSpot ORE_SPOTS[12];
-    glm::vec3 ore_pos{INF, INF, INF};
-    std::vector<OreBlock> ore_blocks;
-    std::vector<std::shared_ptr<engine::Mesh>> ore_meshes;
-    engine::Label3D* ore_label = nullptr;
-    int _mine_roof_h(Cell c) const;
-    void _mine_roof();
-    void _mineshaft();
-    void _mine_cavern(VoxMesh& vm);
-    void _minecart(VoxMesh& vm, glm::vec3 c0, bool chest, bool along_z);
-    void _mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch);
-    void _mine_torch(glm::vec2 p, float y);
-
-    // ---- the moon craters and the moon props (MeadowWorld_moon.cpp) ----
-    static constexpr float CRATER_DEPTH = 0.36f;
-    void _plan_craters();
-    void _build_craters();
-    void _moon_rock(Batcher& b, const glm::mat4& t, float s);
-    void _dish(Batcher& b, const glm::mat4& t);
-    void _diamond_crystal(Batcher& b, const glm::mat4& t, float s);
-    void _moon_scatter(int b);
-
-    // ---- the light bake (MeadowWorld_bake.cpp) ----
-    static constexpr float BAKE_RANGE = 9.0f;
-    static constexpr float TORCH_RANGE = 6.5f;
-    struct BakeLight {
-        glm::vec3 pos;
-        float range, cool, warm, exponent;
-    };
-    std::vector<BakedLamp> dc_lamps;
-    double _bake_ms = 0.0;
-    std::vector<BakeLight> _bake_light_list() const;
-    static int _bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
-                          std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
-                          bool per_vertex);
-    static int _bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps);
-    static int _bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps);
-    void _bake_lights();
-    void _build_torch_glow();
-
-    // ---- the datacenter's props (MeadowWorld_dcprops*.cpp) and the RAM monster room
-    // (MeadowWorld_ramroom*.cpp) ----
-    static constexpr float RAM_PIT_DEPTH = 3.45f;
-    static constexpr float RAM_RING = 8.0f;
-    // A stomp table's length, top height and width.
-    static inline const glm::vec3 RAM_TABLE{2.6f, 1.0f, 1.3f};
-    static constexpr float RAM_ROOM_HALF = 11.0f;
-    // What the game scene drives. ram_pos is the pit centre at table-top height, unset without the room.
-    glm::vec3 ram_pos{INF, INF, INF};
-    engine::MeshInstance3D* ram_head = nullptr;
-    engine::MeshInstance3D* ram_jaw = nullptr;
-    engine::Label3D* ram_label = nullptr;
-    std::vector<RamTable> ram_tables;
-    // [door over the -x half of the pit, door over the +x half]; door 1 slides open along ram_door_dir.
-    std::vector<engine::MeshInstance3D*> ram_doors;
-    glm::vec3 ram_door_dir{1.0f, 0.0f, 0.0f};
-    // [upper mouth interior (child of the head), lower mouth interior (child of the jaw)].
-    std::vector<engine::MeshInstance3D*> ram_mouth_inside;
-    // The index of the first table whose top the world point p stands on, -1 for none.
-    int ram_table_at(glm::vec3 p) const;
-    void _build_ram_room(float yaw);
-    void _ram_box(glm::vec2 p, float yaw, float out, bool tipped);
-    void _ram_pit(glm::vec2 pc);
-    void _ram_head_nodes(glm::vec2 pc);
-    void _ram_spotlights(float sx, float pr);
-    void _ram_stomp_tables(glm::vec2 pc);
-
-    // Small parts lying everywhere; t places the spot they lie on.
-    void _gpu_card(Batcher& b, const glm::mat4& t);
-    void _ram_stick(Batcher& b, const glm::mat4& t);
-    // Props placed by their callers at the ground point p.
-    void _dc_cable(glm::vec2 p, int n);
-    void _dc_boxes(glm::vec2 p);
-    void _dc_cart(glm::vec2 p);
-    void _dc_crac(glm::vec2 p, float yaw);
-    void _dc_shelf(glm::vec2 p, float yaw);
-    void _dc_pallet(glm::vec2 p, float yaw);
-    void _dc_pallet_jack(glm::vec2 p, float yaw);
-    void _dc_perf_tile(glm::vec2 p, float yaw);
-    void _ai_rig(glm::vec2 p, float yaw);
-    void _dc_ai_rack(glm::vec2 p, float yaw);
-    // The cooling of the halls: cabinets along the cross walls, pipes along the offices, bottles and tanks.
-    void _dc_cooling(float yaw, const std::function<float(float)>& hall_hw);
-    // A storage room behind the halls from x0 to x1 across the sector (x1 clipped at its edge).
-    void _dc_storage(float x0, float x1, float yaw);
-    // The AI training area's rigs and racks; the halls' floor tiles, litter, cables, box stacks and carts.
-    void _dc_training_area(float yaw);
-    void _dc_hall_props(float yaw);
-
-    // ---- the RAM monster's head mesh (MeadowWorld_ramhead.cpp) ----
-    static constexpr float RAM_HEAD_W = 4.0f;
-    static constexpr float RAM_LIP_V = 0.807f;
-    static const glm::vec3 RAM_FACE_ROWS[47];
-    // The mouth point in head space, the jaw (stored relative to its hinge) and the mouth's interiors.
-    glm::vec3 ram_mouth{0.0f};
-    glm::vec3 _ram_jaw_hinge{0.0f};
-    std::shared_ptr<engine::Mesh> _ram_jaw_mesh, _ram_inner_mesh, _ram_jaw_inner;
-    std::shared_ptr<engine::Mesh> _ram_head_mesh();
-
-    // ---- the datacenter: frame and build order (MeadowWorld_dc.cpp), shell and roof
-    // (MeadowWorld_dcshell.cpp), racks, offices, lamps and floor light (MeadowWorld_dcinterior.cpp) ----
-    static constexpr float DC_WALL_H = 3.6f;
-    static constexpr float DC_WALL_T = 0.6f;
-    static constexpr float DC_OUT_T = 2.6f;
-    static constexpr float DC_OUT_H = 7.5f;
-    static constexpr uint32_t DC_FLOOR = 0xeceef1, DC_FLOOR_D = 0xe1e4e9, DC_GROUT = 0xb4b9c3;
-    static constexpr uint32_t DC_WALL = 0xe6e8ec, DC_WALL_D = 0x9aa0ab, DC_CONCRETE = 0x868996;
-    static constexpr uint32_t DC_NEON = 0x39c6ff, DC_NEON2 = 0xa05cff;
-    static constexpr float DC_ROWS[10] = {58, 61, 68, 71, 79, 82, 96, 99, 107, 110};
-    static constexpr float DC_MID_R = 89.0f;
-    static constexpr float DC_OFFICE_W = 7.0f;
-    static constexpr float DC_BACK_R = 117.0f;
-    static constexpr float DC_BACK_IN = R_WALL - 3.0f;
-    static constexpr float DC_TAN = 0.41421356f;  // tan 22.5 degrees
-    // The datacenter biome (0: none), the frame's axes and the sector as a ground quad.
-    int _dc_b = 0;
-    glm::vec2 _dc_fwd{0.0f, 1.0f}, _dc_side{-1.0f, 0.0f};
-    float _dc_yaw = 0.0f;
-    std::vector<glm::vec2> dc_sector;
-    // The effect layers every datacenter builder adds to: self-lit neon, blinking lights, floor light.
-    Batcher _neon, _blink, _dc_pool;
-    engine::MeshInstance3D* dc_glow = nullptr;
-    engine::Node3D* dc_roof = nullptr;
-
-    glm::vec2 _dc(float x, float r) const { return _dc_side * x + _dc_fwd * r; }
-    static float _dc_half(float r, float margin = 0.0f) { return r * DC_TAN - margin; }
-    static float _dc_hall_hw(float r) { return _dc_half(r, DC_OFFICE_W + 1.2f); }
-    static bool _dc_fits(float x, float r, float e);
-    // The part of poly inside the convex polygon clip (either winding); the district's paving uses it too.
-    static std::vector<glm::vec2> _clip_convex(std::vector<glm::vec2> poly,
-                                               const std::vector<glm::vec2>& clip);
-    // The RAM pit's centre from the first "rig" row, known before the datacenter is built; unset without one.
-    glm::vec2 _ram_pit_center() const;
-    static glm::vec2 _ram_pit_frame();
-    // The runs of rack slots of the row at rr: first and last slot of each run of non-gap slots, where
-    // slot i stands at x = -hall half width + 1.2 i.
-    static std::vector<std::pair<int, int>> _dc_rack_runs(float rr);
-    glm::mat4 _dc_xf(float x, float r, float y, float yaw) const;
-    // The frame of the datacenter biome b: its index, axes, yaw and sector quad.
-    void _dc_frame(int b);
-    void _build_datacenter(int b);
-    void _dc_floor(int b);
-    void _dc_shell();
-    void _build_dc_roof(int b, const std::shared_ptr<engine::Material>& neon_mat);
-    void _dc_outer(glm::vec2 a, glm::vec2 c, glm::vec2 inward);
-    void _dc_wall(glm::vec2 a, glm::vec2 c);
-    void _dc_sign(glm::vec3 at, const std::string& text, int size, uint32_t col, glm::vec2 facing = {0, 0});
-    void _dc_rack(Batcher& b, const glm::mat4& t);
-    void _dc_rack_open(glm::vec2 p, float facing);
-    void _dc_rack_fallen(glm::vec2 p, float facing);
-    void _dc_rack_row(int i);
-    void _dc_offices(float yaw);
-    void _dc_lamp(glm::vec2 p, uint32_t col, float h = 3.2f);
-    void _dc_glow_strip(glm::vec2 a, glm::vec2 c, glm::vec2 out, float depth, glm::vec4 col);
-    void _dc_beam(glm::vec3 a, glm::vec3 b, float r0, float r1, glm::vec4 col);
-    void _dc_led(glm::vec2 a, glm::vec2 c, uint32_t col);
-    void set_dc_glow(float v);
-
-    static bool is_unset(glm::vec2 p) { return std::isinf(p.x); }
-    int _biome_by_id(const std::string& id, bool last = false) const;
-
-private:
-    void _read_biomes();
-    void _instance_chunks();
-    void _river_details(const RiverRecord& r);
-    void _cracks(const std::vector<glm::vec2>& pts, float w);
-    void _banks(const std::vector<glm::vec2>& pts, float w);
-    void _drift(glm::vec2 p);
-    void _ice_fall(glm::vec2 c, glm::vec2 n, glm::vec2 t, float w);
-    void _cave(glm::vec2 at, glm::vec2 d, float w);
-    void _bridge(glm::vec2 a, glm::vec2 b);
     void _coast_edge();
-    void _build_gate(int b);
-    void _build_sign(int b);
-    void _penny_scatter(int b);
+    void _build_paths();
+    void _reserve_play_ground();
+    void _scatter_props();
+    void _scatter_biomes();
+    void _instance_chunks();
+    void _build_col_grid();
 };

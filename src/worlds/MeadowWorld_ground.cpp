@@ -10,7 +10,10 @@
 #include "kits/Angles.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
+#include "worlds/Datacenter.h"
+#include "worlds/FrozenRivers.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/PlanMath.h"
 
 namespace {
@@ -58,12 +61,12 @@ std::vector<glm::vec2> MeadowWorld::_outline() {
     _side_coast_dirs(true, e, s);
     for (float L = coast_r(a1); L < R_OUT; L += 1.5f) west.push_back(e * L + s * _side_coast_off(L, true));
     west.push_back(e * R_OUT);
-    _east_l_wall = _east_along_at(R_WALL);
-    _east_l_out = _east_along_at(R_OUT);
-    for (float L = _east_l_out; L > coast_r(a0); L -= 1.5f)
-        east.push_back(_east_point(L, _side_coast_off(L, false)));
+    east_l_wall = _east_along_at(R_WALL);
+    east_l_out = _east_along_at(R_OUT);
+    for (float L = east_l_out; L > coast_r(a0); L -= 1.5f)
+        east.push_back(east_point(L, _side_coast_off(L, false)));
     east.push_back(polar(a0, coast_r(a0)));
-    const glm::vec2 re = _east_point(_east_l_out, 0.0f);
+    const glm::vec2 re = east_point(east_l_out, 0.0f);
     const float rim_end = std::atan2(re.y, re.x);
     coasts = {south, west, east};
     std::vector<glm::vec2> out = south;
@@ -110,14 +113,14 @@ void MeadowWorld::_build_ground() {
     engine::Rng own(777);
     const std::vector<glm::vec2> outline = _outline();
     for (const auto& line : coasts)
-        for (size_t i = 0; i + 1 < line.size(); ++i) _grid_add(_coast_grid, line[i], line[i + 1], 0.0f);
+        for (size_t i = 0; i + 1 < line.size(); ++i) grid_add(_coast_grid, line[i], line[i + 1], 0.0f);
     std::vector<glm::vec2> pts;
     std::unordered_set<int64_t> keys;
     for (glm::vec2 p : outline) {
         const int64_t k = int64_t(std::lround(20.0f * p.x)) * 1000003 + int64_t(std::lround(20.0f * p.y));
         if (keys.insert(k).second) pts.push_back(p);
     }
-    const glm::vec2 pit_c = _ram_pit_center();
+    const glm::vec2 pit_c = _datacenter->ram_pit_center();
     const bool pit = !is_unset(pit_c);
     const int cells = int(R_OUT / GROUND_STEP) + 1;
     for (int gx = -cells; gx <= cells; ++gx) {
@@ -125,17 +128,17 @@ void MeadowWorld::_build_ground() {
             const float jx = float(own.randf_range(-0.4, 0.4));
             const float jz = float(own.randf_range(-0.4, 0.4));
             const glm::vec2 p = glm::vec2(float(gx) + jx, float(gz) + jz) * GROUND_STEP;
-            if (biome_at(p) < 0 || glm::length(p) >= R_OUT - 2.5f || _coast_dist(p) <= 2.5f) continue;
-            if (pit && glm::distance(p, pit_c) <= RAM_PIT_R + 1.2f) continue;
-            if (_crater_at(p, 1.2f) >= 0) continue;
+            if (biome_at(p) < 0 || glm::length(p) >= R_OUT - 2.5f || coast_dist(p) <= 2.5f) continue;
+            if (pit && glm::distance(p, pit_c) <= Datacenter::RAM_PIT_R + 1.2f) continue;
+            if (_craters->crater_at(p, 1.2f) >= 0) continue;
             pts.push_back(p);
         }
     }
-    for (const Crater& c : craters)
+    for (const Crater& c : _craters->craters())
         for (int k = 0; k < 28; ++k) pts.push_back(glm::vec2(c.x, c.z) + polar(TAU * float(k) / 28.0f, c.r));
     if (pit)
         for (int k = 0; k < 28; ++k)
-            pts.push_back(pit_c + polar(TAU * float(k) / 28.0f, RAM_PIT_R));
+            pts.push_back(pit_c + polar(TAU * float(k) / 28.0f, Datacenter::RAM_PIT_R));
     for (const auto& tri : engine::delaunay(pts)) {
         const glm::vec2 a = pts[size_t(tri[0])], b = pts[size_t(tri[1])], c = pts[size_t(tri[2])];
         const glm::vec2 m = (a + b + c) / 3.0f;
@@ -143,12 +146,12 @@ void MeadowWorld::_build_ground() {
         if (bm < 0) continue;
         const glm::vec2 ab = b - a, ac = c - a;
         if (std::abs(ab.x * ac.y - ab.y * ac.x) < 0.001f) continue;
-        if (pit && glm::distance(m, pit_c) < RAM_PIT_R) continue;
-        if (_crater_at(m) >= 0) continue;
-        const float y = (_cube_b > 0 && bm == _cube_b) ? -0.06f : 0.0f;
+        if (pit && glm::distance(m, pit_c) < Datacenter::RAM_PIT_R) continue;
+        if (_craters->crater_at(m) >= 0) continue;
+        const float y = (cube_b > 0 && bm == cube_b) ? -0.06f : 0.0f;
         const glm::vec4 col = y < 0.0f ? C_GRASS : _ground_col(m, own);
         const glm::vec3 A(a.x, y, a.y), B(b.x, y, b.y), C(c.x, y, c.y);
-        _chunk(m, false).tri(A, B, C, col);
+        chunk(m, false).tri(A, B, C, col);
         _ground_tris.insert(_ground_tris.end(), {A, B, C});
     }
     col_tris(_ground_tris);
@@ -168,7 +171,7 @@ void MeadowWorld::_coast_edge() {
             glm::vec2 nrm(-t.y, t.x);
             if (biome_at(mid + 1.5f * nrm) >= 0) nrm = -nrm;
             const glm::vec3 up(nrm.x, 0.0f, nrm.y);
-            Batcher& b = _chunk(mid, false);
+            Batcher& b = chunk(mid, false);
             auto v3 = [](glm::vec2 p, float y) { return glm::vec3(p.x, y, p.y); };
             b.quad(v3(p0, 0.0f), v3(p1, 0.0f), v3(p1, -0.45f), v3(p0, -0.45f), C_GRASS_D, up);
             const glm::vec2 q0 = p0 + 0.5f * nrm, q1 = p1 + 0.5f * nrm;
@@ -180,7 +183,7 @@ void MeadowWorld::_coast_edge() {
             b.quad(v3(q0, sy), v3(q1, sy), v3(h1, sy), v3(h0, sy), C_SHALLOW);
             wall.insert(wall.end(), {v3(p0, -3.0f), v3(p1, -3.0f), v3(p1, 8.0f)});
             wall.insert(wall.end(), {v3(p0, -3.0f), v3(p1, 8.0f), v3(p0, 8.0f)});
-            if (_river_dist(mid) > 2.0f) {
+            if (_rivers->river_dist(mid) > 2.0f) {
                 const int n = int(len / 1.5f) + 1;
                 for (int k = 0; k < n; ++k) {
                     const glm::vec2 pt = p0 + (p1 - p0) * ((float(k) + _unit()) / float(n));
@@ -190,7 +193,7 @@ void MeadowWorld::_coast_edge() {
                     const glm::vec4 col = stones[rng.randi() % 3];
                     const float yaw = _unit() * TAU;
                     const float bot = WATER_Y - 0.5f;
-                    Place::cyl(_chunk(cp, false), 6, {cp.x, 0.5f * (bot + top), cp.y}, {rr, top - bot, rr},
+                    Place::cyl(chunk(cp, false), 6, {cp.x, 0.5f * (bot + top), cp.y}, {rr, top - bot, rr},
                                col, {0, yaw, 0});
                 }
             }
@@ -201,10 +204,10 @@ void MeadowWorld::_coast_edge() {
                 const float r = _uniform(0.35f, 0.9f);
                 const float yaw = _unit() * TAU;
                 const glm::vec4 col = _unit() < 0.6f ? C_LILY : C_LEAF2;
-                Place::cyl(_chunk(lp, false), 9, {lp.x, WATER_Y + 0.07f, lp.y}, {r, 0.05f, r}, col,
+                Place::cyl(chunk(lp, false), 9, {lp.x, WATER_Y + 0.07f, lp.y}, {r, 0.05f, r}, col,
                            {0, yaw, 0});
             }
-            if (glm::length(mid) < R_WALL - 2.0f && _river_dist(mid) > 2.5f) {
+            if (glm::length(mid) < R_WALL - 2.0f && _rivers->river_dist(mid) > 2.5f) {
                 if (_unit() < 0.14f) {
                     const float o = _uniform(0.3f, 1.0f);
                     const float a = _uniform(-0.6f, 0.6f);
@@ -216,8 +219,8 @@ void MeadowWorld::_coast_edge() {
                     const float yaw = _unit() * TAU;
                     const float tz = _uniform(-0.08f, 0.08f);
                     const float deep = ss * _uniform(0.8f, 1.15f);
-                    Place::cyl(_chunk(sp, false), 7, {sp.x, 0.5f * (top - 4.0f), sp.y},
-                               {ss, top + 4.0f, deep}, col, {tx, yaw, tz}, 0.72f);
+                    Place::cyl(chunk(sp, false), 7, {sp.x, 0.5f * (top - 4.0f), sp.y}, {ss, top + 4.0f, deep},
+                               col, {tx, yaw, tz}, 0.72f);
                 }
                 if (_unit() < 0.025f) {
                     const glm::vec2 sp = mid + nrm * _uniform(3.5f, 8.0f);
@@ -226,7 +229,7 @@ void MeadowWorld::_coast_edge() {
                     const glm::vec4 col = stones[rng.randi() % 3];
                     const float yaw = _unit() * TAU;
                     const float bot = WATER_Y - 0.3f;
-                    Batcher& sb = _chunk(sp, false);
+                    Batcher& sb = chunk(sp, false);
                     Place::cyl(sb, 6, {sp.x, bot + 0.5f * sh, sp.y}, {sr, sh, sr}, col, {0, yaw, 0}, 0.75f);
                     const float cyaw = _unit() * TAU;
                     Place::cyl(sb, 6, {sp.x, bot + sh, sp.y}, {0.8f * sr, 0.5f, 0.8f * sr}, C_GRASS,

@@ -5,16 +5,22 @@
 
 #include "kits/Angles.h"
 #include "kits/Low.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/FrozenRivers.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
+#include "worlds/MoonBase.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/PlanMath.h"
 
-glm::vec2 MeadowWorld::_rand_land(float margin, int b) {
+glm::vec2 MeadowWorld::rand_land(float margin, int b) {
     if (b <= 0) {
         for (int i = 0; i < 30; ++i) {
             const float a = _uniform(0.0f, TAU);
-            const float deg = _wrap_deg(a / DEG);
-            const float reach = _south(deg) ? std::max(R_START, coast_r(a)) : R_START;
+            const float deg = wrap_deg(a / DEG);
+            const float reach = in_south(deg) ? std::max(R_START, coast_r(a)) : R_START;
             const glm::vec2 p = polar(a, (reach - margin) * std::sqrt(_unit()));
             if (biome_at(p) == 0) return p;
         }
@@ -22,9 +28,9 @@ glm::vec2 MeadowWorld::_rand_land(float margin, int b) {
     }
     const float dir = biome_defs[size_t(b)].dir;
     float a1 = SECTOR_HALF - 1.0f;
-    if (std::abs(_wrap_deg(dir)) <= 1.0f && _east_l_wall > 0.0f) {
-        const glm::vec2 e = _east_point(_east_l_wall, 0.0f);
-        a1 = _wrap_deg(std::atan2(e.y, e.x) / DEG - dir) - 1.0f;
+    if (std::abs(wrap_deg(dir)) <= 1.0f && east_l_wall > 0.0f) {
+        const glm::vec2 e = east_point(east_l_wall, 0.0f);
+        a1 = wrap_deg(std::atan2(e.y, e.x) / DEG - dir) - 1.0f;
     }
     const float ang = dir + _uniform(-(SECTOR_HALF - 1.0f), a1);
     const float r0 = R_START + margin, r1 = 149.0f - margin;
@@ -32,32 +38,32 @@ glm::vec2 MeadowWorld::_rand_land(float margin, int b) {
     return polar(ang * DEG, rad);
 }
 
-bool MeadowWorld::_free(glm::vec2 p, float r, float ice_gap, int b) const {
-    if (biome_at(p) != b || _coast_dist(p) < 1.8f + r) return false;
+bool MeadowWorld::is_free(glm::vec2 p, float r, float ice_gap, int b) const {
+    if (biome_at(p) != b || coast_dist(p) < 1.8f + r) return false;
     if (b == 0) {
         const float d = glm::length(p);
         if (d < PLAZA_R + 2.0f + r) return false;
-        if (!_south(std::atan2(p.y, p.x) / DEG) && d > R_START - 2.0f - r) return false;
+        if (!in_south(std::atan2(p.y, p.x) / DEG) && d > R_START - 2.0f - r) return false;
     }
-    if (_ice_dist(p) < ice_gap + r || _path_dist(p) < 0.3f + r) return false;
-    if (_crater_at(p, r + 0.6f) >= 0) return false;
+    if (_rivers->ice_dist(p) < ice_gap + r || path_dist(p) < 0.3f + r) return false;
+    if (_craters->crater_at(p, r + 0.6f) >= 0) return false;
     for (const ObstacleCircle& o : _play_ground)
         if (glm::distance(p, glm::vec2(o.x, o.z)) < o.r + r) return false;
     if (b > 0 && glm::distance(p, gate_dir(b) * R_START) < 12.0f + r) return false;
-    if (b > 0 && b == _cube_b) {
+    if (b > 0 && b == cube_b) {
         const Cell c{int(std::floor(p.x)), int(std::floor(p.y))};
-        auto it = _vox_h.find(c);
-        if (it == _vox_h.end() || it->second < 0 || it->second > 4 || _vused.count(c)) return false;
+        auto it = vox_h.find(c);
+        if (it == vox_h.end() || it->second < 0 || it->second > 4 || vused.count(c)) return false;
     }
     return is_clear(p, r);
 }
 
-void MeadowWorld::_place(int count, float r, const MakeFn& make, float ice_gap, int b) {
+void MeadowWorld::place(int count, float r, const MakeFn& make, float ice_gap, int b) {
     int placed = 0, tries = 0;
     while (placed < count && tries < 8 * count) {
         ++tries;
-        const glm::vec2 p = _rand_land(2.5f, b);
-        if (!_free(p, r, ice_gap, b)) continue;
+        const glm::vec2 p = rand_land(2.5f, b);
+        if (!is_free(p, r, ice_gap, b)) continue;
         const float yaw = _uniform(0.0f, TAU);
         make(p, Low::xf(v3(p, 0.0f), {0, yaw, 0}));
         ++placed;
@@ -66,7 +72,7 @@ void MeadowWorld::_place(int count, float r, const MakeFn& make, float ice_gap, 
 
 void MeadowWorld::_scatter_props() {
     for (int g = 0; g < 10; ++g) {
-        const glm::vec2 c = _rand_land(10.0f);
+        const glm::vec2 c = rand_land(10.0f);
         if (glm::length(c) < PLAZA_R + 8.0f) continue;
         const int n = _int(7, 13);
         const float pine_bias = _unit();
@@ -75,12 +81,12 @@ void MeadowWorld::_scatter_props() {
             const float a = _uniform(0.0f, TAU);
             const glm::vec2 p = c + polar(a, _uniform(0.0f, 8.0f));
             const float s = _uniform(0.9f, 1.35f);
-            if (!_free(p, 0.9f * s)) continue;
+            if (!is_free(p, 0.9f * s)) continue;
             ++trees;
             const glm::mat4 tf = Low::xf(v3(p, 0.0f), {0, _uniform(0.0f, TAU), 0});
-            Batcher& b = _chunk(p, true);
+            Batcher& b = chunk(p, true);
             if (_unit() < pine_bias) {
-                const bool snowy = _ice_dist(p) < 7.0f || _unit() < 0.25f;
+                const bool snowy = _rivers->ice_dist(p) < 7.0f || _unit() < 0.25f;
                 _pine(b, tf, s, snowy);
                 _add_obstacle(p, 0.38f * s);
             } else {
@@ -91,65 +97,69 @@ void MeadowWorld::_scatter_props() {
         for (int k = 0; k < 6; ++k) {
             const float a = _uniform(0.0f, TAU);
             const glm::vec2 p = c + polar(a, _uniform(2.0f, 10.0f));
-            if (!_free(p, 0.5f, 0.3f)) continue;
+            if (!is_free(p, 0.5f, 0.3f)) continue;
             const bool bush = _unit() < 0.5f;
             const glm::mat4 tf = Low::xf(v3(p, 0.0f), {0, _uniform(0.0f, TAU), 0});
             if (bush)
-                _bush(_chunk(p, false), tf, _uniform(0.8f, 1.2f));
+                _bush(chunk(p, false), tf, _uniform(0.8f, 1.2f));
             else
-                _fern(_chunk(p, false), tf, _uniform(0.9f, 1.3f));
+                _fern(chunk(p, false), tf, _uniform(0.9f, 1.3f));
         }
     }
-    _place(25, 1.0f, [&](glm::vec2 p, const glm::mat4& t) {
+    place(25, 1.0f, [&](glm::vec2 p, const glm::mat4& t) {
         const float s = _uniform(0.9f, 1.3f);
         if (_unit() < 0.5f)
-            _round_tree(_chunk(p, true), t, s);
+            _round_tree(chunk(p, true), t, s);
         else
-            _pine(_chunk(p, true), t, s, _ice_dist(p) < 7.0f);
+            _pine(chunk(p, true), t, s, _rivers->ice_dist(p) < 7.0f);
         _add_obstacle(p, 0.4f * s);
     });
-    _place(40, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
+    place(40, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
         const float s = _uniform(0.6f, 1.25f);
-        _rock(_chunk(p, true), t, s, _ice_dist(p) < 6.0f);
+        _rock(chunk(p, true), t, s, _rivers->ice_dist(p) < 6.0f);
         _add_obstacle(p, 0.5f * s, 0.55f * s);
     });
-    _place(15, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
-        const float h = _stump(_chunk(p, true), t);
+    place(15, 0.7f, [&](glm::vec2 p, const glm::mat4& t) {
+        const float h = _stump(chunk(p, true), t);
         _add_obstacle(p, 0.62f, h);
     });
-    _place(
-        100, 0.0f,
-        [&](glm::vec2 p, const glm::mat4& t) { _bush(_chunk(p, false), t, _uniform(0.7f, 1.15f)); }, 0.3f);
-    _place(
-        90, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _fern(_chunk(p, false), t, _uniform(0.8f, 1.3f)); },
+    place(
+        100, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _bush(chunk(p, false), t, _uniform(0.7f, 1.15f)); },
         0.3f);
-    _place(
-        70, 0.0f,
-        [&](glm::vec2 p, const glm::mat4& t) { _flower(_chunk(p, false), t, _uniform(0.7f, 1.2f)); }, 0.3f);
-    _place(
-        500, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _tuft(_chunk(p, false), t, _uniform(0.8f, 1.3f)); },
+    place(
+        90, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _fern(chunk(p, false), t, _uniform(0.8f, 1.3f)); },
+        0.3f);
+    place(
+        70, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _flower(chunk(p, false), t, _uniform(0.7f, 1.2f)); },
+        0.3f);
+    place(
+        500, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _tuft(chunk(p, false), t, _uniform(0.8f, 1.3f)); },
         0.2f);
-    _place(
-        70, 0.0f,
-        [&](glm::vec2 p, const glm::mat4& t) { _pebble(_chunk(p, false), t, _uniform(0.2f, 0.4f)); }, 0.2f);
+    place(
+        70, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _pebble(chunk(p, false), t, _uniform(0.2f, 0.4f)); },
+        0.2f);
 }
 
 void MeadowWorld::_scatter_biomes() {
     for (size_t b = 1; b < biome_defs.size(); ++b) {
-        if (biome_defs[b].id == "penny") _penny_scatter(int(b));
-        if (biome_defs[b].id == "cube") _cube_scatter(int(b));
-        if (biome_defs[b].id == "rig") _build_datacenter(int(b));
+        if (biome_defs[b].id == "penny") _piggy->scatter(int(b));
+        if (biome_defs[b].id == "cube") _blocks->cube_scatter(int(b));
+        if (biome_defs[b].id == "rig") _datacenter->build(int(b));
         if (biome_defs[b].id == "bull") {
             bull = std::make_unique<BullMarket>();
             bull->build(*this, int(b));
         }
-        if (biome_defs[b].id == "moon") _moon_scatter(int(b));
+        if (biome_defs[b].id == "moon") {
+            moon = std::make_unique<MoonBase>();
+            moon->build(*this, int(b));
+            _craters->scatter(int(b));
+        }
     }
 }
 
 glm::vec2 MeadowWorld::random_spawn_point(glm::vec2 avoid, float avoid_r, bool skip_lobby) {
     for (int i = 0; i < 60; ++i) {
-        const glm::vec2 p = _rand_land(4.0f);
+        const glm::vec2 p = rand_land(4.0f);
         if (glm::distance(p, avoid) < avoid_r) continue;
         if (skip_lobby && glm::length(p) < COIN_FREE_R) continue;
         if (is_walkable(p) && is_clear(p, 0.45f)) return p;
@@ -207,12 +217,12 @@ std::optional<std::vector<glm::vec2>> MeadowWorld::_coin_grid(int b) {
             }
         return grid;
     }
-    if (_dc_b > 0 && b == _dc_b) {
+    if (_datacenter->biome() > 0 && b == _datacenter->biome()) {
         for (int i = 0; R_START + 3.0f + 2.6f * float(i) < R_WALL - 3.0f; ++i) {
-            const float rr = R_START + 3.0f + 2.6f * float(i), hw = _dc_half(rr, 2.0f);
+            const float rr = R_START + 3.0f + 2.6f * float(i), hw = Datacenter::dc_half(rr, 2.0f);
             const float x0 = -std::floor(hw / 2.2f) * 2.2f;
             for (int k = 0; x0 + 2.2f * float(k) <= hw; ++k) {
-                const glm::vec2 p = _dc(x0 + 2.2f * float(k), rr);
+                const glm::vec2 p = _datacenter->dc(x0 + 2.2f * float(k), rr);
                 if (biome_at(p) == b && is_clear(p, 0.6f) && !in_collider(p, 0.7f, height_at(p) + 0.5f))
                     grid.push_back(p);
             }
@@ -245,12 +255,12 @@ std::vector<CoinSpot> MeadowWorld::coin_spots() {
             continue;
         }
         for (int t = 0; t < 40 * want && kept < want; ++t) {
-            const glm::vec2 p = _rand_land(2.5f, int(b));
+            const glm::vec2 p = rand_land(2.5f, int(b));
             const float d = glm::length(p);
-            if (biome_at(p) != int(b) || (b == 0 && d < COIN_FREE_R) || _coast_dist(p) < 2.0f ||
+            if (biome_at(p) != int(b) || (b == 0 && d < COIN_FREE_R) || coast_dist(p) < 2.0f ||
                 !is_clear(p, 0.6f) || in_collider(p, 0.7f, height_at(p) + 0.5f))
                 continue;
-            if (int(b) == _cube_b && vox_h_at(p) > 1) continue;
+            if (int(b) == cube_b && vox_h_at(p) > 1) continue;
             const Cell c = cell_of(p);
             bool near = false;
             for (int dx = -1; dx <= 1 && !near; ++dx) {
@@ -267,7 +277,7 @@ std::vector<CoinSpot> MeadowWorld::coin_spots() {
             float share = 0.15f;
             if (b == 0) {
                 share = glm::mix(0.03f, 0.22f, std::clamp((d - COIN_FREE_R) / 35.0f, 0.0f, 1.0f));
-                if (_ice_dist(p) < 0.0f) share += 0.1f;
+                if (_rivers->ice_dist(p) < 0.0f) share += 0.1f;
             }
             out.push_back({p.x, p.y, _unit() < share ? row.coin_rare : row.coin_common});
         }

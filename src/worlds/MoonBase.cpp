@@ -17,7 +17,7 @@ glm::vec4 MoonBase::col(uint32_t hex) {
 }
 
 Batcher& MoonBase::_ch(glm::vec2 p, bool shadows) {
-    return w->_chunk(p, shadows);
+    return w->chunk(p, shadows);
 }
 
 void MoonBase::_strut(Batcher& bt, glm::vec3 a, glm::vec3 c, float r, glm::vec4 colour) {

@@ -14,6 +14,7 @@
 #include "scene/Gates.h"
 #include "scene/OpeningBell.h"
 #include "ui/Hud.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
@@ -196,7 +197,7 @@ TEST_F(LandmarksTest, ThreeLandingsBreakAGoldBlockAndAFourthHitsNothing) {
     start_offline();
     if (!main->_ore_world()) GTEST_SKIP() << "no mine";
     ASSERT_EQ(main->_ore_need(), 3);
-    const OreBlock& b = w->ore_blocks[0];
+    const OreBlock& b = w->blocks().ore_blocks[0];
     ASSERT_EQ(b.kind, 0);
     stand(b.pos + glm::vec3(0, 1.0f, 0));
     const float sizes[] = {0.96667f, 0.93333f};
@@ -221,7 +222,7 @@ TEST_F(LandmarksTest, ThreeLandingsBreakAGoldBlockAndAFourthHitsNothing) {
 TEST_F(LandmarksTest, WalkingIntoABlockHitsItAtMostEveryPushInterval) {
     start_offline();
     if (!main->_ore_world()) GTEST_SKIP() << "no mine";
-    const OreBlock& b = w->ore_blocks[0];
+    const OreBlock& b = w->blocks().ore_blocks[0];
     stand(b.pos + glm::vec3(0, 0.3f, 1.2f));
     main->player->force_dir = glm::vec2(0, -1);
     frames(30);  // 0.5 s: a first hit and at most one more
@@ -237,29 +238,30 @@ TEST_F(LandmarksTest, BreakingTheWholeVeinPaysHidesItAndItGrowsBackWhole) {
     start_offline();
     if (!main->_ore_world()) GTEST_SKIP() << "no mine";
     Game& g = game();
-    stand(w->ore_pos + glm::vec3(0, 0.3f, 4.0f));
+    stand(w->blocks().ore_pos + glm::vec3(0, 0.3f, 4.0f));
     double m0 = g.money;
     int need = main->_ore_need();
-    for (size_t i = 0; i < w->ore_blocks.size(); ++i)
+    for (size_t i = 0; i < w->blocks().ore_blocks.size(); ++i)
         for (int k = 0; k < need; ++k) main->_ore_hit(int(i));
     EXPECT_GT(g.money, m0);
     EXPECT_NEAR(g.ore_wait(), g.ORE.cooldown_sec, 1.0);
     frames(20);
     EXPECT_FALSE(main->ore.shown);
-    ASSERT_NE(w->ore_label, nullptr);
-    EXPECT_EQ(w->ore_label->text, "ORE VEIN\nGROWS BACK IN " + Countdown::ms(g.ore_wait()));
+    ASSERT_NE(w->blocks().ore_label, nullptr);
+    EXPECT_EQ(w->blocks().ore_label->text, "ORE VEIN\nGROWS BACK IN " + Countdown::ms(g.ore_wait()));
     double paid = g.money;
     main->_ore_hit(0);  // a broken vein takes no hits
     EXPECT_EQ(g.money, paid);
     clk.advance(g.ORE.cooldown_sec + 1);
     frames(20);
     EXPECT_TRUE(main->ore.shown);
-    for (const OreBlock& b : w->ore_blocks) {
+    for (const OreBlock& b : w->blocks().ore_blocks) {
         EXPECT_NEAR(block_scale(b), 1.0f, 1e-4);
         EXPECT_TRUE(w->collision->is_shape_enabled(b.cs));
     }
     EXPECT_EQ(main->_ore_broken(), 0);
-    EXPECT_EQ(w->ore_label->text, "ORE VEIN\nMINE THE ORE!  0/" + std::to_string(w->ore_blocks.size()));
+    EXPECT_EQ(w->blocks().ore_label->text,
+              "ORE VEIN\nMINE THE ORE!  0/" + std::to_string(w->blocks().ore_blocks.size()));
 }
 
 TEST_F(LandmarksTest, OnlineTheLastBreakClaimsAndARefusalWithoutCooldownRestoresTheVein) {
@@ -267,11 +269,11 @@ TEST_F(LandmarksTest, OnlineTheLastBreakClaimsAndARefusalWithoutCooldownRestores
     welcome({{"pos", {0.0, 1.5}}});
     w = main->_meadow();
     if (!main->_ore_world()) GTEST_SKIP() << "no mine";
-    main->player->teleport(w->ore_pos + glm::vec3(0, 0.3f, 4.0f));
+    main->player->teleport(w->blocks().ore_pos + glm::vec3(0, 0.3f, 4.0f));
     frames(3);
     take_sent();
     auto break_all = [&] {
-        for (size_t i = 0; i < w->ore_blocks.size(); ++i)
+        for (size_t i = 0; i < w->blocks().ore_blocks.size(); ++i)
             for (int k = 0; k < main->_ore_need(); ++k) main->_ore_hit(int(i));
     };
     break_all();
@@ -282,7 +284,7 @@ TEST_F(LandmarksTest, OnlineTheLastBreakClaimsAndARefusalWithoutCooldownRestores
     frame();
     EXPECT_TRUE(main->ore.shown);
     EXPECT_EQ(main->_ore_broken(), 0);
-    EXPECT_NEAR(block_scale(w->ore_blocks[0]), 1.0f, 1e-4);
+    EXPECT_NEAR(block_scale(w->blocks().ore_blocks[0]), 1.0f, 1e-4);
     break_all();
     deliver({{"t", "omr"}, {"ok", true}, {"amount", 400}, {"cd", 1800}});
     frame();
@@ -298,8 +300,8 @@ TEST_F(LandmarksTest, OnlineTheLastBreakClaimsAndARefusalWithoutCooldownRestores
 
 TEST_F(LandmarksTest, RoomRoofsHideWhileThePlayerIsUnderThemAndComeBackBeyondTheMargin) {
     start_offline();
-    if (w->rooms.empty()) GTEST_SKIP() << "no block biome";
-    for (const RoomRoof& r : w->rooms) {
+    if (w->blocks().rooms.empty()) GTEST_SKIP() << "no block biome";
+    for (const RoomRoof& r : w->blocks().rooms) {
         ASSERT_NE(r.roof, nullptr);
         glm::vec4 q = r.rect;
         float mid_z = q.y + q.w * 0.5f, mid_x = q.x + q.z * 0.5f;
@@ -316,13 +318,13 @@ TEST_F(LandmarksTest, RoomRoofsHideWhileThePlayerIsUnderThemAndComeBackBeyondThe
         }
     }
     // The roofs of the others stay while the player stands in one room.
-    const RoomRoof& first = w->rooms[0];
+    const RoomRoof& first = w->blocks().rooms[0];
     main->player->position = glm::vec3(first.rect.x + 0.5f, 0.0f, first.rect.y + 0.5f);
     main->_update_rooms();
     EXPECT_FALSE(first.roof->visible);
-    for (size_t i = 1; i < w->rooms.size(); ++i)
-        if (!Roofs::inside(w->rooms[i].rect, {first.rect.x + 0.5f, first.rect.y + 0.5f})) {
-            EXPECT_TRUE(w->rooms[i].roof->visible) << i;
+    for (size_t i = 1; i < w->blocks().rooms.size(); ++i)
+        if (!Roofs::inside(w->blocks().rooms[i].rect, {first.rect.x + 0.5f, first.rect.y + 0.5f})) {
+            EXPECT_TRUE(w->blocks().rooms[i].roof->visible) << i;
         }
 }
 

@@ -19,7 +19,11 @@
 #include "engine/text/Label3D.h"
 #include "engine/ui/Widgets.h"
 #include "ui/Hud.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 
 using engine::Json;
@@ -201,13 +205,13 @@ TEST_F(MainPicture, FestivalChestLabelCountsDownAfterTheOpening) {
     start(false);
     frame();
     auto* w = dynamic_cast<MeadowWorld*>(main->world);
-    ASSERT_TRUE(w && w->fest_label);
+    ASSERT_TRUE(w && w->festival().fest_label);
     main->player->teleport(glm::vec3(w->fest_pos.x, 0, w->fest_pos.y + 4.0f));
     frames(30);
     main->hud->fest_open_pressed.emit();
     frames(30);
-    EXPECT_NE(w->fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
-    EXPECT_TRUE(w->fest_label->is_visible_in_tree());
+    EXPECT_NE(w->festival().fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
+    EXPECT_TRUE(w->festival().fest_label->is_visible_in_tree());
     shoot("festival");
 }
 
@@ -215,8 +219,8 @@ TEST_F(MainPicture, PiggyBankBurstsInAShowerOfCoins) {
     start(false);
     frame();
     auto* w = dynamic_cast<MeadowWorld*>(main->world);
-    ASSERT_TRUE(w && std::isfinite(w->piggy_pos.x));
-    main->player->teleport(glm::vec3(w->piggy_pos.x, 0, w->piggy_pos.z + 6.0f));
+    ASSERT_TRUE(w && std::isfinite(w->piggy().piggy_pos.x));
+    main->player->teleport(glm::vec3(w->piggy().piggy_pos.x, 0, w->piggy().piggy_pos.z + 6.0f));
     frames(30);
     size_t before = main->child_count();
     for (int i = 0; i < game().PIGGY.stomps; ++i) main->_piggy_stomp();
@@ -248,7 +252,7 @@ TEST_F(MainPicture, AnOreBlockBreaksIntoChipsAndCoins) {
     frame();
     MeadowWorld* w = main->_ore_world();
     if (!w) GTEST_SKIP() << "no mine";
-    main->player->teleport(w->ore_pos + glm::vec3(0, 0.3f, 4.0f));
+    main->player->teleport(w->blocks().ore_pos + glm::vec3(0, 0.3f, 4.0f));
     frames(40);
     for (int k = 0; k < main->_ore_need(); ++k) main->_ore_hit(0);
     main->_ore_hit(1);
@@ -261,15 +265,15 @@ TEST_F(MainPicture, TheRamMonsterRisesAndChewsAStickFromItsTable) {
     start(false);
     frame();
     MeadowWorld* w = main->_ram_world();
-    if (!w || w->ram_tables.empty() || !w->ram_head) GTEST_SKIP() << "no RAM room";
+    if (!w || w->datacenter().ram_tables.empty() || !w->datacenter().ram_head) GTEST_SKIP() << "no RAM room";
     Game& g = game();
     g.unlocked_biomes.clear();
     for (int i = 0; i < int(g.BIOMES.size()); ++i) g.unlocked_biomes.push_back(i);
     // Stand on the table nearest the camera's side, facing the pit.
     size_t ti = 0;
-    for (size_t i = 1; i < w->ram_tables.size(); ++i)
-        if (w->ram_tables[i].pos.z > w->ram_tables[ti].pos.z) ti = i;
-    glm::vec3 top = w->ram_tables[ti].pos;
+    for (size_t i = 1; i < w->datacenter().ram_tables.size(); ++i)
+        if (w->datacenter().ram_tables[i].pos.z > w->datacenter().ram_tables[ti].pos.z) ti = i;
+    glm::vec3 top = w->datacenter().ram_tables[ti].pos;
     main->player->teleport(top + glm::vec3(0, 0.2f, 0));
     frames(60);
     int fed = main->ram.count;  // landing on the table may have fed it already
@@ -280,17 +284,17 @@ TEST_F(MainPicture, TheRamMonsterRisesAndChewsAStickFromItsTable) {
     main->_ram_feed(int(ti));
     frames(14);  // the last stick is on its way to the raised head
     EXPECT_EQ(main->ram.count, fed + 4);
-    EXPECT_GT(w->ram_head->position.y, 1.0f);
+    EXPECT_GT(w->datacenter().ram_head->position.y, 1.0f);
     shoot("ram_feeding");
     // Full: it sinks and the hatch closes over the pit.
     double m0 = g.money;
     while (g.money == m0 && g.ram_wait() <= 0) main->_ram_feed(int(ti));
     frames(6 * 60);
     EXPECT_GT(g.ram_wait(), 0.0);
-    EXPECT_LT(w->ram_head->position.y, -6.0f);
-    for (engine::MeshInstance3D* d : w->ram_doors) EXPECT_TRUE(d->visible);
-    ASSERT_NE(w->ram_label, nullptr);
-    EXPECT_EQ(w->ram_label->text.rfind("RAM MONSTER\nFULL - HUNGRY IN ", 0), 0u);
+    EXPECT_LT(w->datacenter().ram_head->position.y, -6.0f);
+    for (engine::MeshInstance3D* d : w->datacenter().ram_doors) EXPECT_TRUE(d->visible);
+    ASSERT_NE(w->datacenter().ram_label, nullptr);
+    EXPECT_EQ(w->datacenter().ram_label->text.rfind("RAM MONSTER\nFULL - HUNGRY IN ", 0), 0u);
     shoot("ram_full");
 }
 

@@ -16,7 +16,12 @@
 #include "scene/Gates.h"
 #include "scene/PiggyBank.h"
 #include "ui/Hud.h"
+#include "worlds/BiomeGates.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
+#include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -229,8 +234,9 @@ TEST_F(MainFixture, GateWindowOpensAtALockedGateAndStaysClosedOnceDismissed) {
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    ASSERT_GT(w->gates.size(), 1u);
-    glm::vec2 at = w->gates[1].pos * ((MeadowWorld::R_START - 2.0f) / glm::length(w->gates[1].pos));
+    ASSERT_GT(w->biome_gates().gates().size(), 1u);
+    glm::vec2 at = w->biome_gates().gates()[1].pos *
+                   ((MeadowWorld::R_START - 2.0f) / glm::length(w->biome_gates().gates()[1].pos));
     main->player->teleport(glm::vec3(at.x, 0, at.y));
     frame();
     ASSERT_TRUE(main->hud->gate_panel->visible);
@@ -247,14 +253,14 @@ TEST_F(MainFixture, GateWindowOpensAtALockedGateAndStaysClosedOnceDismissed) {
     frame();
     EXPECT_TRUE(main->hud->gate_panel->visible);
     // Buying the unlock hides the window and opens the gate; it never opens again there.
-    ASSERT_NE(w->gates[size_t(b)].barrier, nullptr);
-    EXPECT_TRUE(w->gates[size_t(b)].barrier->visible);
+    ASSERT_NE(w->biome_gates().gates()[size_t(b)].barrier, nullptr);
+    EXPECT_TRUE(w->biome_gates().gates()[size_t(b)].barrier->visible);
     Game& g = game();
     g.money = g.BIOMES[size_t(b)].cost + 1;
     g.unlock_biome(b);
     frames(2);
     EXPECT_FALSE(main->hud->gate_panel->visible);
-    EXPECT_FALSE(w->gates[size_t(b)].barrier->visible);
+    EXPECT_FALSE(w->biome_gates().gates()[size_t(b)].barrier->visible);
 }
 
 TEST_F(MainFixture, GateWindowOpensOnlyFromTheHomeSide) {
@@ -262,8 +268,8 @@ TEST_F(MainFixture, GateWindowOpensOnlyFromTheHomeSide) {
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    ASSERT_GT(w->gates.size(), 1u);
-    glm::vec2 g1 = w->gates[1].pos, dir = g1 / glm::length(g1);
+    ASSERT_GT(w->biome_gates().gates().size(), 1u);
+    glm::vec2 g1 = w->biome_gates().gates()[1].pos, dir = g1 / glm::length(g1);
     // Within 5 m of the gate: on the home side it opens, one metre beyond the meadow's rim it does not.
     main->player->teleport(glm::vec3(0, 0, 1.5f));
     frame();
@@ -287,18 +293,18 @@ TEST_F(MainFixture, FestivalLabelAndOfflineOpening) {
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && w->fest_label && std::isfinite(w->fest_pos.x));
+    ASSERT_TRUE(w && w->festival().fest_label && std::isfinite(w->fest_pos.x));
     main->player->teleport(glm::vec3(w->fest_pos.x + 1.0f, 0, w->fest_pos.y + 1.0f));
     frame();
-    EXPECT_EQ(w->fest_label->text, "FESTIVAL CHEST\nREADY!");
+    EXPECT_EQ(w->festival().fest_label->text, "FESTIVAL CHEST\nREADY!");
     EXPECT_TRUE(main->hud->fest_panel->visible);
     double money = game().money;
     main->hud->fest_open_pressed.emit();
     EXPECT_GT(game().money, money);
     EXPECT_FALSE(main->hud->fest_panel->visible);
     frames(20);
-    EXPECT_NE(w->fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
-    EXPECT_NE(w->fest_label->text.find("h "), std::string::npos);
+    EXPECT_NE(w->festival().fest_label->text.find("FESTIVAL CHEST\n"), std::string::npos);
+    EXPECT_NE(w->festival().fest_label->text.find("h "), std::string::npos);
     EXPECT_FALSE(main->hud->fest_panel->visible);
 }
 
@@ -306,25 +312,25 @@ TEST_F(MainFixture, TheRebirthWindowOpensOnTheCircleAndStaysClosedOnceDismissedU
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && std::isfinite(w->rebirth_pos.x));
+    ASSERT_TRUE(w && std::isfinite(w->lobby().rebirth_pos.x));
     Hud* hud = main->hud;
-    glm::vec2 c = w->rebirth_pos;
+    glm::vec2 c = w->lobby().rebirth_pos;
     auto go = [&](float dx) {
         main->player->position = glm::vec3(c.x + dx, 0.0f, c.y);
         main->_update_rebirth();
     };
-    go(w->rebirth_r + 0.2f);  // within the 0.3 m margin
+    go(w->lobby().rebirth_r + 0.2f);  // within the 0.3 m margin
     ASSERT_NE(hud->rebirth_panel, nullptr);
     EXPECT_TRUE(hud->rebirth_panel->visible);
     hud->close_rebirth();
     go(0.0f);
     EXPECT_FALSE(hud->rebirth_panel->visible) << "dismissed while on the circle";
-    go(w->rebirth_r + 0.4f);
+    go(w->lobby().rebirth_r + 0.4f);
     go(0.0f);
     EXPECT_TRUE(hud->rebirth_panel->visible) << "stepped off and on again";
     // Leaving closes the window and its confirmation.
     if (hud->_rb_confirm) hud->_rb_confirm->visible = true;
-    go(w->rebirth_r + 0.4f);
+    go(w->lobby().rebirth_r + 0.4f);
     EXPECT_FALSE(hud->rebirth_panel->visible);
     if (hud->_rb_confirm) {
         EXPECT_FALSE(hud->_rb_confirm->visible);
@@ -396,7 +402,7 @@ TEST_F(MainFixture, TenPiggyStompsPayOnceOfflineThenTheLabelCountsDown) {
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && w->piggy_label && std::isfinite(w->piggy_pos.x));
+    ASSERT_TRUE(w && w->piggy().piggy_label && std::isfinite(w->piggy().piggy_pos.x));
     Game& g = game();
     double money = g.money;
     int need = g.PIGGY.stomps;
@@ -406,9 +412,10 @@ TEST_F(MainFixture, TenPiggyStompsPayOnceOfflineThenTheLabelCountsDown) {
     main->_piggy_stomp();
     EXPECT_GT(g.money, money);
     double paid = g.money;
-    main->player->teleport(glm::vec3(w->piggy_pos.x, 0, w->piggy_pos.z + 12));
+    main->player->teleport(glm::vec3(w->piggy().piggy_pos.x, 0, w->piggy().piggy_pos.z + 12));
     frames(20);
-    EXPECT_NE(w->piggy_label->text.find("REFILLS IN"), std::string::npos) << w->piggy_label->text;
+    EXPECT_NE(w->piggy().piggy_label->text.find("REFILLS IN"), std::string::npos)
+        << w->piggy().piggy_label->text;
     for (int i = 0; i < need; ++i) main->_piggy_stomp();
     EXPECT_DOUBLE_EQ(g.money, paid);
     EXPECT_EQ(main->piggy.count, 0);
@@ -485,9 +492,9 @@ TEST_F(MainFixture, WalkingIntoTheBlockBiomeDimsTheLightOverOneAndAQuarterSecond
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    if (w->_cube_b <= 0) GTEST_SKIP() << "this economy has no block biome";
-    glm::vec2 p = w->biome_dir(w->_cube_b) * 90.0f;
-    ASSERT_EQ(w->biome_at(p), w->_cube_b);
+    if (w->cube_b <= 0) GTEST_SKIP() << "this economy has no block biome";
+    glm::vec2 p = w->biome_dir(w->cube_b) * 90.0f;
+    ASSERT_EQ(w->biome_at(p), w->cube_b);
     main->player->teleport(glm::vec3(p.x, w->height_at(p), p.y));
     frames(30);
     EXPECT_LT(main->light.dark, 0.6f);
@@ -500,8 +507,8 @@ TEST_F(MainFixture, WalkingIntoTheBlockBiomeDimsTheLightOverOneAndAQuarterSecond
     frames(90);
     EXPECT_EQ(main->light.dark, 0.0f);
     EXPECT_NEAR(main->env->environment->ambient_energy, 0.6f * main->_amb_k, 1e-5);
-    if (w->_dc_b <= 0) return;
-    glm::vec2 q = w->biome_dir(w->_dc_b) * 90.0f;
+    if (w->datacenter().biome() <= 0) return;
+    glm::vec2 q = w->biome_dir(w->datacenter().biome()) * 90.0f;
     main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
     frames(90);
     EXPECT_EQ(main->light.dc_dark, 1.0f);
@@ -514,18 +521,21 @@ TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlaye
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    if (w->_cube_b <= 0 || w->_dc_b <= 0 || !w->dc_roof || !w->dc_glow) GTEST_SKIP() << "no datacenter";
+    if (w->cube_b <= 0 || w->datacenter().biome() <= 0 || !w->datacenter().dc_roof ||
+        !w->datacenter().dc_glow)
+        GTEST_SKIP() << "no datacenter";
     auto glow = [&] {
-        auto it = w->dc_glow->material_override->params.find("intensity");
-        return it == w->dc_glow->material_override->params.end() ? -1.0f : std::get<float>(it->second);
+        auto it = w->datacenter().dc_glow->material_override->params.find("intensity");
+        return it == w->datacenter().dc_glow->material_override->params.end() ? -1.0f
+                                                                              : std::get<float>(it->second);
     };
-    EXPECT_TRUE(w->dc_roof->visible);
-    EXPECT_FALSE(w->dc_glow->visible);
-    glm::vec2 q = w->biome_dir(w->_dc_b) * 90.0f;
-    ASSERT_EQ(w->biome_at(q), w->_dc_b);
+    EXPECT_TRUE(w->datacenter().dc_roof->visible);
+    EXPECT_FALSE(w->datacenter().dc_glow->visible);
+    glm::vec2 q = w->biome_dir(w->datacenter().biome()) * 90.0f;
+    ASSERT_EQ(w->biome_at(q), w->datacenter().biome());
     main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
     frames(2);
-    EXPECT_FALSE(w->dc_roof->visible) << "hidden as soon as the player is in";
+    EXPECT_FALSE(w->datacenter().dc_roof->visible) << "hidden as soon as the player is in";
     EXPECT_TRUE(main->_in_dc);
     frames(45);  // 0.78 s: the glow follows the weight on its way up
     EXPECT_GT(glow(), 0.5f);
@@ -533,16 +543,16 @@ TEST_F(MainFixture, TheDatacenterTurnsItsFloorGlowOnAndLosesItsRoofWhileThePlaye
     EXPECT_NEAR(glow(), main->light.dc_dark, 1e-6);
     frames(45);
     EXPECT_EQ(glow(), 1.0f);
-    EXPECT_TRUE(w->dc_glow->visible);
+    EXPECT_TRUE(w->datacenter().dc_glow->visible);
     main->player->teleport(glm::vec3(0, 0, 1.5f));
     frames(2);
-    EXPECT_TRUE(w->dc_roof->visible);
+    EXPECT_TRUE(w->datacenter().dc_roof->visible);
     EXPECT_FALSE(main->_in_dc);
     frames(90);
     EXPECT_EQ(glow(), 0.0f);
-    EXPECT_FALSE(w->dc_glow->visible);
+    EXPECT_FALSE(w->datacenter().dc_glow->visible);
     // A live world without a block biome keeps the normal light everywhere, in the datacenter too.
-    w->_cube_b = 0;
+    w->cube_b = 0;
     main->player->teleport(glm::vec3(q.x, w->height_at(q), q.y));
     frames(90);
     EXPECT_EQ(main->light.dc_dark, 0.0f);
@@ -554,8 +564,8 @@ TEST_F(MainFixture, SignpostsShowTheirBiomeOnlyWhileThePlayerIsClose) {
     start(false);
     frame();
     MeadowWorld* w = meadow(main);
-    ASSERT_TRUE(w && !w->signs.empty());
-    const SignRecord& s = w->signs[0];
+    ASSERT_TRUE(w && !w->biome_gates().signs().empty());
+    const SignRecord& s = w->biome_gates().signs()[0];
     ASSERT_NE(s.label, nullptr);
     const BiomeDef& row = game().BIOMES[size_t(s.b)];
     glm::vec2 p = s.pos + glm::vec2(0, 4.4f);
@@ -577,7 +587,7 @@ TEST_F(MainFixture, TheExchangeHallWarmsTheLightAndLosesItsRoofWhileThePlayerIsI
     frame();
     MeadowWorld* w = meadow(main);
     ASSERT_NE(w, nullptr);
-    if (!w->bull || w->_cube_b <= 0) GTEST_SKIP() << "no district or no block biome";
+    if (!w->bull || w->cube_b <= 0) GTEST_SKIP() << "no district or no block biome";
     BullMarket* bm = w->bull.get();
     // a point of the district where the mood is that of the hall
     glm::vec2 hall(INFINITY);

@@ -8,6 +8,7 @@
 #include "actors/Player.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 using engine::Json;
@@ -30,23 +31,23 @@ protected:
         frames(5);
         glm::vec3 me = main->player->position;
         // The pit 5 m east of the player, the first table under the player, six more around the pit.
-        w->ram_pos = glm::vec3(me.x + 5.0f, 1.0f, me.z);
+        w->datacenter().ram_pos = glm::vec3(me.x + 5.0f, 1.0f, me.z);
         head = w->add<engine::MeshInstance3D>();
-        head->position = glm::vec3(w->ram_pos.x, RamMonster::PEEK_Y, w->ram_pos.z);
-        w->ram_head = head;
-        w->ram_jaw = head->add<engine::MeshInstance3D>();
-        w->ram_mouth_inside = {head->add<engine::MeshInstance3D>(),
-                               w->ram_jaw->add<engine::MeshInstance3D>()};
-        w->ram_mouth = glm::vec3(0.0f, 0.4f, 1.6f);
-        w->ram_doors = {w->add<engine::MeshInstance3D>(), w->add<engine::MeshInstance3D>()};
-        w->ram_door_dir = glm::vec3(1.0f, 0.0f, 0.0f);
-        w->ram_label = w->add<engine::Label3D>();
-        w->ram_tables.clear();
+        head->position = glm::vec3(w->datacenter().ram_pos.x, RamMonster::PEEK_Y, w->datacenter().ram_pos.z);
+        w->datacenter().ram_head = head;
+        w->datacenter().ram_jaw = head->add<engine::MeshInstance3D>();
+        w->datacenter().ram_mouth_inside = {head->add<engine::MeshInstance3D>(),
+                                            w->datacenter().ram_jaw->add<engine::MeshInstance3D>()};
+        w->datacenter().ram_mouth = glm::vec3(0.0f, 0.4f, 1.6f);
+        w->datacenter().ram_doors = {w->add<engine::MeshInstance3D>(), w->add<engine::MeshInstance3D>()};
+        w->datacenter().ram_door_dir = glm::vec3(1.0f, 0.0f, 0.0f);
+        w->datacenter().ram_label = w->add<engine::Label3D>();
+        w->datacenter().ram_tables.clear();
         for (int i = 0; i < 7; ++i) {
             RamTable t;
-            t.pos = i == 0 ? me : w->ram_pos + glm::vec3(0.0f, 0.0f, 8.0f + 3.0f * float(i));
+            t.pos = i == 0 ? me : w->datacenter().ram_pos + glm::vec3(0.0f, 0.0f, 8.0f + 3.0f * float(i));
             t.pile = w->add<engine::MeshInstance3D>();
-            w->ram_tables.push_back(t);
+            w->datacenter().ram_tables.push_back(t);
         }
     }
     // The next frame sees a landing where the player stands (on table 0).
@@ -101,7 +102,7 @@ TEST_F(RamSceneTest, TheSeventhFeedPaysOfflineAtOnceAndTheBigBurstFollowsAtTheMo
         EXPECT_EQ(sticks(), 0);
     }
     EXPECT_EQ(g.money, m0);
-    EXPECT_EQ(w->ram_label->text, "RAM MONSTER\nJUMP ON THE TABLES!  6/7");
+    EXPECT_EQ(w->datacenter().ram_label->text, "RAM MONSTER\nJUMP ON THE TABLES!  6/7");
 
     int before = coins();
     land();
@@ -120,9 +121,9 @@ TEST_F(RamSceneTest, TheSeventhFeedPaysOfflineAtOnceAndTheBigBurstFollowsAtTheMo
     frames(4 * 60 + 3 * 60);
     EXPECT_LT(head->position.y, -6.0f);
     EXPECT_EQ(main->ram.hatch, 0.0f);
-    for (engine::MeshInstance3D* d : w->ram_doors) {
+    for (engine::MeshInstance3D* d : w->datacenter().ram_doors) {
         EXPECT_TRUE(d->visible);
-        EXPECT_NEAR(d->position.x, w->ram_pos.x, 1e-4);
+        EXPECT_NEAR(d->position.x, w->datacenter().ram_pos.x, 1e-4);
         EXPECT_NEAR(d->position.y, 0.09f, 1e-4);
     }
     double paid = g.money;
@@ -147,7 +148,7 @@ TEST_F(RamSceneTest, PilesShrinkLinearlyTowardAThirdAndVanishWhileFull) {
         else
             game().gift_ready.erase("ram");
         frame();
-        for (const RamTable& t : w->ram_tables) {
+        for (const RamTable& t : w->datacenter().ram_tables) {
             EXPECT_EQ(t.pile->visible, c.shown) << c.count;
             EXPECT_NEAR(t.pile->scale.x, c.width, 1e-5) << c.count;
             EXPECT_NEAR(t.pile->scale.z, c.width, 1e-5) << c.count;
@@ -162,13 +163,13 @@ TEST_F(RamSceneTest, TheHatchOpensWhenHungryAndTheHeadPeeksTurnsAndRisesOnAFeed)
     main->ram.hatch = 0.0f;
     head->position.y = RamMonster::SUNK_Y;
     frame();
-    for (engine::MeshInstance3D* d : w->ram_doors) EXPECT_TRUE(d->visible);
+    for (engine::MeshInstance3D* d : w->datacenter().ram_doors) EXPECT_TRUE(d->visible);
     frames(4 * 60);  // hungry again after 3 s: the doors drop, slide apart and vanish
     EXPECT_EQ(main->ram.hatch, 1.0f);
-    for (engine::MeshInstance3D* d : w->ram_doors) EXPECT_FALSE(d->visible);
-    EXPECT_NEAR(w->ram_doors[0]->position.x, w->ram_pos.x - 3.45f, 1e-4);
-    EXPECT_NEAR(w->ram_doors[1]->position.x, w->ram_pos.x + 3.45f, 1e-4);
-    EXPECT_NEAR(w->ram_doors[0]->position.y, -0.08f, 1e-4);
+    for (engine::MeshInstance3D* d : w->datacenter().ram_doors) EXPECT_FALSE(d->visible);
+    EXPECT_NEAR(w->datacenter().ram_doors[0]->position.x, w->datacenter().ram_pos.x - 3.45f, 1e-4);
+    EXPECT_NEAR(w->datacenter().ram_doors[1]->position.x, w->datacenter().ram_pos.x + 3.45f, 1e-4);
+    EXPECT_NEAR(w->datacenter().ram_doors[0]->position.y, -0.08f, 1e-4);
     EXPECT_NEAR(head->position.y, RamMonster::PEEK_Y, 0.1f);
     // The player stands 5 m west of the pit: the head turns toward it as far as the neck allows.
     EXPECT_NEAR(main->ram.yaw, -1.3f, 0.01f);
@@ -176,25 +177,25 @@ TEST_F(RamSceneTest, TheHatchOpensWhenHungryAndTheHeadPeeksTurnsAndRisesOnAFeed)
 
     land();
     frames(20);  // the jaw opens wide for the bite and the mouth's insides show
-    EXPECT_GT(w->ram_jaw->rotation.x, 0.3f);
-    for (engine::MeshInstance3D* in : w->ram_mouth_inside) EXPECT_TRUE(in->visible);
+    EXPECT_GT(w->datacenter().ram_jaw->rotation.x, 0.3f);
+    for (engine::MeshInstance3D* in : w->datacenter().ram_mouth_inside) EXPECT_TRUE(in->visible);
     frames(60);
     EXPECT_NEAR(head->position.y, RamMonster::OUT_Y, 0.1f);
     frames(3 * 60);  // 2.5 s after the feed it peeks again and the mouth closes
     EXPECT_NEAR(head->position.y, RamMonster::PEEK_Y, 0.1f);
-    EXPECT_LT(w->ram_jaw->rotation.x, 0.04f);
-    for (engine::MeshInstance3D* in : w->ram_mouth_inside) EXPECT_FALSE(in->visible);
+    EXPECT_LT(w->datacenter().ram_jaw->rotation.x, 0.04f);
+    for (engine::MeshInstance3D* in : w->datacenter().ram_mouth_inside) EXPECT_FALSE(in->visible);
 }
 
 TEST_F(RamSceneTest, LabelCountsFeedsOrTheWaitUntilHungry) {
     start_room(false);
     full_for(90);
     frames(2);
-    EXPECT_EQ(w->ram_label->text, "RAM MONSTER\nFULL - HUNGRY IN 1m 30s");
+    EXPECT_EQ(w->datacenter().ram_label->text, "RAM MONSTER\nFULL - HUNGRY IN 1m 30s");
     game().gift_ready.erase("ram");
     main->ram.count = 2;
     frames(20);
-    EXPECT_EQ(w->ram_label->text, "RAM MONSTER\nJUMP ON THE TABLES!  2/7");
+    EXPECT_EQ(w->datacenter().ram_label->text, "RAM MONSTER\nJUMP ON THE TABLES!  2/7");
 }
 
 TEST_F(RamSceneTest, NoFeedCountInTheDataPaysOnceAndNeverDividesByZero) {
@@ -210,11 +211,11 @@ TEST_F(RamSceneTest, NoFeedCountInTheDataPaysOnceAndNeverDividesByZero) {
         for (int i = 0; i < 3; ++i) land();
         EXPECT_EQ(g.money, paid) << "full: further landings pay nothing";
         frames(20);
-        for (const RamTable& t : w->ram_tables) EXPECT_TRUE(std::isfinite(t.pile->scale.x));
-        EXPECT_EQ(w->ram_label->text.find("nan"), std::string::npos);
+        for (const RamTable& t : w->datacenter().ram_tables) EXPECT_TRUE(std::isfinite(t.pile->scale.x));
+        EXPECT_EQ(w->datacenter().ram_label->text.find("nan"), std::string::npos);
         g.gift_ready.erase("ram");
         frames(20);
-        EXPECT_EQ(w->ram_label->text, "RAM MONSTER\nJUMP ON THE TABLES!  0/1");
+        EXPECT_EQ(w->datacenter().ram_label->text, "RAM MONSTER\nJUMP ON THE TABLES!  0/1");
     }
 }
 
@@ -268,22 +269,22 @@ TEST_F(MainFixture, LandingOnEachTableOfTheBuiltRoomFeedsTheMonster) {
     start(false);
     frame();
     MeadowWorld* w = main->_ram_world();
-    if (!w || w->ram_tables.empty()) GTEST_SKIP() << "no RAM room";
+    if (!w || w->datacenter().ram_tables.empty()) GTEST_SKIP() << "no RAM room";
     Game& g = game();
     g.unlocked_biomes.clear();
     for (int i = 0; i < int(g.BIOMES.size()); ++i) g.unlocked_biomes.push_back(i);
     g.RAM.stomps = 100;
     int fed = 0;
-    for (size_t i = 0; i < w->ram_tables.size(); ++i) {
-        main->player->teleport(w->ram_tables[i].pos + glm::vec3(0, 0.6f, 0));
+    for (size_t i = 0; i < w->datacenter().ram_tables.size(); ++i) {
+        main->player->teleport(w->datacenter().ram_tables[i].pos + glm::vec3(0, 0.6f, 0));
         frames(40);  // it drops onto the table top and lands
         ASSERT_TRUE(main->player->grounded) << i;
-        EXPECT_EQ(w->ram_table_at(main->player->position), int(i));
+        EXPECT_EQ(w->datacenter().ram_table_at(main->player->position), int(i));
         EXPECT_EQ(main->ram.count, fed + 1) << "table " << i;
         fed = main->ram.count;
     }
     // Landing on the floor beside a table feeds nothing.
-    const RamTable& t = w->ram_tables[0];
+    const RamTable& t = w->datacenter().ram_tables[0];
     main->player->teleport(t.pos + glm::vec3(0.0f, -0.5f, 0.0f) +
                            glm::vec3(std::cos(t.yaw), 0.0f, -std::sin(t.yaw)) * 3.0f);
     frames(40);

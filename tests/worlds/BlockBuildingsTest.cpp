@@ -13,6 +13,8 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "tests/worlds/MeadowBuilt.h"
+#include "worlds/BlockLands.h"
+#include "worlds/LightBake.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
@@ -28,13 +30,13 @@ bool hides(const RoomRoof& r, glm::vec2 p) {
 
 TEST(BlockBuildings, RoomRoofsCoverTheInsidesAndHideFromInTheDoorway) {
     MeadowWorld& w = meadow_built();
-    ASSERT_EQ(w.rooms.size(), 3u);  // forge, cottage, mine
-    const auto [fx, fz] = w._forge_o;
-    EXPECT_EQ(w.rooms[0].rect, glm::vec4(float(fx + 1), float(fz + 1), 4.0f, 5.0f));
-    EXPECT_EQ(w.rooms[1].rect,
-              glm::vec4(float(w._cottage_o.first + 1), float(w._cottage_o.second + 1), 5.0f, 4.0f));
-    const auto [mx, mz] = w._mine_mouth;
-    EXPECT_EQ(w.rooms[2].rect, glm::vec4(float(mx - 11), float(mz - 46), 23.0f, 46.0f));
+    ASSERT_EQ(w.blocks().rooms.size(), 3u);  // forge, cottage, mine
+    const auto [fx, fz] = w.blocks().forge_o();
+    EXPECT_EQ(w.blocks().rooms[0].rect, glm::vec4(float(fx + 1), float(fz + 1), 4.0f, 5.0f));
+    EXPECT_EQ(w.blocks().rooms[1].rect, glm::vec4(float(w.blocks().cottage_o().first + 1),
+                                                  float(w.blocks().cottage_o().second + 1), 5.0f, 4.0f));
+    const auto [mx, mz] = w.blocks().mine_mouth();
+    EXPECT_EQ(w.blocks().rooms[2].rect, glm::vec4(float(mx - 11), float(mz - 46), 23.0f, 46.0f));
     // The forge's door is cell (3, 6) of its room: the roof hides 0.8 m into the doorway, not on the step.
     const float door_x = float(fx) + 3.5f, door_z = float(fz) + 6.0f;
     struct Case {
@@ -43,11 +45,12 @@ TEST(BlockBuildings, RoomRoofsCoverTheInsidesAndHideFromInTheDoorway) {
     };
     const Case cases[] = {
         {door_z - 1.0f, true}, {door_z + 0.15f, true}, {door_z + 0.25f, false}, {door_z + 1.5f, false}};
-    for (const Case& c : cases) EXPECT_EQ(hides(w.rooms[0], {door_x, c.z}), c.hidden) << c.z - door_z;
+    for (const Case& c : cases)
+        EXPECT_EQ(hides(w.blocks().rooms[0], {door_x, c.z}), c.hidden) << c.z - door_z;
     // In front of the mine mouth the mine's roof stays shown.
-    EXPECT_FALSE(hides(w.rooms[2], {float(mx) + 0.5f, float(mz) + 0.5f}));
-    EXPECT_TRUE(hides(w.rooms[2], {float(mx) + 0.5f, float(mz) - 0.5f}));
-    for (const RoomRoof& r : w.rooms) {
+    EXPECT_FALSE(hides(w.blocks().rooms[2], {float(mx) + 0.5f, float(mz) + 0.5f}));
+    EXPECT_TRUE(hides(w.blocks().rooms[2], {float(mx) + 0.5f, float(mz) - 0.5f}));
+    for (const RoomRoof& r : w.blocks().rooms) {
         ASSERT_NE(r.roof, nullptr);
         EXPECT_EQ(r.roof->parent(), &w);
     }
@@ -55,8 +58,8 @@ TEST(BlockBuildings, RoomRoofsCoverTheInsidesAndHideFromInTheDoorway) {
 
 TEST(BlockBuildings, SteppedRoofLayersAndTheirColliders) {
     MeadowWorld w;
-    w._room_roof({0, 0}, 6, 7, 4);
-    ASSERT_EQ(w.rooms.size(), 1u);
+    w.blocks().room_roof({0, 0}, 6, 7, 4);
+    ASSERT_EQ(w.blocks().rooms.size(), 1u);
     // Layers 8 x 9 and 6 x 7 (frames), 4 x 5 (frame), 2 x 3 (solid), one box collider each.
     ASSERT_EQ(w.collision->shape_count(), 4);
     const glm::vec3 sizes[4] = {{8, 1, 9}, {6, 1, 7}, {4, 1, 5}, {2, 1, 3}};
@@ -65,16 +68,16 @@ TEST(BlockBuildings, SteppedRoofLayersAndTheirColliders) {
         EXPECT_FLOAT_EQ(w.collision->shape(k).position().y, 4.5f + float(k));
     }
     // The blocks went into the roof's own mesh, none into the chunk meshes: 30 + 22 + 14 + 6 blocks.
-    EXPECT_TRUE(w._vchunks.empty());
-    auto* node = dynamic_cast<engine::MeshInstance3D*>(w.rooms[0].roof);
+    EXPECT_TRUE(w.blocks().vchunk_count() == 0);
+    auto* node = dynamic_cast<engine::MeshInstance3D*>(w.blocks().rooms[0].roof);
     ASSERT_TRUE(node && node->mesh);
     EXPECT_EQ(node->mesh->surface_data(0).positions.size(), size_t(30 + 22 + 14 + 6) * 5 * 6);
 }
 
 TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
     MeadowWorld& w = meadow_built();
-    const auto [mx, mz] = w._mine_mouth;
-    ASSERT_EQ(w.ore_blocks.size(), 12u);
+    const auto [mx, mz] = w.blocks().mine_mouth();
+    ASSERT_EQ(w.blocks().ore_blocks.size(), 12u);
     struct Row {
         int dx, dz, kind;
         float y;
@@ -84,7 +87,7 @@ TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
                           {9, -34, 1, 0},  {8, -42, 1, 2},  {0, -45, 1, 2},  {10, -45, 2, 3}};
     int per_kind[3] = {0, 0, 0};
     for (size_t i = 0; i < 12; ++i) {
-        const OreBlock& b = w.ore_blocks[i];
+        const OreBlock& b = w.blocks().ore_blocks[i];
         EXPECT_EQ(b.pos, glm::vec3(float(mx + rows[i].dx) + 0.5f, rows[i].y, float(mz + rows[i].dz) + 0.5f))
             << i;
         EXPECT_EQ(b.kind, rows[i].kind) << i;
@@ -93,21 +96,21 @@ TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
         EXPECT_EQ(b.mm->instance(b.i).transform[3], glm::vec4(b.pos, 1.0f));
         EXPECT_EQ(w.collision->shape(b.cs).position(), b.pos + glm::vec3(0, 0.5f, 0));
     }
-    EXPECT_EQ(w.ore_blocks[0].mm->instance_count(), 7);
-    EXPECT_EQ(w.ore_blocks[7].mm->instance_count(), 4);
-    EXPECT_EQ(w.ore_blocks[11].mm->instance_count(), 1);
-    EXPECT_EQ(w.ore_pos, glm::vec3(float(mx) + 0.5f, 0.0f, float(mz) - 35.5f));
-    ASSERT_EQ(w.ore_meshes.size(), 3u);
-    for (const auto& m : w.ore_meshes) {
+    EXPECT_EQ(w.blocks().ore_blocks[0].mm->instance_count(), 7);
+    EXPECT_EQ(w.blocks().ore_blocks[7].mm->instance_count(), 4);
+    EXPECT_EQ(w.blocks().ore_blocks[11].mm->instance_count(), 1);
+    EXPECT_EQ(w.blocks().ore_pos, glm::vec3(float(mx) + 0.5f, 0.0f, float(mz) - 35.5f));
+    ASSERT_EQ(w.blocks().ore_meshes.size(), 3u);
+    for (const auto& m : w.blocks().ore_meshes) {
         const auto& d = m->surface_data(0);
         EXPECT_EQ(d.positions.size(), 30u);  // top and four sides
         EXPECT_EQ(d.uv2.front(), glm::vec2(0.0f, 0.7f));
     }
-    ASSERT_NE(w.ore_label, nullptr);
-    EXPECT_EQ(w.ore_label->text, "ORE VEIN");
+    ASSERT_NE(w.blocks().ore_label, nullptr);
+    EXPECT_EQ(w.blocks().ore_label->text, "ORE VEIN");
     // Roof heights stay between the floor of their section and 15.
-    for (const MeadowWorld::Cell& c : w._mine_fp) {
-        const int h = w._mine_roof_h(c);
+    for (const MeadowWorld::Cell& c : w.mine_fp) {
+        const int h = w.blocks().mine_roof_h(c);
         ASSERT_GE(h, c.second > mz - 25 ? 4 : 7);
         ASSERT_LE(h, 15);
     }
@@ -115,10 +118,10 @@ TEST(BlockBuildings, OreVeinBlocksByKindInTableOrder) {
 
 TEST(BlockBuildings, TorchesTreesAndLampPostsOfTheBlockBiome) {
     MeadowWorld& w = meadow_built();
-    ASSERT_EQ(w._pool_r.size() <= w.torches.size(), true);
+    ASSERT_EQ(w.pool_r.size() <= w.torches.size(), true);
     int posts = 0;
-    for (size_t i = 0; i < w._pool_r.size(); ++i) {
-        if (w._pool_r[i] <= 0.0f) continue;
+    for (size_t i = 0; i < w.pool_r.size(); ++i) {
+        if (w.pool_r[i] <= 0.0f) continue;
         ++posts;
         const glm::vec3 t = w.torches[i];
         const float hy = float(std::max(w.vox_h_at({t.x, t.z}), 0));
@@ -127,7 +130,7 @@ TEST(BlockBuildings, TorchesTreesAndLampPostsOfTheBlockBiome) {
     EXPECT_EQ(posts, 6);
     // Rooms' ceiling lights, door lights, lava, watchtower, frames and mine torches: all inside the biome.
     int in_cube = 0;
-    for (const glm::vec3& t : w.torches) in_cube += w.biome_at({t.x, t.z}) == w._cube_b;
+    for (const glm::vec3& t : w.torches) in_cube += w.biome_at({t.x, t.z}) == w.cube_b;
     EXPECT_GT(in_cube, 68 + 6);
     EXPECT_GE(w.gifts.size(), 5u);  // watchtower, three jump towers, mine
     auto* flames = dynamic_cast<engine::MeshInstance3D*>(w.find("TorchFlames", false));
@@ -137,20 +140,20 @@ TEST(BlockBuildings, TorchesTreesAndLampPostsOfTheBlockBiome) {
 
 TEST(BlockBuildings, WithoutABlockBiomeNoBuildingMineOrOre) {
     MeadowWorld w;
-    w._cube_b = -1;
-    w._build_voxel_features();
-    EXPECT_TRUE(w.rooms.empty());
-    EXPECT_TRUE(w.ore_blocks.empty());
-    EXPECT_TRUE(std::isinf(w.ore_pos.x));
+    w.cube_b = -1;
+    w.blocks().build_voxel_features();
+    EXPECT_TRUE(w.blocks().rooms.empty());
+    EXPECT_TRUE(w.blocks().ore_blocks.empty());
+    EXPECT_TRUE(std::isinf(w.blocks().ore_pos.x));
     EXPECT_EQ(w.collision->shape_count(), 0);
 }
 
 TEST(LightBake, FalloffFacingAndChannels) {
     // A torch 3 m above an upward face adds 2.4 (1 - 3/6.5)^3 = 0.3747 to warm; seen edge-on 0.4 of it.
-    const std::vector<MeadowWorld::BakeLight> torch = {{{0.5f, 3.0f, 0.5f}, 6.5f, 0.0f, 2.4f, 3.0f}};
-    const std::vector<MeadowWorld::BakeLight> lamp = {{{0.5f, 4.5f, 0.5f}, 9.0f, 1.3f, 0.0f, 2.0f}};
+    const std::vector<LightBake::BakeLight> torch = {{{0.5f, 3.0f, 0.5f}, 6.5f, 0.0f, 2.4f, 3.0f}};
+    const std::vector<LightBake::BakeLight> lamp = {{{0.5f, 4.5f, 0.5f}, 9.0f, 1.3f, 0.0f, 2.0f}};
     struct Case {
-        const std::vector<MeadowWorld::BakeLight>* lights;
+        const std::vector<LightBake::BakeLight>* lights;
         glm::vec3 normal;
         glm::vec2 want;
     };
@@ -163,7 +166,7 @@ TEST(LightBake, FalloffFacingAndChannels) {
     for (const Case& c : cases) {
         std::vector<glm::vec3> verts = {{0.5f, 0, 0.5f}}, norms = {c.normal};
         std::vector<glm::vec2> uv2;
-        const int lit = MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, *c.lights, true);
+        const int lit = LightBake::bake_mesh(verts, norms, uv2, {0, 0}, *c.lights, true);
         EXPECT_EQ(lit, c.want.x + c.want.y > 0.0f ? 1 : 0);
         const glm::vec2 got = uv2.empty() ? glm::vec2(0.0f) : uv2[0];
         EXPECT_NEAR(got.x, c.want.x, 1e-4f);
@@ -172,12 +175,12 @@ TEST(LightBake, FalloffFacingAndChannels) {
     // Batches are sampled per triangle: all three corners carry one pair.
     std::vector<glm::vec3> tri = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, tn(3, glm::vec3(0, 1, 0));
     std::vector<glm::vec2> uv2;
-    EXPECT_EQ(MeadowWorld::_bake_mesh(tri, tn, uv2, {0, 0}, torch, false), 1);
+    EXPECT_EQ(LightBake::bake_mesh(tri, tn, uv2, {0, 0}, torch, false), 1);
     ASSERT_EQ(uv2.size(), 3u);
     EXPECT_EQ(uv2[0], uv2[2]);
     // A light in another chunk far away leaves the mesh as it was.
     uv2.clear();
-    EXPECT_EQ(MeadowWorld::_bake_mesh(tri, tn, uv2, {5, 5}, torch, false), 0);
+    EXPECT_EQ(LightBake::bake_mesh(tri, tn, uv2, {5, 5}, torch, false), 0);
     EXPECT_TRUE(uv2.empty());
 }
 
@@ -234,8 +237,8 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
         const glm::vec3 n = c.facing * d + std::sqrt(1.0f - c.facing * c.facing) * side;
         std::vector<glm::vec3> verts = {v}, norms = {n};
         std::vector<glm::vec2> uv2;
-        const std::vector<MeadowWorld::BakeLight> lights = {{c.light, 6.5f, 0.0f, 2.4f, 3.0f}};
-        const int lit = MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, lights, true);
+        const std::vector<LightBake::BakeLight> lights = {{c.light, 6.5f, 0.0f, 2.4f, 3.0f}};
+        const int lit = LightBake::bake_mesh(verts, norms, uv2, {0, 0}, lights, true);
         EXPECT_EQ(lit, c.warm > 0.0f ? 1 : 0) << c.what;
         EXPECT_NEAR(uv2.empty() ? 0.0f : uv2[0].y, c.warm, 1e-5f) << c.what;
     }
@@ -243,10 +246,10 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
     {
         std::vector<glm::vec3> verts = {v}, norms = {{0, 1, 0}};
         std::vector<glm::vec2> uv2;
-        const std::vector<MeadowWorld::BakeLight> lights = {{v + glm::vec3(0, 4.5f, 0), 9.0f, 1.0f, 0, 2},
-                                                            {v + glm::vec3(0, 3.0f, 0), 9.0f, 0, 1.0f, 2},
-                                                            {v + glm::vec3(0, 6.0f, 0), 9.0f, 1.0f, 0, 2}};
-        ASSERT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, lights, true), 1);
+        const std::vector<LightBake::BakeLight> lights = {{v + glm::vec3(0, 4.5f, 0), 9.0f, 1.0f, 0, 2},
+                                                          {v + glm::vec3(0, 3.0f, 0), 9.0f, 0, 1.0f, 2},
+                                                          {v + glm::vec3(0, 6.0f, 0), 9.0f, 1.0f, 0, 2}};
+        ASSERT_EQ(LightBake::bake_mesh(verts, norms, uv2, {0, 0}, lights, true), 1);
         EXPECT_NEAR(uv2[0].x, 0.25f + 1.0f / 9.0f, 1e-5f);
         EXPECT_NEAR(uv2[0].y, 4.0f / 9.0f, 1e-5f);
     }
@@ -255,16 +258,16 @@ TEST(LightBake, FacingCutOffRangeEdgeAndCellLists) {
     {
         std::vector<glm::vec3> verts = {{-10.0f, 0.0f, 2.0f}}, norms = {{0, 1, 0}};
         std::vector<glm::vec2> uv2;
-        const std::vector<MeadowWorld::BakeLight> far = {{{-11.5f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
-        EXPECT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, far, true), 0);
-        const std::vector<MeadowWorld::BakeLight> near = {{{-9.0f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
-        EXPECT_EQ(MeadowWorld::_bake_mesh(verts, norms, uv2, {0, 0}, near, true), 1);
+        const std::vector<LightBake::BakeLight> far = {{{-11.5f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
+        EXPECT_EQ(LightBake::bake_mesh(verts, norms, uv2, {0, 0}, far, true), 0);
+        const std::vector<LightBake::BakeLight> near = {{{-9.0f, 0.0f, 2.0f}, 6.5f, 0, 2.4f, 3}};
+        EXPECT_EQ(LightBake::bake_mesh(verts, norms, uv2, {0, 0}, near, true), 1);
     }
 }
 
 TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
     MeadowWorld& w = meadow_built();
-    const auto lights = w._bake_light_list();
+    const auto lights = w.light_bake().bake_light_list();
     ASSERT_GE(lights.size(), w.dc_lamps.size());
     // Every lamp in list order: range 9, exponent 2, its energy in its own channel.
     for (size_t i = 0; i < w.dc_lamps.size(); ++i) {
@@ -280,13 +283,13 @@ TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
     size_t k = w.dc_lamps.size(), home = 0, posts = 0;
     for (size_t i = 0; i < w.torches.size(); ++i) {
         const glm::vec3 t = w.torches[i];
-        if (w.biome_at({t.x, t.z}) != w._cube_b) {
+        if (w.biome_at({t.x, t.z}) != w.cube_b) {
             home += w.biome_at({t.x, t.z}) == 0;
             continue;
         }
         ASSERT_LT(k, lights.size());
         const auto& b = lights[k++];
-        const bool post = i < w._pool_r.size() && w._pool_r[i] > 0.0f;
+        const bool post = i < w.pool_r.size() && w.pool_r[i] > 0.0f;
         posts += post;
         EXPECT_NEAR(b.pos.y, t.y + (post ? -2.35f : 0.3f), 1e-5f) << i;
         EXPECT_EQ(glm::vec2(b.pos.x, b.pos.z), glm::vec2(t.x, t.z));
@@ -302,11 +305,11 @@ TEST(LightBake, LampsAndBlockBiomeTorchesBecomeBakeLights) {
 
 TEST(LightBake, NoFlamesNoFlameNodeAndNoLightsNoChannel) {
     MeadowWorld w;
-    w._build_torch_glow();
+    w.blocks().build_torch_glow();
     EXPECT_EQ(w.find("TorchFlames", false), nullptr);
-    w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
-    w._bake_lights();
-    for (auto& [key, pair] : w._chunks) EXPECT_TRUE(pair[0].uv2.empty());
+    w.chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, glm::vec4(1.0f));
+    w.light_bake().bake_lights();
+    for (auto& [key, pair] : w.chunks) EXPECT_TRUE(pair[0].uv2.empty());
 }
 
 TEST(LightBake, TimingLineOnlyWhenAskedFor) {
@@ -315,11 +318,11 @@ TEST(LightBake, TimingLineOnlyWhenAskedFor) {
         MeadowWorld w;
         w.dc_lamps.push_back({{1.0f, 2.0f, 1.0f}, {0.86f, 0.91f, 1.0f}, 1.0f});
         w.torches.push_back({0.0f, 1.9f, 20.0f});
-        w._chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, glm::vec4(1.0f));
+        w.chunk({1.0f, 1.0f}, false).quad({0, 0, 0}, {2, 0, 0}, {2, 0, 2}, {0, 0, 2}, glm::vec4(1.0f));
         engine::set_env("QUILLORY_DEV_BAKETIME",
                         switch_value ? std::optional<std::string>(switch_value) : std::nullopt);
         testing::internal::CaptureStdout();
-        w._bake_lights();
+        w.light_bake().bake_lights();
         engine::set_env("QUILLORY_DEV_BAKETIME", std::nullopt);
         return testing::internal::GetCapturedStdout();
     };
@@ -341,21 +344,21 @@ TEST(BlockBuildings, LampPostsStandOnTheirCellAndFlagTheirLightPoint) {
     for (const Case& c : cases) {
         MeadowWorld w;
         const MeadowWorld::Cell cell{int(std::floor(c.p.x)), int(std::floor(c.p.y))};
-        if (c.cell_h >= 0) w._vox_h[cell] = c.cell_h;
+        if (c.cell_h >= 0) w.vox_h[cell] = c.cell_h;
         w.torches.push_back({0, 1, 0});  // an earlier light point, not a post's
-        w._lamp_post(c.p);
+        w.blocks().lamp_post(c.p);
         const glm::vec2 centre(float(cell.first) + 0.5f, float(cell.second) + 0.5f);
         ASSERT_EQ(w.torches.size(), 2u);
         EXPECT_EQ(w.torches[1], glm::vec3(centre.x, c.ground + 3.9f, centre.y));
-        ASSERT_EQ(w._pool_r.size(), 2u);
-        EXPECT_EQ(w._pool_r[0], 0.0f);
-        EXPECT_GT(w._pool_r[1], 0.0f);
+        ASSERT_EQ(w.pool_r.size(), 2u);
+        EXPECT_EQ(w.pool_r[0], 0.0f);
+        EXPECT_GT(w.pool_r[1], 0.0f);
         // The post from the ground up 3 m, the head from 3 to 4 m above it.
         ASSERT_EQ(w.collision->shape_count(), 2);
         EXPECT_EQ(w.collision->shape(0).size, glm::vec3(0.3f, 3.0f, 0.3f));
         EXPECT_EQ(w.collision->shape(0).position(), glm::vec3(centre.x, c.ground + 1.5f, centre.y));
         EXPECT_EQ(w.collision->shape(1).position(), glm::vec3(centre.x, c.ground + 3.5f, centre.y));
         // Four tilted flames of two boxes each.
-        EXPECT_EQ(w._flames.vertex_count(), size_t(4 * 2 * 36));
+        EXPECT_EQ(w.blocks().flames().vertex_count(), size_t(4 * 2 * 36));
     }
 }

@@ -208,7 +208,7 @@ TEST(BullHall, ColumnShaftsTaperFromPointSixToPointFiveTwoEight) {
     for (int k = 0; k < 10; ++k) {
         const glm::vec2 c = P(C0 - 19.8f + 4.4f * float(k), 69.6f);
         float foot = 0.0f, top = 0.0f;
-        for (const glm::vec3& p : f.w._chunk(c, true).verts) {
+        for (const glm::vec3& p : f.w.chunk(c, true).verts) {
             const float r = glm::distance(glm::vec2(p.x, p.z), c);
             if (r > 0.7f) continue;
             if (std::abs(p.y - 0.45f) < 1e-3f) foot = std::max(foot, r);
@@ -254,7 +254,7 @@ TEST(BullHall, PodiumBullsStandOnTheHallFloorBesideThePodium) {
     for (float su : {C0 - 11.5f, C0 + 11.5f}) {
         // Plinth, gold top and bull: everything drawn over the statue's footprint.
         float lo = 1e9f, hi = -1e9f;
-        for (const glm::vec3& p : f.w._chunk(P(su, 114.4f), true).verts)
+        for (const glm::vec3& p : f.w.chunk(P(su, 114.4f), true).verts)
             if (std::abs(p.x - su) < 0.85f && std::abs(-p.z - 114.4f) < 1.55f)
                 lo = std::min(lo, p.y), hi = std::max(hi, p.y);
         EXPECT_NEAR(lo, 0.0f, 1e-4f) << su << ": the plinth stands on the floor";
@@ -326,7 +326,7 @@ TEST(BullHall, OutdoorPropsAddTheirCollidersObstaclesAndLamps) {
         EXPECT_FLOAT_EQ(f.w.obstacles[0].r, p.obstacle_r) << p.name;
         EXPECT_EQ(f.w.dc_lamps.size(), p.lamps) << p.name;
         EXPECT_EQ(f.w.rng.get_state() != before, p.draws) << p.name;
-        EXPECT_FALSE(f.w._chunk(P(90.0f, 40.0f), true).verts.empty()) << p.name;
+        EXPECT_FALSE(f.w.chunk(P(90.0f, 40.0f), true).verts.empty()) << p.name;
     }
 }
 

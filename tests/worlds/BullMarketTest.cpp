@@ -8,6 +8,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/TickerBoard.h"
 
@@ -164,7 +165,7 @@ TEST(BullMarket, GroundTilesStayInsideTheSector) {
         for (glm::vec3 v : m->mesh->surface_data(0).positions) {
             if (v.y != 0.03f || v.x < 0.0f || v.z > 0.0f || glm::length(glm::vec2(v.x, v.z)) < 49.0f)
                 continue;
-            if (w._dc_b > 0 && w.biome_at({v.x, v.z}) == w._dc_b) continue;
+            if (w.datacenter().biome() > 0 && w.biome_at({v.x, v.z}) == w.datacenter().biome()) continue;
             if (inside({v.x, v.z}))
                 ++in_district;
             else

@@ -173,7 +173,7 @@ TEST(BullStreet, WindowRowsStopBeforeTheCornice) {
         d.rng = &m.rng;
         d._windows(glm::vec3(0.0f), {1.0f, 0.0f}, c.span, 9.2f, c.h, {0.0f, 1.0f});
         size_t verts = d.neon.vertex_count();
-        for (const auto& cell : m._chunks)
+        for (const auto& cell : m.chunks)
             verts += cell.second[0].vertex_count() + cell.second[1].vertex_count();
         EXPECT_EQ(verts, c.windows * 6) << c.h << " " << c.span;
     }

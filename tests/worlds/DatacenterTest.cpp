@@ -13,6 +13,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "tests/worlds/MeadowBuilt.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct FrameOnly {
     explicit FrameOnly(float dir = 270.0f) {
         w.biome_defs = {{"meadow", "Home", 90.0f, 0.0f, 0.0, 0xffffff, 0, 0},
                         {"rig", "AI Datacenter", dir, 0.0f, 0.0, 0xffffff, 0, 0}};
-        w._dc_frame(1);
+        w.datacenter().dc_frame(1);
     }
 };
 
@@ -37,15 +38,15 @@ engine::MeshInstance3D* child_mesh(const engine::Node& parent, const std::string
 
 // Frame coordinates (x, r) of a ground point.
 glm::vec2 frame_of(const MeadowWorld& w, glm::vec2 p) {
-    return {glm::dot(p, w._dc_side), glm::dot(p, w._dc_fwd)};
+    return {glm::dot(p, w.datacenter().side()), glm::dot(p, w.datacenter().fwd())};
 }
 
 }  // namespace
 
 TEST(Datacenter, FrameFunctionsGiveTheStatedPoints) {
-    EXPECT_NEAR(MeadowWorld::_dc_half(100.0f), 41.421356f, 1e-4f);
-    EXPECT_NEAR(MeadowWorld::_dc_half(89.0f, 7.0f), 29.865f, 1e-3f);
-    EXPECT_NEAR(MeadowWorld::_dc_hall_hw(117.0f), 40.263f, 1e-3f);
+    EXPECT_NEAR(Datacenter::dc_half(100.0f), 41.421356f, 1e-4f);
+    EXPECT_NEAR(Datacenter::dc_half(89.0f, 7.0f), 29.865f, 1e-3f);
+    EXPECT_NEAR(Datacenter::dc_hall_hw(117.0f), 40.263f, 1e-3f);
     struct Fit {
         float x, r, e;
         bool fits;
@@ -57,8 +58,8 @@ TEST(Datacenter, FrameFunctionsGiveTheStatedPoints) {
         {30.0f, 140.0f, 1.0f, true},   {30.0f, 143.0f, 1.0f, false},
     };
     for (const Fit& f : fits)
-        EXPECT_EQ(MeadowWorld::_dc_fits(f.x, f.r, f.e), f.fits) << f.x << ", " << f.r << ", " << f.e;
-    const glm::vec2 pit = MeadowWorld::_ram_pit_frame();
+        EXPECT_EQ(Datacenter::dc_fits(f.x, f.r, f.e), f.fits) << f.x << ", " << f.r << ", " << f.e;
+    const glm::vec2 pit = Datacenter::ram_pit_frame();
     EXPECT_NEAR(pit.x, 30.566f, 1e-3f);
     EXPECT_NEAR(pit.y, 132.387f, 1e-3f);
 }
@@ -73,20 +74,21 @@ TEST(Datacenter, FrameAxesFollowTheSectorWhateverItsDirection) {
         {270.0f, {0, -1}, {1, 0}, PI}, {0.0f, {1, 0}, {0, 1}, PI / 2.0f}, {90.0f, {0, 1}, {-1, 0}, 0.0f}};
     for (const Case& c : cases) {
         FrameOnly f(c.dir);
-        EXPECT_NEAR(glm::distance(f.w._dc_fwd, c.fwd), 0.0f, 1e-5f) << c.dir;
-        EXPECT_NEAR(glm::distance(f.w._dc_side, c.side), 0.0f, 1e-5f) << c.dir;
-        EXPECT_NEAR(std::abs(std::remainder(f.w._dc_yaw - c.yaw, 2.0f * PI)), 0.0f, 1e-5f) << c.dir;
+        EXPECT_NEAR(glm::distance(f.w.datacenter().fwd(), c.fwd), 0.0f, 1e-5f) << c.dir;
+        EXPECT_NEAR(glm::distance(f.w.datacenter().side(), c.side), 0.0f, 1e-5f) << c.dir;
+        EXPECT_NEAR(std::abs(std::remainder(f.w.datacenter().yaw() - c.yaw, 2.0f * PI)), 0.0f, 1e-5f)
+            << c.dir;
         // A prop turned by the sector's yaw has its local +z along the axis.
-        EXPECT_NEAR(std::sin(f.w._dc_yaw), f.w._dc_fwd.x, 1e-5f);
-        EXPECT_NEAR(std::cos(f.w._dc_yaw), f.w._dc_fwd.y, 1e-5f);
-        const glm::vec2 p = f.w._dc(3.0f, 80.0f);
+        EXPECT_NEAR(std::sin(f.w.datacenter().yaw()), f.w.datacenter().fwd().x, 1e-5f);
+        EXPECT_NEAR(std::cos(f.w.datacenter().yaw()), f.w.datacenter().fwd().y, 1e-5f);
+        const glm::vec2 p = f.w.datacenter().dc(3.0f, 80.0f);
         EXPECT_NEAR(glm::distance(p, c.side * 3.0f + c.fwd * 80.0f), 0.0f, 1e-4f);
-        const glm::vec2 pc = f.w._ram_pit_center();
+        const glm::vec2 pc = f.w.datacenter().ram_pit_center();
         EXPECT_NEAR(glm::length(pc), 135.870f, 1e-2f);
-        EXPECT_NEAR(glm::distance(pc, f.w._dc(30.566f, 132.387f)), 0.0f, 1e-2f);
-        ASSERT_EQ(f.w.dc_sector.size(), 4u);
-        EXPECT_NEAR(glm::length(f.w.dc_sector[0]), 50.0f, 1e-3f);
-        EXPECT_NEAR(glm::length(f.w.dc_sector[2]), 160.0f, 1e-3f);
+        EXPECT_NEAR(glm::distance(pc, f.w.datacenter().dc(30.566f, 132.387f)), 0.0f, 1e-2f);
+        ASSERT_EQ(f.w.datacenter().sector().size(), 4u);
+        EXPECT_NEAR(glm::length(f.w.datacenter().sector()[0]), 50.0f, 1e-3f);
+        EXPECT_NEAR(glm::length(f.w.datacenter().sector()[2]), 160.0f, 1e-3f);
     }
 }
 
@@ -94,22 +96,22 @@ TEST(Datacenter, WithoutARigRowNothingIsBuiltAndThePitIsUnset) {
     MeadowWorld w;
     w.biome_defs = {{"meadow", "Home", 90.0f, 0.0f, 0.0, 0xffffff, 0, 0},
                     {"cube", "Blocks", 225.0f, 0.0f, 0.0, 0xffffff, 0, 0}};
-    EXPECT_TRUE(MeadowWorld::is_unset(w._ram_pit_center()));
-    EXPECT_EQ(w._dc_b, 0);
-    EXPECT_EQ(w.dc_roof, nullptr);
-    w.set_dc_glow(1.0f);  // no glow layer: nothing happens
-    EXPECT_EQ(w.dc_glow, nullptr);
+    EXPECT_TRUE(MeadowWorld::is_unset(w.datacenter().ram_pit_center()));
+    EXPECT_EQ(w.datacenter().biome(), 0);
+    EXPECT_EQ(w.datacenter().dc_roof, nullptr);
+    w.datacenter().set_dc_glow(1.0f);  // no glow layer: nothing happens
+    EXPECT_EQ(w.datacenter().dc_glow, nullptr);
 }
 
 TEST(Datacenter, RackRowsHoldTheirSlotsInFourRuns) {
     const int slots[10] = {19, 20, 25, 27, 33, 33, 44, 46, 53, 53};
     int total = 0;
     for (int i = 0; i < 10; ++i) {
-        const float rr = MeadowWorld::DC_ROWS[i];
-        const auto runs = MeadowWorld::_dc_rack_runs(rr);
+        const float rr = Datacenter::DC_ROWS[i];
+        const auto runs = Datacenter::dc_rack_runs(rr);
         ASSERT_EQ(runs.size(), 4u) << rr;
         int n = 0;
-        const float hw = MeadowWorld::_dc_hall_hw(rr);
+        const float hw = Datacenter::dc_hall_hw(rr);
         for (auto [a, b] : runs) {
             n += b - a + 1;
             // No slot of a run stands in the central aisle or in line with a side doorway.
@@ -128,17 +130,17 @@ TEST(Datacenter, RackRowsHoldTheirSlotsInFourRuns) {
 
 TEST(Datacenter, RackFrontsFaceEachOtherAcrossTheColdAisles) {
     MeadowWorld& w = meadow_built();
-    ASSERT_GT(w._dc_b, 0);
-    ASSERT_NE(w.dc_glow, nullptr);
+    ASSERT_GT(w.datacenter().biome(), 0);
+    ASSERT_NE(w.datacenter().dc_glow, nullptr);
     // The near edge of each row's floor strip (alpha 0.42) lies 0.55 m on the racks' front side.
     std::map<int, int> near_r;  // r in cm -> vertices
-    const auto& d = w.dc_glow->mesh->surface_data(0);
+    const auto& d = w.datacenter().dc_glow->mesh->surface_data(0);
     for (size_t i = 0; i < d.positions.size(); ++i)
         if (std::abs(d.colors[i].a - 0.42f) < 1e-4f)
             ++near_r[int(std::lround(100.0f * frame_of(w, {d.positions[i].x, d.positions[i].z}).y))];
     std::map<int, int> want;
     for (int i = 0; i < 10; ++i) {
-        const float rr = MeadowWorld::DC_ROWS[i];
+        const float rr = Datacenter::DC_ROWS[i];
         want[int(std::lround(100.0f * (rr + (i % 2 == 0 ? 0.55f : -0.55f))))] =
             4 * 3;  // 4 runs, 3 near vertices
     }
@@ -169,7 +171,7 @@ TEST(Datacenter, LampsAreAppendedInBuildOrderWithTheirColoursAndHeights) {
             EXPECT_NEAR(l.pos.y, g.y, 1e-5f) << i;
             EXPECT_EQ(l.warm(), g.warm) << i;
             EXPECT_EQ(l.energy, 1.0f);
-            EXPECT_EQ(w.biome_at({l.pos.x, l.pos.z}), w._dc_b) << i;
+            EXPECT_EQ(w.biome_at({l.pos.x, l.pos.z}), w.datacenter().biome()) << i;
         }
     }
     // The office lamps sit in the middle of offices 10.167 m deep from r 56, 3.5 m in from the side edge.
@@ -177,7 +179,7 @@ TEST(Datacenter, LampsAreAppendedInBuildOrderWithTheirColoursAndHeights) {
         const glm::vec2 f = frame_of(w, {w.dc_lamps[size_t(k)].pos.x, w.dc_lamps[size_t(k)].pos.z});
         const float rm = 56.0f + (float(k) + 0.5f) * 61.0f / 6.0f;
         EXPECT_NEAR(f.y, rm, 1e-3f);
-        EXPECT_NEAR(f.x, -(MeadowWorld::_dc_half(rm) - 3.5f), 1e-3f);
+        EXPECT_NEAR(f.x, -(Datacenter::dc_half(rm) - 3.5f), 1e-3f);
     }
     // The centre line: r 55 to 111 in steps of 8 on x 0.
     for (int k = 0; k < 8; ++k) {
@@ -206,19 +208,19 @@ TEST(Datacenter, BakedLampsLightTheAislesCoolAndTheOfficesWarm) {
         }
         return most;
     };
-    const glm::vec2 aisle = light_at(w._dc(0.0f, 63.0f));
+    const glm::vec2 aisle = light_at(w.datacenter().dc(0.0f, 63.0f));
     EXPECT_GT(aisle.x, 0.3f);
     EXPECT_EQ(aisle.y, 0.0f);
-    const glm::vec2 office = light_at(w._dc(-(MeadowWorld::_dc_half(rm) - 3.5f), rm));
+    const glm::vec2 office = light_at(w.datacenter().dc(-(Datacenter::dc_half(rm) - 3.5f), rm));
     EXPECT_GT(office.y, 0.3f);
 }
 
 TEST(Datacenter, FloorLeavesThePitOpenAndStaysInsideTheSector) {
     MeadowWorld& w = meadow_built();
-    const glm::vec2 pit = w._ram_pit_center();
+    const glm::vec2 pit = w.datacenter().ram_pit_center();
     float nearest = 1e9f;
     size_t grout = 0, outside = 0;
-    const auto& s = w.dc_sector;
+    const auto& s = w.datacenter().sector();
     auto inside = [&](glm::vec2 p) {
         for (size_t i = 0; i < 4; ++i) {
             const glm::vec2 a = s[i], e = s[(i + 1) % 4] - a;
@@ -234,7 +236,7 @@ TEST(Datacenter, FloorLeavesThePitOpenAndStaysInsideTheSector) {
             const glm::vec2 p(v.x, v.z);
             if (v.y == 0.03f && glm::distance(p, pit) < 20.0f)
                 nearest = std::min(nearest, glm::distance(p, pit));
-            if (v.y == 0.02f && w.biome_at(p * 0.98f) == w._dc_b) {
+            if (v.y == 0.02f && w.biome_at(p * 0.98f) == w.datacenter().biome()) {
                 ++grout;
                 if (!inside(p)) ++outside;
             }
@@ -256,17 +258,17 @@ TEST(Datacenter, OuterWallsGetPilastersEverySixMetresAndTallColliders) {
     for (const Case& c : cases) {
         FrameOnly f;
         const glm::vec2 a(-10.0f, -80.0f), b = a + glm::vec2(0.0f, -c.len);
-        f.w._dc_outer(a, b, {1.0f, 0.0f});
+        f.w.datacenter().dc_outer(a, b, {1.0f, 0.0f});
         size_t tris = 0;
-        for (auto& [key, pair] : f.w._chunks) tris += pair[1].triangle_count();
+        for (auto& [key, pair] : f.w.chunks) tris += pair[1].triangle_count();
         EXPECT_EQ(tris, size_t(12 * (2 + c.pilasters))) << c.len;  // body, coping, pilasters
         ASSERT_EQ(f.w.collision->shape_count(), 1);
         const auto& box = f.w.collision->shape(0);
         EXPECT_FLOAT_EQ(box.size.y, 30.0f);
-        EXPECT_NEAR(box.size.z, c.len + MeadowWorld::DC_OUT_T, 1e-4f);
+        EXPECT_NEAR(box.size.z, c.len + Datacenter::DC_OUT_T, 1e-4f);
         // The wall stands outside the segment: its centre lies half its thickness away from inward.
-        EXPECT_NEAR(box.position().x, a.x - MeadowWorld::DC_OUT_T / 2.0f, 1e-4f);
-        const int n = int(std::floor(c.len + MeadowWorld::DC_OUT_T));
+        EXPECT_NEAR(box.position().x, a.x - Datacenter::DC_OUT_T / 2.0f, 1e-4f);
+        const int n = int(std::floor(c.len + Datacenter::DC_OUT_T));
         EXPECT_EQ(f.w.obstacles.size(), size_t(2 * (n + 1))) << c.len;
     }
 }
@@ -280,14 +282,16 @@ TEST(Datacenter, InnerWallsAreClimbableOnlyAcrossTheSector) {
     FrameOnly f;
     const MeadowWorld& w = f.w;
     const Case cases[] = {
-        {w._dc(-19.56f, 89.0f), w._dc(-1.8f, 89.0f), 3.6f, "cross wall"},
-        {w._dc(0.0f, 120.6f), w._dc(0.0f, 147.0f), 30.0f, "wall along x 0 behind the halls"},
-        {w._dc(0.0f, 147.5f), w._dc(3.0f, 147.4f), 30.0f, "starts beyond 147 m"},
-        {w._dc(20.0f, 60.0f), w._dc(22.0f, 65.5f), 30.0f, "ends 5.5 m apart in radius"},
+        {w.datacenter().dc(-19.56f, 89.0f), w.datacenter().dc(-1.8f, 89.0f), 3.6f, "cross wall"},
+        {w.datacenter().dc(0.0f, 120.6f), w.datacenter().dc(0.0f, 147.0f), 30.0f,
+         "wall along x 0 behind the halls"},
+        {w.datacenter().dc(0.0f, 147.5f), w.datacenter().dc(3.0f, 147.4f), 30.0f, "starts beyond 147 m"},
+        {w.datacenter().dc(20.0f, 60.0f), w.datacenter().dc(22.0f, 65.5f), 30.0f,
+         "ends 5.5 m apart in radius"},
     };
     for (const Case& k : cases) {
         FrameOnly g;
-        g.w._dc_wall(k.a, k.c);
+        g.w.datacenter().dc_wall(k.a, k.c);
         ASSERT_EQ(g.w.collision->shape_count(), 1) << k.what;
         EXPECT_FLOAT_EQ(g.w.collision->shape(0).size.y, k.h) << k.what;
         EXPECT_NEAR(g.w.collision->shape(0).size.z, glm::distance(k.a, k.c) + 0.6f, 1e-4f) << k.what;
@@ -297,71 +301,71 @@ TEST(Datacenter, InnerWallsAreClimbableOnlyAcrossTheSector) {
 TEST(Datacenter, RoofSitsOnLayerTwoAndItsUnitsDrawOncePerCandidatePlace) {
     FrameOnly f;
     f.w.rng.seed(99);
-    f.w._build_dc_roof(1, nullptr);
-    ASSERT_NE(f.w.dc_roof, nullptr);
+    f.w.datacenter().build_dc_roof(1, nullptr);
+    ASSERT_NE(f.w.datacenter().dc_roof, nullptr);
     // 137 candidate places outside the two free lanes, one draw each.
     engine::Rng ref;
     ref.seed(99);
     for (int i = 0; i < 137; ++i) ref.randf();
     EXPECT_EQ(f.w.rng.get_state(), ref.get_state());
     size_t parts = 0;
-    for (const auto& c : f.w.dc_roof->children()) {
+    for (const auto& c : f.w.datacenter().dc_roof->children()) {
         auto* n = dynamic_cast<engine::Node3D*>(c.get());
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->layers, 2u) << n->name;
         ++parts;
     }
     EXPECT_EQ(parts, 3u);
-    auto* slab = child_mesh(*f.w.dc_roof, "DcRoofSlab");
+    auto* slab = child_mesh(*f.w.datacenter().dc_roof, "DcRoofSlab");
     ASSERT_NE(slab, nullptr);
     EXPECT_FALSE(slab->cast_shadow);
     for (glm::vec3 v : slab->mesh->surface_data(0).positions) EXPECT_GE(v.y, 7.72f - 1e-4f);
-    auto* neon = child_mesh(*f.w.dc_roof, "DcRoofNeon");
+    auto* neon = child_mesh(*f.w.datacenter().dc_roof, "DcRoofNeon");
     ASSERT_NE(neon, nullptr);
     const size_t units = (neon->mesh->surface_data(0).triangle_count() - 12) / 12;
     EXPECT_GT(units, 90u);
     EXPECT_LT(units, 137u);
     engine::Label3D* title = nullptr;
-    for (const auto& c : f.w.dc_roof->children())
+    for (const auto& c : f.w.datacenter().dc_roof->children())
         if (auto* l = dynamic_cast<engine::Label3D*>(c.get())) title = l;
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text, "AI DATACENTER");
     EXPECT_EQ(title->billboard, engine::Billboard::OFF);
-    const glm::vec2 at = f.w._dc(0.0f, 57.0f);
+    const glm::vec2 at = f.w.datacenter().dc(0.0f, 57.0f);
     EXPECT_NEAR(glm::distance(glm::vec2(title->position.x, title->position.z), at), 0.0f, 1e-4f);
 }
 
 TEST(Datacenter, GlowShowsOnlyAboveOneHundredth) {
     MeadowWorld& w = meadow_built();
-    ASSERT_NE(w.dc_glow, nullptr);
-    w.set_dc_glow(0.01f);
-    EXPECT_FALSE(w.dc_glow->visible);
-    w.set_dc_glow(0.011f);
-    EXPECT_TRUE(w.dc_glow->visible);
-    EXPECT_EQ(std::get<float>(w.dc_glow->material_override->params.at("intensity")), 0.011f);
-    w.set_dc_glow(0.0f);
-    EXPECT_FALSE(w.dc_glow->visible);
+    ASSERT_NE(w.datacenter().dc_glow, nullptr);
+    w.datacenter().set_dc_glow(0.01f);
+    EXPECT_FALSE(w.datacenter().dc_glow->visible);
+    w.datacenter().set_dc_glow(0.011f);
+    EXPECT_TRUE(w.datacenter().dc_glow->visible);
+    EXPECT_EQ(std::get<float>(w.datacenter().dc_glow->material_override->params.at("intensity")), 0.011f);
+    w.datacenter().set_dc_glow(0.0f);
+    EXPECT_FALSE(w.datacenter().dc_glow->visible);
     // The strips of facing rows mirror each other and beams are seen from all sides: both faces drawn,
     // as added light that hides nothing behind it.
-    const auto& m = *w.dc_glow->material_override;
+    const auto& m = *w.datacenter().dc_glow->material_override;
     EXPECT_EQ(m.cull, engine::CullMode::NONE);
     EXPECT_EQ(m.blend, engine::BlendMode::ADDITIVE);
     EXPECT_FALSE(m.depth_write);
-    EXPECT_FALSE(w.dc_glow->cast_shadow);
+    EXPECT_FALSE(w.datacenter().dc_glow->cast_shadow);
 }
 
 TEST(Datacenter, SignsFaceTheirWayOrTurnWithTheCamera) {
     FrameOnly f;
-    f.w._dc_sign({0, 2, 0}, "TURNING", 40, 0xa05cff);
-    f.w._dc_sign({0, 2, 0}, "FIXED", 40, 0xa05cff, -f.w._dc_fwd);
+    f.w.datacenter().dc_sign({0, 2, 0}, "TURNING", 40, 0xa05cff);
+    f.w.datacenter().dc_sign({0, 2, 0}, "FIXED", 40, 0xa05cff, -f.w.datacenter().fwd());
     auto* turning = dynamic_cast<engine::Label3D*>(f.w.find("Label_TURNING", false));
     auto* fixed = dynamic_cast<engine::Label3D*>(f.w.find("Label_FIXED", false));
     ASSERT_TRUE(turning && fixed);
     EXPECT_EQ(turning->billboard, engine::Billboard::Y_AXIS);
     EXPECT_EQ(fixed->billboard, engine::Billboard::OFF);
     // Its readable side (local +z) looks back toward the entrance.
-    EXPECT_NEAR(std::sin(fixed->rotation.y), -f.w._dc_fwd.x, 1e-5f);
-    EXPECT_NEAR(std::cos(fixed->rotation.y), -f.w._dc_fwd.y, 1e-5f);
+    EXPECT_NEAR(std::sin(fixed->rotation.y), -f.w.datacenter().fwd().x, 1e-5f);
+    EXPECT_NEAR(std::cos(fixed->rotation.y), -f.w.datacenter().fwd().y, 1e-5f);
     EXPECT_FALSE(fixed->cast_shadow);
     EXPECT_EQ(fixed->outline_size, 16);
 }
@@ -369,7 +373,7 @@ TEST(Datacenter, SignsFaceTheirWayOrTurnWithTheCamera) {
 TEST(Datacenter, OfficesLineBothSideEdgesInSixRoomsEach) {
     FrameOnly f;
     MeadowWorld& w = f.w;
-    w._dc_offices(w._dc_yaw);
+    w.datacenter().dc_offices(w.datacenter().yaw());
     const float depth = 61.0f / 6.0f;  // 10.167 m from r 56 to 117
     // Partitions 7.6 m long (7 m plus the wall's thickness) at the six office starts and at r 117, desks
     // 1.6 m in from the edge at each office's middle, both sides.
@@ -391,11 +395,11 @@ TEST(Datacenter, OfficesLineBothSideEdgesInSixRoomsEach) {
     for (float s : {-1.0f, 1.0f}) {
         for (int k = 0; k <= 6; ++k) {
             const float r = 56.0f + depth * float(k);
-            ++want_p[key({s * (MeadowWorld::_dc_half(r) - 3.5f), r})];
+            ++want_p[key({s * (Datacenter::dc_half(r) - 3.5f), r})];
         }
         for (int k = 0; k < 6; ++k) {
             const float rm = 56.0f + depth * (float(k) + 0.5f);
-            ++want_d[key({s * (MeadowWorld::_dc_half(rm) - 1.6f), rm})];
+            ++want_d[key({s * (Datacenter::dc_half(rm) - 1.6f), rm})];
         }
     }
     EXPECT_EQ(partitions, want_p);
@@ -410,7 +414,7 @@ TEST(Datacenter, OfficesLineBothSideEdgesInSixRoomsEach) {
         EXPECT_TRUE(l.warm());
         EXPECT_NEAR(l.pos.y, 2.7f, 1e-5f);
         const glm::vec2 fr = frame_of(w, {l.pos.x, l.pos.z});
-        EXPECT_NEAR(fr.x, s * (MeadowWorld::_dc_half(rm) - 3.5f), 1e-3f);
+        EXPECT_NEAR(fr.x, s * (Datacenter::dc_half(rm) - 3.5f), 1e-3f);
         EXPECT_NEAR(fr.y, rm, 1e-3f);
     }
 }
@@ -455,7 +459,7 @@ TEST(Datacenter, WallsColumnsSignAndLedsStandAtTheirFramePlaces) {
     // Floor LEDs: 29 positions from r 53 in steps of 2.2 on both sides of the central aisle, each with a
     // halo 1.1 m wide in the glow layer.
     std::map<int, int> halos;  // LED position -> halo vertices
-    const auto& d = w.dc_glow->mesh->surface_data(0);
+    const auto& d = w.datacenter().dc_glow->mesh->surface_data(0);
     for (size_t i = 0; i < d.positions.size(); ++i) {
         const glm::vec2 fr = frame_of(w, {d.positions[i].x, d.positions[i].z});
         if (std::abs(d.positions[i].y - 0.06f) > 1e-5f || std::abs(d.colors[i].a - 0.35f) > 1e-5f) continue;
@@ -468,13 +472,13 @@ TEST(Datacenter, WallsColumnsSignAndLedsStandAtTheirFramePlaces) {
 
 TEST(Datacenter, CoinsLieOnTheFrameGridRowByRowClearOfRacksAndWalls) {
     MeadowWorld& w = meadow_built();
-    ASSERT_GT(w._dc_b, 0);
+    ASSERT_GT(w.datacenter().biome(), 0);
     const std::vector<CoinSpot> spots = w.coin_spots();
     int count = 0, rare = 0;
     glm::vec2 last(-1e9f);
     for (const CoinSpot& s : spots) {
         const glm::vec2 p(s.x, s.z);
-        if (w.biome_at(p) != w._dc_b) continue;
+        if (w.biome_at(p) != w.datacenter().biome()) continue;
         ++count;
         const glm::vec2 f = frame_of(w, p);
         // Rows every 2.6 m from 53 m along the axis, spots every 2.2 m across it from the centre line.
@@ -482,21 +486,21 @@ TEST(Datacenter, CoinsLieOnTheFrameGridRowByRowClearOfRacksAndWalls) {
         EXPECT_NEAR(i, std::round(i), 1e-3f) << f.x << "," << f.y;
         EXPECT_NEAR(k, std::round(k), 1e-3f) << f.x << "," << f.y;
         EXPECT_LT(f.y, MeadowWorld::R_WALL - 3.0f);
-        EXPECT_LE(std::abs(f.x), MeadowWorld::_dc_half(f.y, 2.0f) + 1e-3f);
+        EXPECT_LE(std::abs(f.x), Datacenter::dc_half(f.y, 2.0f) + 1e-3f);
         EXPECT_TRUE(w.is_clear(p, 0.6f));
         EXPECT_FALSE(w.in_collider(p, 0.7f, w.height_at(p) + 0.5f));
         // Picked in candidate order: row by row, and across each row from -x to +x.
         EXPECT_TRUE(f.y > last.y + 1e-3f || (std::abs(f.y - last.y) < 1e-3f && f.x > last.x))
             << f.x << "," << f.y;
         last = f;
-        rare += s.type == w.biome_defs[size_t(w._dc_b)].coin_rare;
+        rare += s.type == w.biome_defs[size_t(w.datacenter().biome())].coin_rare;
     }
     EXPECT_EQ(count, MeadowWorld::BIOME_COINS);
     EXPECT_NEAR(double(rare) / count, 0.15, 0.05);
     // Spread over the whole building, from the entrance to the rooms behind the halls.
     float r_lo = 1e9f, r_hi = -1e9f;
     for (const CoinSpot& s : spots)
-        if (w.biome_at({s.x, s.z}) == w._dc_b) {
+        if (w.biome_at({s.x, s.z}) == w.datacenter().biome()) {
             r_lo = std::min(r_lo, frame_of(w, {s.x, s.z}).y);
             r_hi = std::max(r_hi, frame_of(w, {s.x, s.z}).y);
         }

@@ -1,11 +1,11 @@
 // Reading the datacenter's layout back in its own frame, for the tests of its rooms and props.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "engine/physics/Shapes.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace dctest {
@@ -13,7 +13,7 @@ namespace dctest {
 // A world point in the datacenter frame: x across the sector, r along its axis.
 inline glm::vec2 frame_of(const MeadowWorld& w, glm::vec3 p) {
     const glm::vec2 g(p.x, p.z);
-    return {glm::dot(g, w._dc_side), glm::dot(g, w._dc_fwd)};
+    return {glm::dot(g, w.datacenter().side()), glm::dot(g, w.datacenter().fwd())};
 }
 
 inline bool same_size(glm::vec3 a, glm::vec3 b) {

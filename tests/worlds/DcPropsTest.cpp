@@ -20,6 +20,7 @@
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 using dctest::boxes_of;
@@ -29,7 +30,7 @@ using dctest::same_size;
 TEST(DcProps, RamStickScaledForThrowingIsItsLongSize) {
     MeadowWorld w;
     Batcher b;
-    w._ram_stick(b, Low::xf(glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(2.2f)));
+    w.datacenter().ram_stick(b, Low::xf(glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(2.2f)));
     glm::vec3 lo(99.0f), hi(-99.0f);
     for (const glm::vec3& v : b.verts) {
         lo = glm::min(lo, v);
@@ -47,7 +48,7 @@ TEST(DcProps, CablesAndBoxStacksDrawTheirShare) {
         MeadowWorld w;
         w.rng.seed(77 + uint64_t(n));
         engine::Rng ref = w.rng;
-        w._dc_cable({3.0f, -60.0f}, n);
+        w.datacenter().dc_cable({3.0f, -60.0f}, n);
         for (int i = 0; i < 2 + 2 * n + 1; ++i) ref.randi();
         EXPECT_EQ(w.rng.randi(), ref.randi()) << "cable of " << n;
     }
@@ -58,7 +59,7 @@ TEST(DcProps, CablesAndBoxStacksDrawTheirShare) {
         engine::Rng peek = w.rng;
         const int n = int(peek.randi_range(2, 5));
         const int shapes = w.collision->shape_count();
-        w._dc_boxes({-8.0f, -70.0f});
+        w.datacenter().dc_boxes({-8.0f, -70.0f});
         for (int i = 0; i < 1 + 2 * n + 2 * (n - 1); ++i) ref.randi();
         EXPECT_EQ(w.rng.randi(), ref.randi()) << "stack of " << n;
         // Its collider keeps to the world axes whatever the cartons' turns.
@@ -79,7 +80,7 @@ TEST(DcProps, CartDrawsOnlyItsYawAndKeepsItsColliderOnTheWorldAxes) {
         w.rng.seed(seed);
         engine::Rng ref = w.rng;
         const int shapes = w.collision->shape_count();
-        w._dc_cart({6.0f, -75.0f});
+        w.datacenter().dc_cart({6.0f, -75.0f});
         ref.randi();
         EXPECT_EQ(w.rng.randi(), ref.randi()) << seed;
         ASSERT_EQ(w.collision->shape_count(), shapes + 1);
@@ -104,7 +105,7 @@ TEST(DcProps, HallLayoutCounts) {
     EXPECT_EQ(rigs, (std::map<int, int>{{124, 13}, {131, 14}, {138, 12}}));
     const auto racks = boxes_of(w, {1.6f, 2.8f, 1.0f});
     EXPECT_EQ(racks.size(), 7u);
-    for (glm::vec2 f : racks) EXPECT_NEAR(f.x, -MeadowWorld::_dc_half(f.y, 1.8f), 1e-3f);
+    for (glm::vec2 f : racks) EXPECT_NEAR(f.x, -Datacenter::dc_half(f.y, 1.8f), 1e-3f);
     // Gas bottle groups and tanks by the entrance, one of each on either side.
     const auto bottles = boxes_of(w, {2.8f, 2.0f, 0.7f});
     ASSERT_EQ(bottles.size(), 2u);
@@ -125,8 +126,8 @@ TEST(DcProps, CoolingKeepsItsRowsAndFrontsWhateverTheSectorsDirection) {
         MeadowWorld w;
         w.biome_defs = {{"meadow", "Home", 90.0f, 0.0f, 0.0, 0xffffff, 0, 0},
                         {"rig", "AI Datacenter", dir, 0.0f, 0.0, 0xffffff, 0, 0}};
-        w._dc_frame(1);
-        w._dc_cooling(w._dc_yaw, MeadowWorld::_dc_hall_hw);
+        w.datacenter().dc_frame(1);
+        w.datacenter().dc_cooling(w.datacenter().yaw(), Datacenter::dc_hall_hw);
         std::map<int, int> count;
         int bottles = 0, tanks = 0;
         for (int i = 0; i < w.collision->shape_count(); ++i) {
@@ -148,7 +149,7 @@ TEST(DcProps, CoolingKeepsItsRowsAndFrontsWhateverTheSectorsDirection) {
             }
             ASSERT_TRUE(same_size(sh.size, {2.4f, 2.2f, 0.95f})) << sh.size.x << " " << sh.size.z;
             const glm::vec3 front = -glm::vec3(sh.transform[2]);
-            const float along = glm::dot(glm::vec2(front.x, front.z), w._dc_fwd);
+            const float along = glm::dot(glm::vec2(front.x, front.z), w.datacenter().fwd());
             bool found = false;
             for (const Row& row : rows) {
                 if (std::abs(f.y - row.r) > 1e-3f) continue;
@@ -182,22 +183,22 @@ TEST(DcProps, AiRigDrawsItsLightsAndAccentsShelfByShelf) {
             want_accent.push_back(world_rgb(accents[ref.randi() % 4u]));
             for (int card = 0; card < 8; ++card) want_blink.push_back(float(ref.randf()));
         }
-        w._ai_rig({4.0f, -90.0f}, 0.3f);
+        w.datacenter().ai_rig({4.0f, -90.0f}, 0.3f);
         EXPECT_EQ(w.rng.randi(), ref.randi()) << seed;
         // One colour per light, in the order the lights were added.
         std::vector<float> got_blink;
-        for (const glm::vec4& c : w._blink.cols)
+        for (const glm::vec4& c : w.datacenter().blink().cols)
             if (got_blink.empty() || got_blink.back() != c.a) got_blink.push_back(c.a);
         ASSERT_EQ(got_blink.size(), want_blink.size()) << seed;
         for (size_t i = 0; i < want_blink.size(); ++i) EXPECT_FLOAT_EQ(got_blink[i], want_blink[i]) << i;
         // The neon strips of a shelf carry its accent (the batch keeps linear colours with a facet shade);
         // the first half of the strips is shelf 0's.
-        const size_t n = w._neon.cols.size();
+        const size_t n = w.datacenter().neon().cols.size();
         ASSERT_GT(n, 0u);
         for (size_t i = 0; i < n; ++i) {
             const glm::vec3 want =
                 glm::normalize(glm::vec3(ColorOps::to_linear(want_accent[i < n / 2 ? 0 : 1])));
-            const glm::vec3 got = glm::normalize(glm::vec3(w._neon.cols[i]));
+            const glm::vec3 got = glm::normalize(glm::vec3(w.datacenter().neon().cols[i]));
             EXPECT_NEAR(glm::distance(got, want), 0.0f, 1e-4f) << i;
         }
         const auto& sh = w.collision->shape(w.collision->shape_count() - 1);
@@ -211,13 +212,13 @@ TEST(DcProps, AiRigDrawsItsLightsAndAccentsShelfByShelf) {
 TEST(DcProps, StorageTriesThatAreNotClearDrawNothingFurther) {
     MeadowWorld w;
     for (float x = 16.0f; x <= 30.0f; x += 1.0f)
-        for (float r = 114.0f; r <= 150.0f; r += 1.0f) w._add_obstacle(w._dc(x, r), 1.0f, 0.0f);
+        for (float r = 114.0f; r <= 150.0f; r += 1.0f) w._add_obstacle(w.datacenter().dc(x, r), 1.0f, 0.0f);
     w.rng.seed(9);
     engine::Rng ref = w.rng;
     const int shapes = w.collision->shape_count();
     const size_t obstacles = w.obstacles.size();
     // Wide enough to be a room, too narrow for a shelf beside the middle aisle.
-    w._dc_storage(20.0f, 25.5f, 0.0f);
+    w.datacenter().dc_storage(20.0f, 25.5f, 0.0f);
     for (int i = 0; i < 10 * 2 + 1; ++i) ref.randi();
     EXPECT_EQ(w.rng.randi(), ref.randi());
     EXPECT_EQ(w.collision->shape_count(), shapes);
@@ -229,7 +230,7 @@ TEST(DcProps, NarrowStorageRoomGetsNothing) {
     w.rng.seed(5);
     engine::Rng ref = w.rng;
     const int shapes = w.collision->shape_count();
-    w._dc_storage(20.0f, 24.9f, 0.0f);
+    w.datacenter().dc_storage(20.0f, 24.9f, 0.0f);
     EXPECT_EQ(w.collision->shape_count(), shapes);
     EXPECT_TRUE(w.obstacles.empty());
     EXPECT_EQ(w.rng.randi(), ref.randi());

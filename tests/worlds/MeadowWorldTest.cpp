@@ -17,7 +17,15 @@
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "services/Game.h"
+#include "worlds/BiomeGates.h"
+#include "worlds/BlockLands.h"
+#include "worlds/BorderRidges.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/Festival.h"
+#include "worlds/FrozenRivers.h"
+#include "worlds/GiantPiggy.h"
+#include "worlds/LobbyLandmarks.h"
 #include "worlds/MeadowCoinPoints.h"
 #include "worlds/MeadowDigest.h"
 #include "worlds/MeadowWorld.h"
@@ -50,10 +58,10 @@ glm::vec2 at_deg(float deg, float r) {
 
 TEST(MeadowWorld, EastCoastBendsToTheRimAtTheStatedAlongDistances) {
     MeadowWorld& w = built();
-    EXPECT_NEAR(w._east_l_wall, 161.4f, 0.1f);
-    EXPECT_NEAR(w._east_l_out, 173.9f, 0.1f);
-    const glm::vec2 pw = MeadowWorld::_east_point(w._east_l_wall, 0.0f);
-    const glm::vec2 po = MeadowWorld::_east_point(w._east_l_out, 0.0f);
+    EXPECT_NEAR(w.east_l_wall, 161.4f, 0.1f);
+    EXPECT_NEAR(w.east_l_out, 173.9f, 0.1f);
+    const glm::vec2 pw = MeadowWorld::east_point(w.east_l_wall, 0.0f);
+    const glm::vec2 po = MeadowWorld::east_point(w.east_l_out, 0.0f);
     EXPECT_NEAR(glm::length(pw), 150.0f, 0.01f);
     EXPECT_NEAR(glm::length(po), 162.0f, 0.01f);
     EXPECT_NEAR(std::atan2(pw.y, pw.x) / DEG, 49.5f, 0.1f);
@@ -61,12 +69,12 @@ TEST(MeadowWorld, EastCoastBendsToTheRimAtTheStatedAlongDistances) {
     EXPECT_NEAR(MeadowWorld::coast_r(22.5f * DEG), 44.54f, 0.01f);
     EXPECT_NEAR(MeadowWorld::coast_r(90.0f * DEG), 60.16f, 0.01f);
     EXPECT_NEAR(MeadowWorld::coast_r(157.5f * DEG), 47.47f, 0.01f);
-    const glm::vec2 frame = MeadowWorld::_east_frame(MeadowWorld::_east_point(120.0f, -3.0f));
+    const glm::vec2 frame = MeadowWorld::east_frame(MeadowWorld::east_point(120.0f, -3.0f));
     EXPECT_NEAR(frame.x, 120.0f, 1e-3f);
     EXPECT_NEAR(frame.y, -3.0f, 1e-3f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(190.0f), -170.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(-180.0f), -180.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_wrap_deg(540.0f), -180.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::wrap_deg(190.0f), -170.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::wrap_deg(-180.0f), -180.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::wrap_deg(540.0f), -180.0f);
 }
 
 TEST(MeadowWorld, BiomeMapFollowsCoastSectorsAndRim) {
@@ -113,9 +121,9 @@ TEST(MeadowWorld, BiomeMapWithOnlyTheHomeRowIsHomeOrSea) {
 TEST(MeadowWorld, MineFootprintBelongsToTheBlockBiome) {
     MeadowWorld w;
     w.biome_defs = built().biome_defs;
-    w._cube_b = 2;
+    w.cube_b = 2;
     EXPECT_EQ(w.biome_at({10.5f, 2.5f}), 0);
-    w._mine_fp.insert({10, 2});
+    w.mine_fp.insert({10, 2});
     EXPECT_EQ(w.biome_at({10.5f, 2.5f}), 2);
     EXPECT_EQ(w.biome_at({11.5f, 2.5f}), 0);
 }
@@ -146,25 +154,25 @@ TEST(MeadowWorld, WalkableKeepsOffTheCoastLineAndOutOfLockedSectors) {
 
 TEST(MeadowWorld, SegmentGridAnswersNinetyNineWhereNoSegmentReaches) {
     MeadowWorld::SegGrid g;
-    MeadowWorld::_grid_add(g, {0, 0}, {10, 0}, 1.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 3}), 2.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 0.5f}), -0.5f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {100, 100}), 99.0f);
-    EXPECT_FLOAT_EQ(MeadowWorld::_grid_dist(g, {5, 30}), 99.0f);
+    MeadowWorld::grid_add(g, {0, 0}, {10, 0}, 1.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {5, 3}), 2.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {5, 0.5f}), -0.5f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {100, 100}), 99.0f);
+    EXPECT_FLOAT_EQ(MeadowWorld::grid_dist(g, {5, 30}), 99.0f);
 }
 
 TEST(MeadowWorld, RiversPondsAndBridgesArePlannedAsStated) {
     MeadowWorld& w = built();
-    ASSERT_EQ(w.rivers.size(), 2u);
-    EXPECT_EQ(w.rivers[0].pts.size(), 36u);
-    EXPECT_EQ(w.rivers[1].pts.size(), 32u);
-    EXPECT_NEAR(w.rivers[0].pts.back().x, -35.5f, 0.3f);
-    EXPECT_NEAR(w.rivers[0].pts.back().y, 37.0f, 0.3f);
-    EXPECT_EQ(w.ponds.size(), 3u);
-    EXPECT_LT(w._ice_dist(w.rivers[0].pts[10]), 0.0f);
-    EXPECT_LT(w._ice_dist({12, -30}), 0.0f);
-    ASSERT_FALSE(w.bridges.empty());
-    for (const BridgeSpan& s : w.bridges) {
+    ASSERT_EQ(w.frozen_rivers().rivers().size(), 2u);
+    EXPECT_EQ(w.frozen_rivers().rivers()[0].pts.size(), 36u);
+    EXPECT_EQ(w.frozen_rivers().rivers()[1].pts.size(), 32u);
+    EXPECT_NEAR(w.frozen_rivers().rivers()[0].pts.back().x, -35.5f, 0.3f);
+    EXPECT_NEAR(w.frozen_rivers().rivers()[0].pts.back().y, 37.0f, 0.3f);
+    EXPECT_EQ(w.frozen_rivers().ponds().size(), 3u);
+    EXPECT_LT(w.frozen_rivers().ice_dist(w.frozen_rivers().rivers()[0].pts[10]), 0.0f);
+    EXPECT_LT(w.frozen_rivers().ice_dist({12, -30}), 0.0f);
+    ASSERT_FALSE(w.frozen_rivers().bridges().empty());
+    for (const BridgeSpan& s : w.frozen_rivers().bridges()) {
         const glm::vec2 mid = 0.5f * (s.a + s.b);
         EXPECT_NEAR(w.height_at(s.a), 0.0f, 1e-5f);
         EXPECT_NEAR(w.height_at(s.b), 0.0f, 1e-5f);
@@ -195,21 +203,21 @@ TEST(MeadowWorld, LobbyPathsAndLandmarks) {
     ASSERT_FALSE(w.gifts.empty());
     EXPECT_FLOAT_EQ(w.gifts[0].y, 3.5f);
     for (size_t i = 1; i < w.gifts.size(); ++i) {
-        if (w.biome_at({w.gifts[i].x, w.gifts[i].z}) != w._cube_b) {
+        if (w.biome_at({w.gifts[i].x, w.gifts[i].z}) != w.cube_b) {
             EXPECT_FLOAT_EQ(w.gifts[i].y, 4.26f);
         }
     }
     EXPECT_GE(w.towers.size(), 6u);
-    EXPECT_EQ(w.rebirth_pos, glm::vec2(16, 10));
-    EXPECT_FLOAT_EQ(w.rebirth_r, 2.2f);
+    EXPECT_EQ(w.lobby().rebirth_pos, glm::vec2(16, 10));
+    EXPECT_FLOAT_EQ(w.lobby().rebirth_r, 2.2f);
     EXPECT_EQ(w.fest_pos, glm::vec2(-15, 38));
-    ASSERT_NE(w.fest_label, nullptr);
-    EXPECT_EQ(w.fest_label->text, "FESTIVAL CHEST");
-    ASSERT_NE(w.piggy_node, nullptr);
-    EXPECT_FLOAT_EQ(w.piggy_pos.y, 5.6f);
-    EXPECT_EQ(w.biome_at({w.piggy_pos.x, w.piggy_pos.z}), 1);
-    ASSERT_NE(w.piggy_label, nullptr);
-    EXPECT_EQ(w.piggy_label->text, "GIANT PIGGY BANK");
+    ASSERT_NE(w.festival().fest_label, nullptr);
+    EXPECT_EQ(w.festival().fest_label->text, "FESTIVAL CHEST");
+    ASSERT_NE(w.piggy().piggy_node, nullptr);
+    EXPECT_FLOAT_EQ(w.piggy().piggy_pos.y, 5.6f);
+    EXPECT_EQ(w.biome_at({w.piggy().piggy_pos.x, w.piggy().piggy_pos.z}), 1);
+    ASSERT_NE(w.piggy().piggy_label, nullptr);
+    EXPECT_EQ(w.piggy().piggy_label->text, "GIANT PIGGY BANK");
 }
 
 TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
@@ -220,7 +228,7 @@ TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
         float r;
     };
     std::vector<Pad> pads = {{"sell pad", w.deposit_pos, w.deposit_r},
-                             {"rebirth zone", w.rebirth_pos, w.rebirth_r + 0.15f},
+                             {"rebirth zone", w.lobby().rebirth_pos, w.lobby().rebirth_r + 0.15f},
                              {"festival chest ring", w.fest_pos, 3.2f}};
     for (const auto& [kind, z] : w.shops) pads.push_back({"shop " + kind, z.pos, z.r});
     // The props are batched into the chunk meshes, the pads into meshes of their own; path pebbles and
@@ -235,35 +243,35 @@ TEST(MeadowWorld, ScatteredPropsKeepOffThePadsAndZonesAPlayerStepsOn) {
                     if (glm::distance(glm::vec2(v.x, v.z), pad.c) < pad.r + 0.3f && v.y > 0.15f) ++above;
         }
         EXPECT_EQ(above, 0) << pad.what;
-        EXPECT_FALSE(w._free(pad.c, 0.0f, 0.0f, w.biome_at(pad.c))) << pad.what;
-        EXPECT_FALSE(w._free(pad.c + glm::vec2(pad.r + 0.5f, 0.0f), 0.0f, 0.0f, w.biome_at(pad.c)))
+        EXPECT_FALSE(w.is_free(pad.c, 0.0f, 0.0f, w.biome_at(pad.c))) << pad.what;
+        EXPECT_FALSE(w.is_free(pad.c + glm::vec2(pad.r + 0.5f, 0.0f), 0.0f, 0.0f, w.biome_at(pad.c)))
             << pad.what;
     }
     for (const GiftSpot& g : w.gifts) {
         const glm::vec2 p(g.x, g.z);
-        EXPECT_FALSE(w._free(p + glm::vec2(0.7f, 0.0f), 0.0f, 0.0f, w.biome_at(p))) << g.x << "," << g.z;
+        EXPECT_FALSE(w.is_free(p + glm::vec2(0.7f, 0.0f), 0.0f, 0.0f, w.biome_at(p))) << g.x << "," << g.z;
     }
 }
 
 TEST(MeadowWorld, GatesStandInTheirSectorsAndShowTheirLock) {
     MeadowWorld& w = built();
-    ASSERT_EQ(w.gates.size(), w.biome_defs.size());
-    EXPECT_EQ(w.gates[0].barrier, nullptr);
-    ASSERT_EQ(w.signs.size(), w.biome_defs.size() - 1);
-    for (size_t b = 1; b < w.gates.size(); ++b) {
-        const GateRecord& g = w.gates[b];
+    ASSERT_EQ(w.biome_gates().gates().size(), w.biome_defs.size());
+    EXPECT_EQ(w.biome_gates().gates()[0].barrier, nullptr);
+    ASSERT_EQ(w.biome_gates().signs().size(), w.biome_defs.size() - 1);
+    for (size_t b = 1; b < w.biome_gates().gates().size(); ++b) {
+        const GateRecord& g = w.biome_gates().gates()[b];
         EXPECT_NEAR(glm::length(g.pos), 50.0f, 1e-4f);
         EXPECT_EQ(w.biome_at(g.pos * 1.05f), int(b));
         ASSERT_NE(g.label, nullptr);
         EXPECT_TRUE(g.barrier->visible);
-        EXPECT_FALSE(w.signs[b - 1].label->visible);
+        EXPECT_FALSE(w.biome_gates().signs()[b - 1].label->visible);
     }
-    EXPECT_EQ(w.gates[1].label->text, "PIGGY FIELDS\nLOCKED  -  $3K");
+    EXPECT_EQ(w.biome_gates().gates()[1].label->text, "PIGGY FIELDS\nLOCKED  -  $3K");
     w.set_gate_open(1, true);
-    EXPECT_EQ(w.gates[1].label->text, "PIGGY FIELDS");
-    EXPECT_FALSE(w.gates[1].barrier->visible);
+    EXPECT_EQ(w.biome_gates().gates()[1].label->text, "PIGGY FIELDS");
+    EXPECT_FALSE(w.biome_gates().gates()[1].barrier->visible);
     w.set_gate_open(1, false);
-    EXPECT_TRUE(w.gates[1].barrier->visible);
+    EXPECT_TRUE(w.biome_gates().gates()[1].barrier->visible);
     w.set_gate_open(0, true);
     w.set_gate_open(99, true);
     w.set_gate_open(-1, true);
@@ -276,7 +284,7 @@ TEST(MeadowWorld, GatesStandInTheirSectorsAndShowTheirLock) {
     };
     for (const Fmt& f : {Fmt{250, "250"}, Fmt{1000, "1K"}, Fmt{2500, "2.5K"}, Fmt{3e9, "3B"},
                          Fmt{2.5e6, "2.5M"}, Fmt{1.5e15, "1500T"}})
-        EXPECT_EQ(MeadowWorld::_fmt(f.n), f.s) << f.n;
+        EXPECT_EQ(BiomeGates::fmt(f.n), f.s) << f.n;
 }
 
 TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
@@ -297,7 +305,7 @@ TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
     EXPECT_EQ(per[0], MeadowWorld::COIN_COUNT);
     // The block biome's buildings, trees and walls leave too little room for every try to find a spot.
     for (size_t b = 1; b < w.biome_defs.size(); ++b) {
-        if (int(b) == w._cube_b)
+        if (int(b) == w.cube_b)
             EXPECT_GE(per[b], MeadowWorld::BIOME_COINS * 9 / 10) << b;
         else
             EXPECT_EQ(per[b], MeadowWorld::BIOME_COINS) << b;
@@ -306,7 +314,7 @@ TEST(MeadowWorld, CoinSpotsKeepTheirCountsSpacingAndClearings) {
     // spacing test.
     auto gridded = [&](const CoinSpot& s) {
         const int b = w.biome_at({s.x, s.z});
-        return (w.bull && b == w.bull->b) || (w._dc_b > 0 && b == w._dc_b);
+        return (w.bull && b == w.bull->b) || (w.datacenter().biome() > 0 && b == w.datacenter().biome());
     };
     for (size_t i = 0; i < spots.size(); ++i)
         for (size_t j = i + 1; j < spots.size(); ++j)
@@ -363,11 +371,16 @@ TEST(MeadowWorld, CoinPointsCarryWhereEachSmallGameIsPlayed) {
         return glm::length(p - glm::vec2(r[0].get<float>(), r[1].get<float>())) <= r[2].get<float>() + 0.01f;
     };
     auto biome = [&](const char* name) { return w.biome_defs[marks[name][3].get<size_t>()].id; };
-    EXPECT_TRUE(holds("piggy", {w.piggy_pos.x + 2.8f, w.piggy_pos.z - 3.5f}));
+    const glm::vec3 piggy = w.piggy().piggy_pos;
+    EXPECT_TRUE(holds("piggy", {piggy.x + 2.8f, piggy.z - 3.5f}));
     EXPECT_EQ(biome("piggy"), "penny");
-    for (const RamTable& t : w.ram_tables) EXPECT_TRUE(holds("ram", {t.pos.x, t.pos.z}));
+    for (const RamTable& t : w.datacenter().ram_tables) {
+        EXPECT_TRUE(holds("ram", {t.pos.x, t.pos.z}));
+    }
     EXPECT_EQ(biome("ram"), "rig");
-    for (const OreBlock& b : w.ore_blocks) EXPECT_TRUE(holds("ore", {b.pos.x + 0.7f, b.pos.z + 0.7f}));
+    for (const OreBlock& b : w.blocks().ore_blocks) {
+        EXPECT_TRUE(holds("ore", {b.pos.x + 0.7f, b.pos.z + 0.7f}));
+    }
     EXPECT_EQ(biome("ore"), "cube");
     ASSERT_TRUE(w.bull);
     EXPECT_TRUE(holds("bell", {w.bull->bell_pos.x + 2.3f, w.bull->bell_pos.z}));
@@ -375,7 +388,9 @@ TEST(MeadowWorld, CoinPointsCarryWhereEachSmallGameIsPlayed) {
     engine::Rng r(7);
     for (int i = 0; i < 200; ++i) {
         const glm::vec3 p = w.bull->random_floor(r);
-        if (std::isfinite(p.x)) EXPECT_TRUE(holds("bell_hall", {p.x, p.z}));
+        if (std::isfinite(p.x)) {
+            EXPECT_TRUE(holds("bell_hall", {p.x, p.z}));
+        }
     }
     EXPECT_EQ(biome("bell"), "bull");
     EXPECT_EQ(biome("bell_hall"), "bull");
@@ -391,7 +406,7 @@ TEST(MeadowWorld, TheTallRockBehindACliffPostWearsASnowConeOfFourFifthsItsRadius
     for (uint64_t seed : {1u, 2u, 3u, 4u}) {
         MeadowWorld w;
         w.rng.seed(seed);
-        w._cliff_wall(270.0f, 270.0f);  // one post and the rock behind it
+        w.ridges().cliff_wall(270.0f, 270.0f);  // one post and the rock behind it
         std::vector<glm::vec3> all, snow;
         // Snow by its hue: the facets' shading scales a colour as a whole.
         const glm::vec4 sl = ColorOps::to_linear(MeadowWorld::C_SNOW);
@@ -399,7 +414,7 @@ TEST(MeadowWorld, TheTallRockBehindACliffPostWearsASnowConeOfFourFifthsItsRadius
             return c.b > 0.0f && std::abs(c.r / c.b - sl.r / sl.b) < 0.02f &&
                    std::abs(c.g / c.b - sl.g / sl.b) < 0.02f;
         };
-        for (auto& [cell, pair] : w._chunks)
+        for (auto& [cell, pair] : w.chunks)
             for (int k = 0; k < 2; ++k)
                 for (size_t i = 0; i < pair[k].verts.size(); ++i) {
                     all.push_back(pair[k].verts[i]);
@@ -494,7 +509,7 @@ TEST(MeadowWorld, ClimbStonesRiseByHalfAMetreToTheArchLintel) {
         if (glm::distance(glm::vec2(c.x, c.z), glm::vec2(0, -2.5f)) > 6.5f) continue;
         tops.push_back(c.y + 0.5f * s.size.y);
     }
-    for (const MeadowWorld::ParkourStone& st : MeadowWorld::PARKOUR) {
+    for (const LobbyLandmarks::ParkourStone& st : LobbyLandmarks::PARKOUR) {
         bool found = false;
         for (float t : tops) found = found || std::abs(t - st.h) < 1e-4f;
         EXPECT_TRUE(found) << st.h;
@@ -510,23 +525,23 @@ TEST(MeadowWorld, TheWorldTableMakesItForTheHomeMeadowsId) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->child_count(), 1u);  // unbuilt: the collision body alone
     EXPECT_TRUE(MeadowWorld::is_unset(m->fest_pos));
-    EXPECT_TRUE(std::isinf(m->piggy_pos.x));
+    EXPECT_TRUE(std::isinf(m->piggy().piggy_pos.x));
 }
 
 TEST(MeadowWorld, PlacementGivesUpAfterItsTriesWhenNoLandIsFree) {
     // A mine footprint over the whole home disc makes every point block biome: no home land at all.
     MeadowWorld w;
     w.biome_defs = built().biome_defs;
-    w._cube_b = 2;
+    w.cube_b = 2;
     for (int x = -70; x <= 70; ++x)
-        for (int z = -70; z <= 70; ++z) w._mine_fp.insert({x, z});
+        for (int z = -70; z <= 70; ++z) w.mine_fp.insert({x, z});
     w.rng.seed(5);
-    EXPECT_EQ(w._rand_land(3.0f), glm::vec2(0.0f, 1.5f));  // 30 misses, two draws each
+    EXPECT_EQ(w.rand_land(3.0f), glm::vec2(0.0f, 1.5f));  // 30 misses, two draws each
     engine::Rng ref(5);
     for (int i = 0; i < 60; ++i) ref.randi();
     EXPECT_EQ(w.rng.get_state(), ref.get_state());
     int made = 0;
-    w._place(5, 0.0f, [&](glm::vec2, const glm::mat4&) { ++made; });
+    w.place(5, 0.0f, [&](glm::vec2, const glm::mat4&) { ++made; });
     EXPECT_EQ(made, 0);
     for (int i = 0; i < 8 * 5 * 60; ++i) ref.randi();  // 40 tries of 30 misses each, then it stops
     EXPECT_EQ(w.rng.get_state(), ref.get_state());

@@ -13,13 +13,14 @@
 #include "engine/text/Label3D.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/MoonBase.h"
+#include "worlds/MoonCraters.h"
 
 namespace {
 
 constexpr float TAU = glm::two_pi<float>();
 
 int moon_b(const MeadowWorld& w) {
-    return w._biome_by_id("moon", true);
+    return w.biome_by_id("moon", true);
 }
 
 glm::vec2 centre(const Crater& c) {
@@ -34,7 +35,7 @@ glm::vec2 polar(float a, float r) {
 
 TEST(MoonCraters, BowlDepthFollowsTheRadiusSquaredAndEndsAtTheRim) {
     MeadowWorld w;
-    w.craters = {{10.0f, 0.0f, 5.0f}, {30.0f, 0.0f, 2.8f}, {-30.0f, 0.0f, 6.0f}};
+    w.moon_craters().set_craters({{10.0f, 0.0f, 5.0f}, {30.0f, 0.0f, 2.8f}, {-30.0f, 0.0f, 6.0f}});
     struct Case {
         int i;
         float k;  // distance from the centre as a fraction of the radius
@@ -45,23 +46,23 @@ TEST(MoonCraters, BowlDepthFollowsTheRadiusSquaredAndEndsAtTheRim) {
         {0, 1.5f, 0.0f},  {1, 0.0f, -1.008f}, {2, 0.0f, -2.16f},  {2, 0.25f, -2.025f},
     };
     for (const Case& c : cases) {
-        const Crater& cr = w.craters[size_t(c.i)];
+        const Crater& cr = w.moon_craters().craters()[size_t(c.i)];
         const glm::vec2 p = centre(cr) + polar(0.7f, c.k * cr.r);
-        EXPECT_NEAR(w._crater_y(c.i, p), c.y, 1e-4f) << c.i << " at " << c.k;
+        EXPECT_NEAR(w.moon_craters().crater_y(c.i, p), c.y, 1e-4f) << c.i << " at " << c.k;
         // Inside the rim the world's height is the bowl's; outside it is the flat ground.
         EXPECT_NEAR(w.height_at(p), c.k < 1.0f ? c.y : 0.0f, 1e-4f) << c.i << " at " << c.k;
     }
     // The height is continuous across the rim.
-    const glm::vec2 rim = centre(w.craters[0]) + glm::vec2(5.0f, 0.0f);
+    const glm::vec2 rim = centre(w.moon_craters().craters()[0]) + glm::vec2(5.0f, 0.0f);
     EXPECT_NEAR(w.height_at(rim - glm::vec2(1e-3f, 0.0f)), 0.0f, 1e-3f);
     EXPECT_EQ(w.height_at(rim + glm::vec2(1e-3f, 0.0f)), 0.0f);
-    EXPECT_EQ(w._crater_y(7, rim), 0.0f);
-    EXPECT_EQ(w._crater_y(-1, rim), 0.0f);
+    EXPECT_EQ(w.moon_craters().crater_y(7, rim), 0.0f);
+    EXPECT_EQ(w.moon_craters().crater_y(-1, rim), 0.0f);
 }
 
 TEST(MoonCraters, CraterAtFindsTheFirstCraterWithinRadiusPlusMargin) {
     MeadowWorld w;
-    w.craters = {{0.0f, 0.0f, 4.0f}, {3.0f, 0.0f, 4.0f}};
+    w.moon_craters().set_craters({{0.0f, 0.0f, 4.0f}, {3.0f, 0.0f, 4.0f}});
     struct Case {
         glm::vec2 p;
         float margin;
@@ -75,39 +76,42 @@ TEST(MoonCraters, CraterAtFindsTheFirstCraterWithinRadiusPlusMargin) {
         {{0, -4.5f}, 0.6f, 0},   // ... around every crater
         {{0, -4.7f}, 0.6f, -1},  // beyond radius + margin
     };
-    for (const Case& c : cases) EXPECT_EQ(w._crater_at(c.p, c.margin), c.want) << c.p.x << "," << c.p.y;
-    w.craters.clear();
-    EXPECT_EQ(w._crater_at({0, 0}, 100.0f), -1);
+    for (const Case& c : cases)
+        EXPECT_EQ(w.moon_craters().crater_at(c.p, c.margin), c.want) << c.p.x << "," << c.p.y;
+    w.moon_craters().set_craters({});
+    EXPECT_EQ(w.moon_craters().crater_at({0, 0}, 100.0f), -1);
 }
 
 TEST(MoonCraters, NoMoonRowPlansNoCraters) {
     MeadowWorld w;
     for (const MeadowBiome& b : meadow_built().biome_defs)
         if (b.id != "moon") w.biome_defs.push_back(b);
-    w.craters = {{1, 1, 1}};
-    w._plan_craters();
-    EXPECT_TRUE(w.craters.empty());
-    EXPECT_EQ(w._crater_at({1, 1}), -1);
+    w.moon_craters().set_craters({{1, 1, 1}});
+    w.moon_craters().plan_craters();
+    EXPECT_TRUE(w.moon_craters().craters().empty());
+    EXPECT_EQ(w.moon_craters().crater_at({1, 1}), -1);
 }
 
 TEST(MoonCraters, PlanKeepsItsDistancesAndIsTheSameEveryTime) {
     const MeadowWorld& built = meadow_built();
-    ASSERT_GE(built.craters.size(), 10u);
-    EXPECT_LE(built.craters.size(), 18u);
+    ASSERT_GE(built.moon_craters().craters().size(), 10u);
+    EXPECT_LE(built.moon_craters().craters().size(), 18u);
     // Re-planned as the build does it: before the ground, while the east coast keeps its first form.
     MeadowWorld w;
     w.biome_defs = built.biome_defs;
     const uint64_t before = w.rng.get_state();
-    w._plan_craters();
+    w.moon_craters().plan_craters();
     EXPECT_EQ(w.rng.get_state(), before);  // the plan draws from a stream of its own
-    ASSERT_EQ(w.craters.size(), built.craters.size());
+    ASSERT_EQ(w.moon_craters().craters().size(), built.moon_craters().craters().size());
     const int mb = moon_b(w);
     const glm::vec2 gate = w.gate_dir(mb) * MeadowWorld::R_START;
     const float lo = glm::radians(w.biome_defs[size_t(mb)].dir - 22.5f);
     const glm::vec2 edge_n(-std::sin(lo), std::cos(lo));
-    for (size_t i = 0; i < w.craters.size(); ++i) {
-        const Crater& c = w.craters[i];
-        EXPECT_TRUE(c.x == built.craters[i].x && c.z == built.craters[i].z && c.r == built.craters[i].r) << i;
+    for (size_t i = 0; i < w.moon_craters().craters().size(); ++i) {
+        const Crater& c = w.moon_craters().craters()[i];
+        EXPECT_TRUE(c.x == built.moon_craters().craters()[i].x &&
+                    c.z == built.moon_craters().craters()[i].z && c.r == built.moon_craters().craters()[i].r)
+            << i;
         const glm::vec2 p = centre(c);
         EXPECT_GE(c.r, 2.8f);
         EXPECT_LE(c.r, 6.0f);
@@ -121,21 +125,24 @@ TEST(MoonCraters, PlanKeepsItsDistancesAndIsTheSameEveryTime) {
             EXPECT_LE(glm::length(q), 145.0f) << i << " point " << k;
         }
         for (size_t j = 0; j < i; ++j)
-            EXPECT_GE(glm::distance(p, centre(w.craters[j])), c.r + w.craters[j].r + 3.0f) << i << " " << j;
+            EXPECT_GE(glm::distance(p, centre(w.moon_craters().craters()[j])),
+                      c.r + w.moon_craters().craters()[j].r + 3.0f)
+                << i << " " << j;
     }
 }
 
 TEST(MoonCraters, GroundLeavesAHoleThatTheBowlsCollisionFills) {
     const MeadowWorld& w = meadow_built();
-    ASSERT_FALSE(w.craters.empty());
+    ASSERT_FALSE(w.moon_craters().craters().empty());
     for (size_t i = 0; i + 2 < w._ground_tris.size(); i += 3) {
         const glm::vec3 m = (w._ground_tris[i] + w._ground_tris[i + 1] + w._ground_tris[i + 2]) / 3.0f;
-        ASSERT_LT(w._crater_at({m.x, m.z}), 0) << "ground triangle inside a crater at " << m.x << "," << m.z;
+        ASSERT_LT(w.moon_craters().crater_at({m.x, m.z}), 0)
+            << "ground triangle inside a crater at " << m.x << "," << m.z;
     }
     const engine::PhysicsSpace& space = *w.collision->space();
-    for (size_t ci = 0; ci < w.craters.size(); ++ci) {
-        const Crater& c = w.craters[ci];
-        const float deep = MeadowWorld::CRATER_DEPTH * c.r;
+    for (size_t ci = 0; ci < w.moon_craters().craters().size(); ++ci) {
+        const Crater& c = w.moon_craters().craters()[ci];
+        const float deep = MoonCraters::CRATER_DEPTH * c.r;
         EXPECT_TRUE(w.is_walkable(centre(c))) << ci;
         // Straight down at fractions of the radius: the bowl's collision, within its wobble of the smooth
         // height; the lip's crest; then the flat ground beyond the lip.
@@ -145,9 +152,12 @@ TEST(MoonCraters, GroundLeavesAHoleThatTheBowlsCollisionFills) {
         };
         const Probe probes[] = {
             {0.0f, -deep, 0.01f},
-            {0.3f * c.r, w._crater_y(int(ci), centre(c) + glm::vec2(0.3f * c.r, 0)), 0.07f * deep},
-            {0.6f * c.r, w._crater_y(int(ci), centre(c) + glm::vec2(0.6f * c.r, 0)), 0.07f * deep},
-            {0.9f * c.r, w._crater_y(int(ci), centre(c) + glm::vec2(0.9f * c.r, 0)), 0.07f * deep},
+            {0.3f * c.r, w.moon_craters().crater_y(int(ci), centre(c) + glm::vec2(0.3f * c.r, 0)),
+             0.07f * deep},
+            {0.6f * c.r, w.moon_craters().crater_y(int(ci), centre(c) + glm::vec2(0.6f * c.r, 0)),
+             0.07f * deep},
+            {0.9f * c.r, w.moon_craters().crater_y(int(ci), centre(c) + glm::vec2(0.9f * c.r, 0)),
+             0.07f * deep},
             {c.r + 0.35f, 0.14f, 0.02f},
             {c.r + 2.0f, 0.0f, 0.01f},
         };
@@ -188,7 +198,7 @@ TEST(MoonProps, RocksDishesAndCrystalsKeepOffCratersAndTheSet) {
             continue;
         }
         EXPECT_NEAR(o.y, 0.5f * h, 1e-4f);
-        for (const Crater& c : w.craters)
+        for (const Crater& c : w.moon_craters().craters())
             EXPECT_GE(glm::distance(p, centre(c)), c.r + 0.6f + clear) << p.x << "," << p.y;
         for (glm::vec2 cv : cover)
             EXPECT_GE(glm::distance(p, MoonBase::SET_C + cv), 4.0f + clear) << p.x << "," << p.y;

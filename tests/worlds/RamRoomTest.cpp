@@ -12,6 +12,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "kits/Batcher.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -30,10 +31,10 @@ glm::vec3 on_table(const RamTable& t, float along, float across, float y) {
 
 TEST(RamRoom, TableAtCountsTheTopAndItsMargin) {
     MeadowWorld w;
-    EXPECT_TRUE(std::isinf(w.ram_pos.x));
-    EXPECT_EQ(w.ram_table_at({0.0f, 1.0f, 0.0f}), -1);
-    w.ram_tables.push_back({{0.0f, 1.0f, 0.0f}, 0.0f, nullptr});
-    w.ram_tables.push_back({{20.0f, 1.0f, -7.0f}, 2.1f, nullptr});
+    EXPECT_TRUE(std::isinf(w.datacenter().ram_pos.x));
+    EXPECT_EQ(w.datacenter().ram_table_at({0.0f, 1.0f, 0.0f}), -1);
+    w.datacenter().ram_tables.push_back({{0.0f, 1.0f, 0.0f}, 0.0f, nullptr});
+    w.datacenter().ram_tables.push_back({{20.0f, 1.0f, -7.0f}, 2.1f, nullptr});
     struct Case {
         int table;
         float along, across, y;
@@ -46,30 +47,30 @@ TEST(RamRoom, TableAtCountsTheTopAndItsMargin) {
         {1, -1.5f, -0.9f, 1.02f, 1}, {1, 0.9f, 1.5f, 1.02f, -1},   {1, 1.7f, 0.0f, 1.0f, -1},
     };
     for (const Case& c : cases) {
-        const glm::vec3 p = on_table(w.ram_tables[size_t(c.table)], c.along, c.across, c.y);
-        EXPECT_EQ(w.ram_table_at(p), c.want)
+        const glm::vec3 p = on_table(w.datacenter().ram_tables[size_t(c.table)], c.along, c.across, c.y);
+        EXPECT_EQ(w.datacenter().ram_table_at(p), c.want)
             << "table " << c.table << " at " << c.along << ", " << c.across << " y " << c.y;
     }
 }
 
 TEST(RamRoom, PitAndTablesStandWhereTheGameLooks) {
     MeadowWorld& w = meadow_built();
-    ASSERT_FALSE(std::isinf(w.ram_pos.x));
-    const glm::vec2 pc = w._ram_pit_center();
-    EXPECT_NEAR(w.ram_pos.x, pc.x, 1e-4f);
-    EXPECT_NEAR(w.ram_pos.z, pc.y, 1e-4f);
-    EXPECT_FLOAT_EQ(w.ram_pos.y, 1.0f);
+    ASSERT_FALSE(std::isinf(w.datacenter().ram_pos.x));
+    const glm::vec2 pc = w.datacenter().ram_pit_center();
+    EXPECT_NEAR(w.datacenter().ram_pos.x, pc.x, 1e-4f);
+    EXPECT_NEAR(w.datacenter().ram_pos.z, pc.y, 1e-4f);
+    EXPECT_FLOAT_EQ(w.datacenter().ram_pos.y, 1.0f);
     EXPECT_NEAR(glm::length(pc), 135.870f, 2e-3f);
-    const glm::vec2 f = frame_of(w, w.ram_pos);
+    const glm::vec2 f = frame_of(w, w.datacenter().ram_pos);
     EXPECT_NEAR(f.x, 30.566f, 2e-3f);
     EXPECT_NEAR(f.y, 132.387f, 2e-3f);
 
     const float want_deg[7] = {25.714f, 77.143f, 128.571f, 180.0f, 231.429f, 282.857f, 334.286f};
-    ASSERT_EQ(w.ram_tables.size(), 7u);
+    ASSERT_EQ(w.datacenter().ram_tables.size(), 7u);
     for (size_t i = 0; i < 7; ++i) {
-        const RamTable& t = w.ram_tables[i];
+        const RamTable& t = w.datacenter().ram_tables[i];
         const glm::vec2 d = glm::vec2(t.pos.x, t.pos.z) - pc;
-        EXPECT_NEAR(glm::length(d), MeadowWorld::RAM_RING, 1e-3f);
+        EXPECT_NEAR(glm::length(d), Datacenter::RAM_RING, 1e-3f);
         float deg = std::atan2(d.y, d.x) * 180.0f / 3.14159265f;
         if (deg < 0.0f) deg += 360.0f;
         EXPECT_NEAR(deg, want_deg[i], 2e-3f) << "table " << i;
@@ -77,32 +78,32 @@ TEST(RamRoom, PitAndTablesStandWhereTheGameLooks) {
         // Its long side is tangent to the ring.
         const glm::vec2 along(std::cos(t.yaw), -std::sin(t.yaw));
         EXPECT_NEAR(glm::dot(along, d), 0.0f, 1e-3f);
-        EXPECT_EQ(w.ram_table_at(t.pos), int(i));
+        EXPECT_EQ(w.datacenter().ram_table_at(t.pos), int(i));
         ASSERT_NE(t.pile, nullptr);
         EXPECT_TRUE(t.pile->visible);
         EXPECT_NEAR(glm::distance(t.pile->position, t.pos), 0.0f, 1e-4f);
         ASSERT_TRUE(t.pile->mesh);
         // 22 sticks a pile.
         Batcher one;
-        w._ram_stick(one, glm::mat4(1.0f));
+        w.datacenter().ram_stick(one, glm::mat4(1.0f));
         EXPECT_EQ(t.pile->mesh->surface_data(0).positions.size(), 22 * one.vertex_count());
     }
-    EXPECT_LT(w.ram_tables[3].pos.x, pc.x - 7.9f);
+    EXPECT_LT(w.datacenter().ram_tables[3].pos.x, pc.x - 7.9f);
     // A landing in the pit or between tables is no stomp.
-    EXPECT_EQ(w.ram_table_at({pc.x, 1.0f, pc.y}), -1);
+    EXPECT_EQ(w.datacenter().ram_table_at({pc.x, 1.0f, pc.y}), -1);
 }
 
 TEST(RamRoom, DoorsCoverThePitAndSlideClearOfIt) {
     MeadowWorld& w = meadow_built();
-    const glm::vec2 pc(w.ram_pos.x, w.ram_pos.z);
-    ASSERT_EQ(w.ram_doors.size(), 2u);
-    const glm::vec3 dir = w.ram_door_dir;
-    EXPECT_NEAR(dir.x, w._dc_side.x, 1e-6f);
-    EXPECT_NEAR(dir.z, w._dc_side.y, 1e-6f);
+    const glm::vec2 pc(w.datacenter().ram_pos.x, w.datacenter().ram_pos.z);
+    ASSERT_EQ(w.datacenter().ram_doors.size(), 2u);
+    const glm::vec3 dir = w.datacenter().ram_door_dir;
+    EXPECT_NEAR(dir.x, w.datacenter().side().x, 1e-6f);
+    EXPECT_NEAR(dir.z, w.datacenter().side().y, 1e-6f);
     EXPECT_FLOAT_EQ(dir.y, 0.0f);
     // The doors' triangles on the ground, each door slid by `slide` along its opening direction.
     auto ground_tris = [&](size_t i, float slide) {
-        engine::MeshInstance3D* d = w.ram_doors[i];
+        engine::MeshInstance3D* d = w.datacenter().ram_doors[i];
         engine::MeshInstance3D moved(d->mesh);
         moved.position = d->position + dir * slide * (i == 0 ? -1.0f : 1.0f);
         moved.rotation = d->rotation;
@@ -125,7 +126,7 @@ TEST(RamRoom, DoorsCoverThePitAndSlideClearOfIt) {
         }
         return false;
     };
-    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(w.ram_doors[i]->position.y, 0.09f, 1e-6f);
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(w.datacenter().ram_doors[i]->position.y, 0.09f, 1e-6f);
     const auto d0 = ground_tris(0, 0.0f), d1 = ground_tris(1, 0.0f);
     const auto o0 = ground_tris(0, 3.45f), o1 = ground_tris(1, 3.45f);
     int missed = 0, door0_wrong_side = 0, open_over_pit = 0;
@@ -137,7 +138,7 @@ TEST(RamRoom, DoorsCoverThePitAndSlideClearOfIt) {
             if (r < 3.1f && !covered(d0, p) && !covered(d1, p)) ++missed;
             // Door 0 closes the -x half; its chevrons reach a little over the seam.
             if (along > 0.3f && covered(d0, p)) ++door0_wrong_side;
-            if (r < MeadowWorld::RAM_PIT_R && (covered(o0, p) || covered(o1, p))) ++open_over_pit;
+            if (r < Datacenter::RAM_PIT_R && (covered(o0, p) || covered(o1, p))) ++open_over_pit;
         }
     EXPECT_EQ(missed, 0);
     EXPECT_EQ(door0_wrong_side, 0);
@@ -146,33 +147,34 @@ TEST(RamRoom, DoorsCoverThePitAndSlideClearOfIt) {
 
 TEST(RamRoom, HeadWaitsInThePitWithItsJawAndMouth) {
     MeadowWorld& w = meadow_built();
-    ASSERT_NE(w.ram_head, nullptr);
-    ASSERT_NE(w.ram_jaw, nullptr);
-    EXPECT_EQ(w.ram_head->parent(), &w);
-    EXPECT_NEAR(w.ram_head->position.x, w.ram_pos.x, 1e-5f);
-    EXPECT_NEAR(w.ram_head->position.z, w.ram_pos.z, 1e-5f);
-    EXPECT_FLOAT_EQ(w.ram_head->position.y, 0.0f);
-    EXPECT_EQ(w.ram_jaw->parent(), w.ram_head);
-    EXPECT_NEAR(glm::distance(w.ram_jaw->position, w._ram_jaw_hinge), 0.0f, 1e-6f);
-    ASSERT_EQ(w.ram_mouth_inside.size(), 2u);
-    EXPECT_EQ(w.ram_mouth_inside[0]->parent(), w.ram_head);
-    EXPECT_EQ(w.ram_mouth_inside[1]->parent(), w.ram_jaw);
-    EXPECT_NEAR(w.ram_mouth.y, -1.749f, 1e-3f);
+    ASSERT_NE(w.datacenter().ram_head, nullptr);
+    ASSERT_NE(w.datacenter().ram_jaw, nullptr);
+    EXPECT_EQ(w.datacenter().ram_head->parent(), &w);
+    EXPECT_NEAR(w.datacenter().ram_head->position.x, w.datacenter().ram_pos.x, 1e-5f);
+    EXPECT_NEAR(w.datacenter().ram_head->position.z, w.datacenter().ram_pos.z, 1e-5f);
+    EXPECT_FLOAT_EQ(w.datacenter().ram_head->position.y, 0.0f);
+    EXPECT_EQ(w.datacenter().ram_jaw->parent(), w.datacenter().ram_head);
+    EXPECT_NEAR(glm::distance(w.datacenter().ram_jaw->position, w.datacenter().ram_jaw_hinge()), 0.0f, 1e-6f);
+    ASSERT_EQ(w.datacenter().ram_mouth_inside.size(), 2u);
+    EXPECT_EQ(w.datacenter().ram_mouth_inside[0]->parent(), w.datacenter().ram_head);
+    EXPECT_EQ(w.datacenter().ram_mouth_inside[1]->parent(), w.datacenter().ram_jaw);
+    EXPECT_NEAR(w.datacenter().ram_mouth.y, -1.749f, 1e-3f);
     // Sunk to -6.5 while full, the whole head stays under the black plane at -3.4.
     float top = -99.0f;
-    for (const glm::vec3& p : w.ram_head->mesh->surface_data(0).positions) top = std::max(top, p.y);
-    EXPECT_LT(top - 6.5f, -MeadowWorld::RAM_PIT_DEPTH + 0.05f);
-    ASSERT_NE(w.ram_label, nullptr);
-    EXPECT_EQ(w.ram_label->text, "RAM MONSTER");
-    EXPECT_FALSE(w.ram_label->depth_test);
-    EXPECT_EQ(w.ram_label->billboard, engine::Billboard::FACING);
-    EXPECT_EQ(w.ram_label->font_size, 56);
-    EXPECT_EQ(w.ram_label->outline_size, 16);
-    EXPECT_FLOAT_EQ(w.ram_label->pixel_size, 0.011f);
-    EXPECT_FALSE(w.ram_label->cast_shadow);
-    EXPECT_NEAR(w.ram_label->position.y, 6.2f, 1e-6f);
+    for (const glm::vec3& p : w.datacenter().ram_head->mesh->surface_data(0).positions)
+        top = std::max(top, p.y);
+    EXPECT_LT(top - 6.5f, -Datacenter::RAM_PIT_DEPTH + 0.05f);
+    ASSERT_NE(w.datacenter().ram_label, nullptr);
+    EXPECT_EQ(w.datacenter().ram_label->text, "RAM MONSTER");
+    EXPECT_FALSE(w.datacenter().ram_label->depth_test);
+    EXPECT_EQ(w.datacenter().ram_label->billboard, engine::Billboard::FACING);
+    EXPECT_EQ(w.datacenter().ram_label->font_size, 56);
+    EXPECT_EQ(w.datacenter().ram_label->outline_size, 16);
+    EXPECT_FLOAT_EQ(w.datacenter().ram_label->pixel_size, 0.011f);
+    EXPECT_FALSE(w.datacenter().ram_label->cast_shadow);
+    EXPECT_NEAR(w.datacenter().ram_label->position.y, 6.2f, 1e-6f);
     // The player can never walk into the pit.
-    EXPECT_FALSE(w.is_clear({w.ram_pos.x, w.ram_pos.z}, 0.1f));
+    EXPECT_FALSE(w.is_clear({w.datacenter().ram_pos.x, w.datacenter().ram_pos.z}, 0.1f));
 }
 
 TEST(RamRoom, RoomLightsWallsAndStorage) {
@@ -204,7 +206,7 @@ TEST(RamRoom, RoomLightsWallsAndStorage) {
     for (int i = 0; i < w.collision->shape_count(); ++i) {
         const auto& s = w.collision->shape(i);
         const glm::vec2 f = frame_of(w, s.position());
-        if (s.kind != engine::ShapeKind::Box || std::abs(s.size.x - MeadowWorld::DC_WALL_T) > 1e-4f) continue;
+        if (s.kind != engine::ShapeKind::Box || std::abs(s.size.x - Datacenter::DC_WALL_T) > 1e-4f) continue;
         if (std::abs(std::abs(f.x - sx) - 11.0f) > 0.01f || f.y < 117.0f) continue;
         ++side_walls;
         EXPECT_FLOAT_EQ(s.size.y, 30.0f);
@@ -212,8 +214,8 @@ TEST(RamRoom, RoomLightsWallsAndStorage) {
         clear = std::min(clear, std::abs(f.y - pr) - 0.5f * s.size.z);
     }
     EXPECT_EQ(side_walls, 4);
-    EXPECT_NEAR(clear_left, 1.8f - 0.5f * MeadowWorld::DC_WALL_T, 2e-3f);
-    EXPECT_NEAR(clear_right, 1.8f - 0.5f * MeadowWorld::DC_WALL_T, 2e-3f);
+    EXPECT_NEAR(clear_left, 1.8f - 0.5f * Datacenter::DC_WALL_T, 2e-3f);
+    EXPECT_NEAR(clear_right, 1.8f - 0.5f * Datacenter::DC_WALL_T, 2e-3f);
     // Shelving: 30 in the left storage room, 9 in the right one.
     int left = 0, right = 0;
     for (glm::vec2 f : boxes_of(w, {2.3f, 2.2f, 0.85f})) (f.x < sx ? left : right) += 1;

@@ -9,6 +9,7 @@
 
 #include "engine/core/Files.h"
 #include "engine/platform/Image.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -21,7 +22,7 @@ glm::vec3 rgb(uint32_t h) {
 
 // The silhouette's edges at picture height v, between the table's rows.
 void edges(float v, float& l, float& r) {
-    const glm::vec3* rows = MeadowWorld::RAM_FACE_ROWS;
+    const glm::vec3* rows = Datacenter::RAM_FACE_ROWS;
     if (v < rows[0].x) {  // above the crown: nothing
         l = 1.0f;
         r = 0.0f;
@@ -76,7 +77,7 @@ glm::vec3 face_at(float u, float v) {
     for (float s : {-1.0f, 1.0f})
         if (ell(x, v, s * 0.04f, 0.725f, 0.022f, 0.01f) < 1.0f) return rgb(0x7a3b28);
     // A wide grin along the lip row with a row of teeth like memory chips.
-    const float lip = MeadowWorld::RAM_LIP_V;
+    const float lip = Datacenter::RAM_LIP_V;
     const float smile = 0.012f * (x / 0.2f) * (x / 0.2f);
     if (std::abs(x) < 0.2f) {
         const float top = lip - 0.018f - smile, bot = lip + 0.03f - smile * 0.5f;

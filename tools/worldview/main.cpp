@@ -34,9 +34,15 @@
 #include "kits/Low.h"
 #include "kits/Place.h"
 #include "services/Services.h"
+#include "worlds/BiomeGates.h"
+#include "worlds/BlockLands.h"
 #include "worlds/BullMarket.h"
+#include "worlds/Datacenter.h"
+#include "worlds/FrozenRivers.h"
+#include "worlds/GiantPiggy.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/MoonBase.h"
+#include "worlds/MoonCraters.h"
 #include "worlds/TickerBoard.h"
 #include "worlds/VoxelKit.h"
 
@@ -108,57 +114,59 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
     std::vector<View> v;
     v.push_back({"plaza", {0, 14, 24}, {0, 0, -2}});
     v.push_back({"market", {14, 11, 44}, {0, 0, 23.5f}});
-    for (size_t b = 1; b < m.gates.size(); ++b) {
-        const GateRecord& g = m.gates[b];
+    for (size_t b = 1; b < m.biome_gates().gates().size(); ++b) {
+        const GateRecord& g = m.biome_gates().gates()[b];
         v.push_back(
             {"gate_" + m.biome_defs[b].id, v3(g.pos - g.dir * 16.0f, 7.0f), v3(g.pos + g.dir * 6.0f, 2.0f)});
     }
     v.push_back({"coast_south", {-14, 9, 38}, {6, -2, 62}});
     v.push_back({"coast_west", {-88, 22, 8}, {-125, -2, 45}});
     v.push_back({"coast_east", {70, 24, 40}, {105, -2, 80}});
-    if (!m.bridges.empty()) {
-        const glm::vec2 mid = 0.5f * (m.bridges[0].a + m.bridges[0].b);
+    if (!m.frozen_rivers().bridges().empty()) {
+        const glm::vec2 mid = 0.5f * (m.frozen_rivers().bridges()[0].a + m.frozen_rivers().bridges()[0].b);
         v.push_back({"bridge", v3(mid, 5.0f) + glm::vec3(7, 0, 7), v3(mid, 0.0f)});
     }
-    if (!m.rivers.empty())
-        v.push_back({"river_cave", v3(m.rivers[1].pts[6], 6.0f), v3(m.rivers[1].pts[0], 1.0f)});
+    if (!m.frozen_rivers().rivers().empty())
+        v.push_back({"river_cave", v3(m.frozen_rivers().rivers()[1].pts[6], 6.0f),
+                     v3(m.frozen_rivers().rivers()[1].pts[0], 1.0f)});
     if (!MeadowWorld::is_unset(m.fest_pos))
         v.push_back({"festival", v3(m.fest_pos, 10.0f) + glm::vec3(6, 0, 20), v3(m.fest_pos, 2.0f)});
-    if (!std::isinf(m.piggy_pos.x)) {
-        const glm::vec3 p(m.piggy_pos.x, 1.0f, m.piggy_pos.z);
+    if (!std::isinf(m.piggy().piggy_pos.x)) {
+        const glm::vec3 p(m.piggy().piggy_pos.x, 1.0f, m.piggy().piggy_pos.z);
         v.push_back({"piggy_fields", p + glm::vec3(20, 12, 16), p});
     }
     v.push_back({"cliff_wall", {0, 18, -110}, {0, 4, -150}});
-    if (m._cube_b > 0) {
-        const glm::vec2 d = m.biome_dir(m._cube_b);
+    if (m.cube_b > 0) {
+        const glm::vec2 d = m.biome_dir(m.cube_b);
         v.push_back({"blocks_above", v3(d * 70.0f, 85.0f) - v3(d, 0.0f) * 40.0f, v3(d * 100.0f, 0.0f)});
         v.push_back({"blocks_eye", v3(d * 56.0f, 1.7f), v3(d * 80.0f, 1.5f)});
-        if (m._mine_mouth != MeadowWorld::NO_CELL) {
-            const glm::vec2 mm(float(m._mine_mouth.first) + 0.5f, float(m._mine_mouth.second) + 0.5f);
+        if (m.blocks().mine_mouth() != BlockLands::NO_CELL) {
+            const glm::vec2 mm(float(m.blocks().mine_mouth().first) + 0.5f,
+                               float(m.blocks().mine_mouth().second) + 0.5f);
             // Straight down the level lane that leads up to the mouth, between the hill's flanks.
             v.push_back({"mine_mouth", v3(mm + glm::vec2(0.0f, 13.0f), 4.5f),
                          v3(mm + glm::vec2(0.0f, -2.0f), 1.5f), false, 1.0f});
             v.push_back({"mine_tunnel", v3(mm + glm::vec2(0.0f, -3.0f), 1.7f),
                          v3(mm + glm::vec2(0.0f, -12.0f), 1.2f), true, 1.0f});
-            if (!std::isinf(m.ore_pos.x))
-                v.push_back({"ore_vein", m.ore_pos + glm::vec3(-6.0f, 7.0f, 10.0f),
-                             m.ore_pos + glm::vec3(1, 0, -3), true, 1.0f});
+            if (!std::isinf(m.blocks().ore_pos.x))
+                v.push_back({"ore_vein", m.blocks().ore_pos + glm::vec3(-6.0f, 7.0f, 10.0f),
+                             m.blocks().ore_pos + glm::vec3(1, 0, -3), true, 1.0f});
         }
-        if (m._forge_o != MeadowWorld::NO_CELL) {
-            const glm::vec3 o(float(m._forge_o.first), 0.0f, float(m._forge_o.second));
+        if (m.blocks().forge_o() != BlockLands::NO_CELL) {
+            const glm::vec3 o(float(m.blocks().forge_o().first), 0.0f, float(m.blocks().forge_o().second));
             v.push_back({"forge_roof", o + glm::vec3(12.0f, 10.0f, 16.0f), o + glm::vec3(4.0f, 2.0f, 3.5f),
                          false, 1.0f});
             v.push_back({"forge_inside", o + glm::vec3(3.0f, 7.5f, 9.5f), o + glm::vec3(3.0f, 0.0f, 3.0f),
                          true, 1.0f});
         }
     }
-    if (m._dc_b > 0) {
-        auto at = [&](float x, float r, float y) { return v3(m._dc(x, r), y); };
+    if (m.datacenter().biome() > 0) {
+        auto at = [&](float x, float r, float y) { return v3(m.datacenter().dc(x, r), y); };
         v.push_back({"dc_entrance", at(6.0f, 36.0f, 5.0f), at(0.0f, 56.0f, 3.5f)});
         v.push_back({"dc_above", at(0.0f, 70.0f, 120.0f), at(0.0f, 100.0f, 0.0f), false, 0.0f, 0.0f, true});
         v.push_back({"dc_aisle", at(-19.0f, 69.5f, 1.7f), at(6.0f, 69.5f, 1.0f), false, 0.0f, 0.0f, true});
         v.push_back({"dc_hall", at(-2.0f, 54.0f, 6.5f), at(0.0f, 80.0f, 0.0f), false, 0.0f, 0.0f, true});
-        const float rm = 56.0f + 2.5f * 61.0f / 6.0f, edge = MeadowWorld::_dc_half(rm);
+        const float rm = 56.0f + 2.5f * 61.0f / 6.0f, edge = Datacenter::dc_half(rm);
         v.push_back({"dc_office", at(-(edge - 10.0f), rm - 2.0f, 7.0f), at(-(edge - 2.5f), rm, 0.5f), false,
                      0.0f, 0.0f, true});
     }
@@ -200,8 +208,8 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
         v.push_back({"moon_base_above", set + glm::vec3(-10, 30, 26), set});
         v.push_back({"moon_base_eye", set + glm::vec3(-2, 1.7f, 22), set + glm::vec3(0, 2.5f, 0)});
         v.push_back({"moon_rockets", {105, 6, 20}, {132, 9, 26}});
-        if (!m.craters.empty()) {
-            const Crater& c = m.craters[0];
+        if (!m.moon_craters().craters().empty()) {
+            const Crater& c = m.moon_craters().craters()[0];
             const glm::vec3 cc(c.x, 0.0f, c.z);
             v.push_back({"moon_crater_above", cc + glm::vec3(0, 3.5f * c.r, 1.6f * c.r), cc});
             v.push_back(
@@ -216,11 +224,11 @@ std::vector<View> meadow_views(const MeadowWorld& m) {
 // room, the cooling by the cross wall and the AI training area.
 int ram_room_shots(MeadowWorld& m, engine::Camera3D* cam, engine::RenderTarget& rt, engine::Environment& env,
                    engine::DirectionalLight3D& sun, const std::string& base) {
-    if (std::isinf(m.ram_pos.x) || !m.ram_head) return 0;
-    auto at = [&](float x, float r, float y) { return v3(m._dc(x, r), y); };
-    const glm::vec3 pc = m.ram_pos;
-    if (m.dc_roof) m.dc_roof->visible = false;
-    m.set_dc_glow(1.0f);
+    if (std::isinf(m.datacenter().ram_pos.x) || !m.datacenter().ram_head) return 0;
+    auto at = [&](float x, float r, float y) { return v3(m.datacenter().dc(x, r), y); };
+    const glm::vec3 pc = m.datacenter().ram_pos;
+    if (m.datacenter().dc_roof) m.datacenter().dc_roof->visible = false;
+    m.datacenter().set_dc_glow(1.0f);
     engine::set_shader_global("dc_light_k", 1.0f);
     env.ambient_energy = 0.2f;
     sun.energy = 0.2f;
@@ -231,28 +239,28 @@ int ram_room_shots(MeadowWorld& m, engine::Camera3D* cam, engine::RenderTarget& 
         if (!shoot(rt, base + name + ".png")) ++failed;
     };
     // Awake: raised, tilted back toward the tables, mouth open, doors slid apart and gone.
-    m.ram_head->position.y = 1.7f;
-    m.ram_head->rotation = {-0.75f, 0.0f, 0.0f};
-    m.ram_jaw->rotation.x = 0.5f;
-    for (size_t i = 0; i < m.ram_doors.size(); ++i) {
-        m.ram_doors[i]->position = glm::vec3(pc.x, -0.08f, pc.z) + m.ram_door_dir *
-                                                                       (MeadowWorld::RAM_PIT_R + 0.45f) *
-                                                                       (i == 0 ? -1.0f : 1.0f);
+    m.datacenter().ram_head->position.y = 1.7f;
+    m.datacenter().ram_head->rotation = {-0.75f, 0.0f, 0.0f};
+    m.datacenter().ram_jaw->rotation.x = 0.5f;
+    for (size_t i = 0; i < m.datacenter().ram_doors.size(); ++i) {
+        m.datacenter().ram_doors[i]->position =
+            glm::vec3(pc.x, -0.08f, pc.z) +
+            m.datacenter().ram_door_dir * (Datacenter::RAM_PIT_R + 0.45f) * (i == 0 ? -1.0f : 1.0f);
     }
     shot("ram_face", pc + glm::vec3(0.0f, 5.5f, 7.5f), pc + glm::vec3(0.0f, 2.2f, 0.0f));
     shot("ram_room", at(30.566f, 118.5f, 9.0f), at(30.566f, 133.0f, 0.0f));
-    for (auto* d : m.ram_doors) d->visible = false;
+    for (auto* d : m.datacenter().ram_doors) d->visible = false;
     shot("ram_hatch_open", pc + glm::vec3(4.0f, 9.0f, 4.0f), pc - glm::vec3(0.0f, 1.0f, 0.0f));
     // At rest: sunk below the black plane, doors closed.
-    m.ram_head->position.y = -6.5f;
-    m.ram_jaw->rotation.x = 0.0f;
-    for (auto* d : m.ram_doors) {
+    m.datacenter().ram_head->position.y = -6.5f;
+    m.datacenter().ram_jaw->rotation.x = 0.0f;
+    for (auto* d : m.datacenter().ram_doors) {
         d->visible = true;
         d->position = glm::vec3(pc.x, 0.09f, pc.z);
     }
     shot("ram_hatch_closed", pc + glm::vec3(4.0f, 9.0f, 4.0f), pc - glm::vec3(0.0f, 1.0f, 0.0f));
-    m.ram_head->position.y = 0.0f;
-    m.ram_head->rotation = glm::vec3(0.0f);
+    m.datacenter().ram_head->position.y = 0.0f;
+    m.datacenter().ram_head->rotation = glm::vec3(0.0f);
     shot("dc_storage_left", at(17.5f, 121.0f, 2.4f), at(5.0f, 136.0f, 0.6f));
     shot("dc_storage_right", at(43.0f, 124.0f, 5.0f), at(52.0f, 134.0f, 0.0f));
     shot("dc_cooling", at(-14.0f, 84.0f, 3.2f), at(-22.0f, 88.0f, 1.0f));
@@ -260,8 +268,8 @@ int ram_room_shots(MeadowWorld& m, engine::Camera3D* cam, engine::RenderTarget& 
     shot("dc_training", at(-10.0f, 120.0f, 4.5f), at(-30.0f, 131.0f, 0.5f));
     shot("dc_aisle_props", at(3.0f, 97.5f, 1.7f), at(18.0f, 97.5f, 0.2f));
     shot("dc_hall_floor", at(4.0f, 84.0f, 7.0f), at(12.0f, 92.0f, 0.0f));
-    if (m.dc_roof) m.dc_roof->visible = true;
-    m.set_dc_glow(0.0f);
+    if (m.datacenter().dc_roof) m.datacenter().dc_roof->visible = true;
+    m.datacenter().set_dc_glow(0.0f);
     engine::set_shader_global("dc_light_k", 0.0f);
     env.ambient_energy = 0.6f;
     sun.energy = 1.0f;
@@ -407,7 +415,7 @@ int main(int argc, char** argv) {
             for (const View& view : meadow_views(*m)) {
                 cam->position = view.eye;
                 cam->look_at(view.at);
-                for (const RoomRoof& r : m->rooms) r.roof->visible = !view.roofs_off;
+                for (const RoomRoof& r : m->blocks().rooms) r.roof->visible = !view.roofs_off;
                 engine::set_shader_global("cube_light_k", view.cube_light);
                 if (m->bull) {
                     if (m->bull->roof) m->bull->roof->visible = !(view.roofs_off && view.bull > 0.0f);
@@ -420,8 +428,8 @@ int main(int argc, char** argv) {
                     sun->energy = mix(1.0f, 0.42f);
                     sun->color = glm::mix(glm::vec4(1.0f), engine::color_hex("ff9b55"), view.bull);
                 }
-                if (m->dc_roof) m->dc_roof->visible = !view.dc_inside;
-                m->set_dc_glow(view.dc_inside ? 1.0f : 0.0f);
+                if (m->datacenter().dc_roof) m->datacenter().dc_roof->visible = !view.dc_inside;
+                m->datacenter().set_dc_glow(view.dc_inside ? 1.0f : 0.0f);
                 if (view.dc_inside) {
                     engine::set_shader_global("dc_light_k", 1.0f);
                     env->environment->ambient_energy = 0.2f;
@@ -429,21 +437,21 @@ int main(int argc, char** argv) {
                 }
                 if (!shoot(rt, out + "/" + id + "_view_" + view.name + tag + ".png")) ++failed;
             }
-            for (const RoomRoof& r : m->rooms) r.roof->visible = true;
+            for (const RoomRoof& r : m->blocks().rooms) r.roof->visible = true;
             engine::set_shader_global("cube_light_k", 0.0f);
             engine::set_shader_global("dc_light_k", 0.0f);
-            if (m->dc_roof) m->dc_roof->visible = true;
-            m->set_dc_glow(0.0f);
+            if (m->datacenter().dc_roof) m->datacenter().dc_roof->visible = true;
+            m->datacenter().set_dc_glow(0.0f);
             env->environment->ambient_energy = 0.6f;
             sun->energy = 1.0f;
             // The RAM monster's head on its own, high in the sky, jaw a little open.
-            auto* head = m->add<engine::MeshInstance3D>(m->_ram_head_mesh());
+            auto* head = m->add<engine::MeshInstance3D>(m->datacenter().ram_head_mesh());
             head->position = {0.0f, 300.0f, 0.0f};
-            auto* jaw = head->add<engine::MeshInstance3D>(m->_ram_jaw_mesh);
-            jaw->position = m->_ram_jaw_hinge;
+            auto* jaw = head->add<engine::MeshInstance3D>(m->datacenter().ram_jaw_mesh());
+            jaw->position = m->datacenter().ram_jaw_hinge();
             jaw->rotation = {0.35f, 0.0f, 0.0f};
-            head->add<engine::MeshInstance3D>(m->_ram_inner_mesh);
-            jaw->add<engine::MeshInstance3D>(m->_ram_jaw_inner);
+            head->add<engine::MeshInstance3D>(m->datacenter().ram_inner_mesh());
+            jaw->add<engine::MeshInstance3D>(m->datacenter().ram_jaw_inner());
             const View views[2] = {{"ram_head", {4.5f, 301.0f, 10.0f}, {0.0f, 300.0f, 0.0f}},
                                    {"ram_head_back", {-7.0f, 302.0f, -8.0f}, {0.0f, 300.0f, 0.0f}}};
             for (const View& view : views) {

@@ -11,6 +11,7 @@
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/UIKit.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -23,23 +24,23 @@ glm::mat4 seg_frame(glm::vec2 m, glm::vec2 d, float y) {
 
 }  // namespace
 
-void MeadowWorld::_dc_shell() {
-    const float dir = biome_defs[size_t(_dc_b)].dir;
-    const float e0 = dir - SECTOR_HALF, e1 = dir + SECTOR_HALF;
-    _dc_outer(unit_deg(e0) * 50.3f, unit_deg(e0) * R_WALL, unit_deg(e0 + 90.0f));
-    _dc_outer(unit_deg(e1) * 51.7f, unit_deg(e1) * R_WALL, unit_deg(e1 - 90.0f));
+void Datacenter::_dc_shell() {
+    const float dir = _w.biome_defs[size_t(_dc_b)].dir;
+    const float e0 = dir - MeadowWorld::SECTOR_HALF, e1 = dir + MeadowWorld::SECTOR_HALF;
+    dc_outer(unit_deg(e0) * 50.3f, unit_deg(e0) * MeadowWorld::R_WALL, unit_deg(e0 + 90.0f));
+    dc_outer(unit_deg(e1) * 51.7f, unit_deg(e1) * MeadowWorld::R_WALL, unit_deg(e1 - 90.0f));
     for (int i = 0; i < 10; ++i) {
         const float a = e0 + (e1 - e0) * float(i) / 10.0f, c = e0 + (e1 - e0) * float(i + 1) / 10.0f;
-        _dc_outer(unit_deg(a) * DC_BACK_IN, unit_deg(c) * DC_BACK_IN, -unit_deg(0.5f * (a + c)));
+        dc_outer(unit_deg(a) * DC_BACK_IN, unit_deg(c) * DC_BACK_IN, -unit_deg(0.5f * (a + c)));
     }
-    const float door = GATE_HALF + 1.4f, front_r = R_START + 0.8f;
-    _dc_outer(unit_deg(e0) * front_r, _dc(-door, front_r), -_dc_fwd);
-    _dc_outer(_dc(door, front_r), unit_deg(e1) * front_r, -_dc_fwd);
+    const float door = MeadowWorld::GATE_HALF + 1.4f, front_r = MeadowWorld::R_START + 0.8f;
+    dc_outer(unit_deg(e0) * front_r, dc(-door, front_r), -_dc_fwd);
+    dc_outer(dc(door, front_r), unit_deg(e1) * front_r, -_dc_fwd);
 
     // The door frame: pillars, lintel and hazard stripes without colliders (the door is the gap between
     // the front walls), and its neon outline.
     const float mid_r = front_r + DC_OUT_T / 2.0f;
-    Batcher& bt = _chunk(_dc(0.0f, mid_r), true);
+    Batcher& bt = _w.chunk(dc(0.0f, mid_r), true);
     const glm::vec4 frame = ColorOps::darken(world_rgb(DC_CONCRETE), 0.25f);
     for (float s : {-5.0f, 5.0f}) box(bt, _dc_xf(s, mid_r, 3.75f, _dc_yaw), {}, {0.8f, 7.5f, 2.9f}, frame);
     box(bt, _dc_xf(0.0f, mid_r, 6.35f, _dc_yaw), {}, {10.8f, 2.3f, 2.9f}, frame);
@@ -51,18 +52,18 @@ void MeadowWorld::_dc_shell() {
             world_rgb(k % 2 == 0 ? 0xffd23f : 0x1c1c22));
 }
 
-void MeadowWorld::_dc_outer(glm::vec2 a, glm::vec2 c, glm::vec2 inward) {
+void Datacenter::dc_outer(glm::vec2 a, glm::vec2 c, glm::vec2 inward) {
     const glm::vec2 d = c - a;
     const float len = glm::length(d), L = len + DC_OUT_T;
     const glm::vec2 mid = 0.5f * (a + c);
     const glm::vec2 centre = mid - inward * (DC_OUT_T / 2.0f);
     const glm::vec4 concrete = world_rgb(DC_CONCRETE);
-    Batcher& bt = _chunk(centre, true);
+    Batcher& bt = _w.chunk(centre, true);
     const glm::mat4 body = seg_frame(centre, d, DC_OUT_H / 2.0f);
     box(bt, body, {}, {DC_OUT_T, DC_OUT_H, L}, concrete);
     box(bt, seg_frame(centre, d, DC_OUT_H + 0.1f), {}, {DC_OUT_T + 0.2f, 0.2f, L + 0.2f},
         ColorOps::darken(concrete, 0.2f));
-    col_box(body, {DC_OUT_T, 30.0f, L});
+    _w.col_box(body, {DC_OUT_T, 30.0f, L});
 
     // The inner face: pilasters every ~6 m, a neon band under the coping and a violet skirting line.
     const glm::mat4 face = seg_frame(mid + inward * 0.04f, d, 0.0f);
@@ -80,30 +81,31 @@ void MeadowWorld::_dc_outer(glm::vec2 a, glm::vec2 c, glm::vec2 inward) {
     const int n = int(std::floor(L));
     for (int k = 0; k <= n; ++k) {
         const glm::vec2 q = a + d * (float(k) / float(std::max(n, 1)));
-        _add_obstacle(q, 0.7f, 0.0f);
-        _add_obstacle(q - inward * (DC_OUT_T / 2.0f), DC_OUT_T / 2.0f + 0.2f, 0.0f);
+        _w._add_obstacle(q, 0.7f, 0.0f);
+        _w._add_obstacle(q - inward * (DC_OUT_T / 2.0f), DC_OUT_T / 2.0f + 0.2f, 0.0f);
     }
 }
 
-void MeadowWorld::_dc_wall(glm::vec2 a, glm::vec2 c) {
+void Datacenter::dc_wall(glm::vec2 a, glm::vec2 c) {
     const glm::vec2 d = c - a;
     const float L = glm::length(d) + DC_WALL_T;
     const glm::vec2 mid = 0.5f * (a + c);
-    Batcher& bt = _chunk(mid, true);
+    Batcher& bt = _w.chunk(mid, true);
     const glm::mat4 t = seg_frame(mid, d, 0.0f);
     box(bt, t, {0.0f, DC_WALL_H / 2.0f, 0.0f}, {DC_WALL_T, DC_WALL_H, L}, world_rgb(DC_WALL));
     box(bt, t, {0.0f, 0.15f, 0.0f}, {0.64f, 0.3f, L + 0.02f}, world_rgb(DC_WALL_D));
     box(_neon, t, {0.0f, DC_WALL_H - 0.35f, 0.0f}, {0.63f, 0.12f, L + 0.01f}, world_rgb(DC_NEON));
     // Walls along the sector and those at the back are too tall to climb; cross walls are wall height.
-    const bool radial = glm::length(a) > R_WALL - 3.0f || std::abs(glm::length(a) - glm::length(c)) > 5.0f;
-    col_box(seg_frame(mid, d, DC_WALL_H / 2.0f), {DC_WALL_T, radial ? 30.0f : DC_WALL_H, L});
+    const bool radial =
+        glm::length(a) > MeadowWorld::R_WALL - 3.0f || std::abs(glm::length(a) - glm::length(c)) > 5.0f;
+    _w.col_box(seg_frame(mid, d, DC_WALL_H / 2.0f), {DC_WALL_T, radial ? 30.0f : DC_WALL_H, L});
     const int n = int(std::floor(L));
-    for (int k = 0; k <= n; ++k) _add_obstacle(a + d * (float(k) / float(std::max(n, 1))), 0.7f, 0.0f);
+    for (int k = 0; k <= n; ++k) _w._add_obstacle(a + d * (float(k) / float(std::max(n, 1))), 0.7f, 0.0f);
 }
 
-void MeadowWorld::_dc_sign(glm::vec3 at, const std::string& text, int size, uint32_t col, glm::vec2 facing) {
-    engine::Label3D* l = _label(text, at, size, ColorOps::lighten(world_rgb(col), 0.55f),
-                                ColorOps::darken(world_rgb(col), 0.3f));
+void Datacenter::dc_sign(glm::vec3 at, const std::string& text, int size, uint32_t col, glm::vec2 facing) {
+    engine::Label3D* l = _w.label(text, at, size, ColorOps::lighten(world_rgb(col), 0.55f),
+                                  ColorOps::darken(world_rgb(col), 0.3f));
     l->pixel_size = 0.014f;
     l->depth_test = true;
     if (facing == glm::vec2(0.0f)) {
@@ -114,15 +116,15 @@ void MeadowWorld::_dc_sign(glm::vec3 at, const std::string& text, int size, uint
     }
 }
 
-void MeadowWorld::_build_dc_roof(int b, const std::shared_ptr<engine::Material>& neon_mat) {
-    auto* node = add<engine::Node3D>();
+void Datacenter::build_dc_roof(int b, const std::shared_ptr<engine::Material>& neon_mat) {
+    auto* node = _w.add<engine::Node3D>();
     node->name = "DcRoof";
     dc_roof = node;
     Batcher slab, lights;
     const float y = DC_OUT_H + 0.22f;
-    const float dir = biome_defs[size_t(b)].dir;
-    const float e0 = (dir - SECTOR_HALF) * DEG, e1 = (dir + SECTOR_HALF) * DEG;
-    const float r0 = R_START + 0.8f, r1 = R_WALL - 0.3f, over = DC_OUT_T + 0.3f;
+    const float dir = _w.biome_defs[size_t(b)].dir;
+    const float e0 = (dir - MeadowWorld::SECTOR_HALF) * DEG, e1 = (dir + MeadowWorld::SECTOR_HALF) * DEG;
+    const float r0 = MeadowWorld::R_START + 0.8f, r1 = MeadowWorld::R_WALL - 0.3f, over = DC_OUT_T + 0.3f;
     for (int i = 0; i < 22; ++i) {
         const float ra = r0 + (r1 - r0) * float(i) / 22.0f, rc = r0 + (r1 - r0) * float(i + 1) / 22.0f;
         const float a0 = e0 - over / ra, a1 = e1 + over / ra, c0 = e0 - over / rc, c1 = e1 + over / rc;
@@ -134,13 +136,13 @@ void MeadowWorld::_build_dc_roof(int b, const std::shared_ptr<engine::Material>&
                       world_rgb((i + j) % 2 == 0 ? 0x3b404b : 0x363a44));
         }
     }
-    box(lights, _dc_xf(0.0f, 51.0f, y + 0.1f, _dc_yaw + PI / 2.0f), {}, {0.2f, 0.2f, 2.0f * _dc_half(51.0f)},
+    box(lights, _dc_xf(0.0f, 51.0f, y + 0.1f, _dc_yaw + PI / 2.0f), {}, {0.2f, 0.2f, 2.0f * dc_half(51.0f)},
         world_rgb(DC_NEON));
     // Rooftop air units, with a free lane on each side; a lane place draws nothing.
     for (int row = 0;; ++row) {
-        const float r = R_START + 12.0f + 9.0f * float(row);
-        if (r >= R_WALL - 8.0f) break;
-        const float hw = _dc_half(r, 6.0f);
+        const float r = MeadowWorld::R_START + 12.0f + 9.0f * float(row);
+        if (r >= MeadowWorld::R_WALL - 8.0f) break;
+        const float hw = dc_half(r, 6.0f);
         for (int i = 0;; ++i) {
             const float x = -hw + 4.2f * float(i);
             if (x >= hw) break;
@@ -177,7 +179,7 @@ void MeadowWorld::_build_dc_roof(int b, const std::shared_ptr<engine::Material>&
     title->outline_color = world_rgb(0x1b5c80);
     title->billboard = engine::Billboard::OFF;
     title->cast_shadow = false;
-    const glm::vec2 at = _dc(0.0f, R_START + 7.0f);
+    const glm::vec2 at = dc(0.0f, MeadowWorld::R_START + 7.0f);
     title->position = {at.x, y + 0.05f, at.y};
     title->rotation = {-PI / 2.0f, _dc_yaw + PI, 0.0f};
     title->layers = 2;

@@ -10,6 +10,7 @@
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -27,23 +28,23 @@ void ring(Batcher& b, glm::vec2 c, float y, float r0, float r1, int n, ColourOf 
 
 }  // namespace
 
-void MeadowWorld::_build_ram_room(float yaw) {
-    const glm::vec2 f = _ram_pit_frame();
+void Datacenter::_build_ram_room(float yaw) {
+    const glm::vec2 f = ram_pit_frame();
     const float sx = f.x, pr = f.y, back = pr + RAM_ROOM_HALF;
-    const glm::vec2 sign = _dc(sx, back + 0.15f);
-    _dc_sign(v3(sign, 4.2f), "UNUSED RAM STICKS", 72, 0x3dff7a, -glm::normalize(sign));
+    const glm::vec2 sign = dc(sx, back + 0.15f);
+    dc_sign(v3(sign, 4.2f), "UNUSED RAM STICKS", 72, 0x3dff7a, -glm::normalize(sign));
 
-    const glm::vec2 pc = _dc(sx, pr);
+    const glm::vec2 pc = dc(sx, pr);
     ram_pos = v3(pc, RAM_TABLE.y);
     _ram_pit(pc);
     _ram_head_nodes(pc);
 
     for (float x : {sx - RAM_ROOM_HALF, sx + RAM_ROOM_HALF}) {
-        _dc_wall(_dc(x, DC_BACK_R + DC_WALL_T * 0.5f), _dc(x, pr - 1.8f));
-        _dc_wall(_dc(x, pr + 1.8f), _dc(x, std::sqrt(DC_BACK_IN * DC_BACK_IN - x * x) - 0.2f));
+        dc_wall(dc(x, DC_BACK_R + DC_WALL_T * 0.5f), dc(x, pr - 1.8f));
+        dc_wall(dc(x, pr + 1.8f), dc(x, std::sqrt(DC_BACK_IN * DC_BACK_IN - x * x) - 0.2f));
     }
-    _dc_lamp(_dc((sx - RAM_ROOM_HALF) * 0.5f, pr), 0xffe9c8);
-    _dc_lamp(_dc((sx + RAM_ROOM_HALF + _dc_half(pr)) * 0.5f, pr), 0xffe9c8);
+    _dc_lamp(dc((sx - RAM_ROOM_HALF) * 0.5f, pr), 0xffe9c8);
+    _dc_lamp(dc((sx + RAM_ROOM_HALF + dc_half(pr)) * 0.5f, pr), 0xffe9c8);
 
     struct Spot {
         float x, r, out;
@@ -55,23 +56,23 @@ void MeadowWorld::_build_ram_room(float yaw) {
         spots.push_back({sx + 10.0f, r, -1.0f});
     }
     for (const Spot& s : spots) {
-        if (std::abs(s.r - pr) < 2.6f || !_dc_fits(s.x, s.r, 0.8f) || _unit() < 0.25f) continue;
-        _ram_box(_dc(s.x, s.r), yaw, s.out, _unit() < 0.55f);
+        if (std::abs(s.r - pr) < 2.6f || !dc_fits(s.x, s.r, 0.8f) || _unit() < 0.25f) continue;
+        _ram_box(dc(s.x, s.r), yaw, s.out, _unit() < 0.55f);
     }
-    _dc_storage(0.9f, sx - RAM_ROOM_HALF - 0.5f, yaw);
-    _dc_storage(sx + RAM_ROOM_HALF + 0.5f, 999.0f, yaw);
+    dc_storage(0.9f, sx - RAM_ROOM_HALF - 0.5f, yaw);
+    dc_storage(sx + RAM_ROOM_HALF + 0.5f, 999.0f, yaw);
     _ram_spotlights(sx, pr);
     _ram_stomp_tables(pc);
     for (int k = 0; k < 14; ++k) {
         const float a = _unit() * TAU;
         const glm::vec2 q = pc + polar(a, _uniform(3.0f, 9.0f));
-        if (!is_clear(q, 0.2f)) continue;
-        _ram_stick(_chunk(q, false), Low::xf(v3(q, 0.04f), {0.0f, _unit() * TAU, 0.0f}));
+        if (!_w.is_clear(q, 0.2f)) continue;
+        ram_stick(_w.chunk(q, false), Low::xf(v3(q, 0.04f), {0.0f, _unit() * TAU, 0.0f}));
     }
 }
 
-void MeadowWorld::_ram_pit(glm::vec2 pc) {
-    Batcher& b = _chunk(pc, true);
+void Datacenter::_ram_pit(glm::vec2 pc) {
+    Batcher& b = _w.chunk(pc, true);
     const glm::vec4 ca = world_rgb(0xc3c7cf), cb = world_rgb(0xb9bdc6);
     ring(b, pc, 0.045f, RAM_PIT_R, RAM_PIT_R + 2.9f, 32, [&](int k) { return k % 2 == 0 ? ca : cb; });
 
@@ -84,7 +85,7 @@ void MeadowWorld::_ram_pit(glm::vec2 pc) {
         auto mesh = engine::Mesh::make();
         mesh->add_surface(
             engine::primitives::cylinder(RAM_PIT_R - 0.01f, RAM_PIT_R - 0.01f, h, 32, 0, false, bottom), mat);
-        auto* n = add<engine::MeshInstance3D>(mesh);
+        auto* n = _w.add<engine::MeshInstance3D>(mesh);
         n->name = name;
         n->position = v3(pc, y_mid);
         n->cast_shadow = false;
@@ -96,7 +97,7 @@ void MeadowWorld::_ram_pit(glm::vec2 pc) {
         auto mesh = engine::Mesh::make();
         const float side = 2.0f * RAM_PIT_R + 14.0f;
         mesh->add_surface(engine::primitives::plane({side, side}), mat);
-        auto* n = add<engine::MeshInstance3D>(mesh);
+        auto* n = _w.add<engine::MeshInstance3D>(mesh);
         n->name = "RamPitFloor";
         n->position = v3(pc, -RAM_PIT_DEPTH + 0.05f);
         n->cast_shadow = false;
@@ -127,15 +128,15 @@ void MeadowWorld::_ram_pit(glm::vec2 pc) {
         for (int k = 0; k < 4; ++k)
             Place::box(door, {0.55f * rr * s, 0.02f, -0.6f * rr + 0.4f * rr * float(k)}, {0.5f, 0.04f, 0.1f},
                        world_rgb(0x3e434c));
-        auto* n = door.instance(this, false);
+        auto* n = door.instance(&_w, false);
         n->name = s < 0.0f ? "RamDoor0" : "RamDoor1";
         n->position = v3(pc, 0.09f);
         n->rotation = {0.0f, std::atan2(_dc_side.x, _dc_side.y) - PI / 2.0f, 0.0f};
         ram_doors.push_back(n);
     }
 
-    col_cyl(pc, RAM_PIT_R + 0.2f, 3.0f);
-    _add_obstacle(pc, RAM_PIT_R + 0.4f, 0.0f);
+    _w.col_cyl(pc, RAM_PIT_R + 0.2f, 3.0f);
+    _w._add_obstacle(pc, RAM_PIT_R + 0.4f, 0.0f);
 
     const glm::vec4 glow(glm::vec3(ColorOps::to_linear(glm::vec4(0.6f, 0.25f, 1.0f, 1.0f))), 0.3f);
     for (int k = 0; k < 16; ++k) {
@@ -151,8 +152,8 @@ void MeadowWorld::_ram_pit(glm::vec2 pc) {
     }
 }
 
-void MeadowWorld::_ram_head_nodes(glm::vec2 pc) {
-    ram_head = add<engine::MeshInstance3D>(_ram_head_mesh());
+void Datacenter::_ram_head_nodes(glm::vec2 pc) {
+    ram_head = _w.add<engine::MeshInstance3D>(ram_head_mesh());
     ram_head->name = "RamHead";
     ram_head->position = v3(pc, 0.0f);
     auto* upper = ram_head->add<engine::MeshInstance3D>(_ram_inner_mesh);
@@ -164,13 +165,13 @@ void MeadowWorld::_ram_head_nodes(glm::vec2 pc) {
     lower->name = "RamMouthLower";
     ram_mouth_inside = {upper, lower};
 
-    ram_label = _label("RAM MONSTER", v3(pc, 6.2f), 56, glm::vec4(1.0f), world_rgb(0x2a1a4a));
+    ram_label = _w.label("RAM MONSTER", v3(pc, 6.2f), 56, glm::vec4(1.0f), world_rgb(0x2a1a4a));
     ram_label->outline_size = 16;
     ram_label->pixel_size = 0.011f;
     ram_label->depth_test = false;
 }
 
-int MeadowWorld::ram_table_at(glm::vec3 p) const {
+int Datacenter::ram_table_at(glm::vec3 p) const {
     for (size_t i = 0; i < ram_tables.size(); ++i) {
         const RamTable& t = ram_tables[i];
         if (p.y < t.pos.y - 0.4f) continue;

@@ -1,6 +1,7 @@
 // The light bake: lamps and torches become two energies per vertex (cool, warm) in the second UV channel
-// of the chunk meshes, which the world and voxel shaders scale by "dc_light_k" and "cube_light_k". Also the
-// one self-lit mesh of the torch flames.
+// of the chunk meshes, which the world and voxel shaders scale by "dc_light_k" and "cube_light_k".
+#include "worlds/LightBake.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "engine/core/Env.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
@@ -16,7 +18,7 @@ namespace {
 
 constexpr float BAKE_CELL = 4.0f;
 constexpr float BAKE_PAD = 4.0f;
-constexpr int BAKE_N = 9;  // ceil((CHUNK + 2 * BAKE_PAD) / BAKE_CELL)
+constexpr int BAKE_N = 9;  // ceil((MeadowWorld::CHUNK + 2 * BAKE_PAD) / BAKE_CELL)
 
 // Distance from p to the axis-aligned square [x0, x0 + s] x [z0, z0 + s].
 float rect_dist(glm::vec2 p, float x0, float z0, float sx, float sz) {
@@ -27,34 +29,37 @@ float rect_dist(glm::vec2 p, float x0, float z0, float sx, float sz) {
 
 }  // namespace
 
+LightBake::LightBake(MeadowWorld& meadow) : _w(meadow) {}
+
 bool BakedLamp::warm() const {
     // A difference of exactly 0.05 is cool, also when the float parts of the colour round it up.
     return col.r - col.b > 0.05f + 1e-6f;
 }
 
-std::vector<MeadowWorld::BakeLight> MeadowWorld::_bake_light_list() const {
+std::vector<LightBake::BakeLight> LightBake::bake_light_list() const {
     std::vector<BakeLight> lights;
-    for (const BakedLamp& l : dc_lamps) {
+    for (const BakedLamp& l : _w.dc_lamps) {
         const bool w = l.warm();
         lights.push_back({l.pos, BAKE_RANGE, w ? 0.0f : l.energy, w ? l.energy : 0.0f, 2.0f});
     }
-    if (_cube_b > 0) {
-        for (size_t i = 0; i < torches.size(); ++i) {
-            const glm::vec3 t = torches[i];
-            if (biome_at({t.x, t.z}) != _cube_b) continue;
-            const bool post = i < _pool_r.size() && _pool_r[i] > 0.0f;
+    if (_w.cube_b > 0) {
+        for (size_t i = 0; i < _w.torches.size(); ++i) {
+            const glm::vec3 t = _w.torches[i];
+            if (_w.biome_at({t.x, t.z}) != _w.cube_b) continue;
+            const bool post = i < _w.pool_r.size() && _w.pool_r[i] > 0.0f;
             lights.push_back({{t.x, t.y + (post ? -2.35f : 0.3f), t.z}, TORCH_RANGE, 0.0f, 2.4f, 3.0f});
         }
     }
     return lights;
 }
 
-int MeadowWorld::_bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
-                            std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
-                            bool per_vertex) {
+int LightBake::bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<glm::vec3>& norms,
+                         std::vector<glm::vec2>& uv2, Cell k, const std::vector<BakeLight>& lamps,
+                         bool per_vertex) {
     if (verts.empty()) return 0;
-    const float rx = CHUNK * float(k.first) - BAKE_PAD, rz = CHUNK * float(k.second) - BAKE_PAD;
-    const float side = CHUNK + 2.0f * BAKE_PAD;
+    const float rx = MeadowWorld::CHUNK * float(k.first) - BAKE_PAD,
+                rz = MeadowWorld::CHUNK * float(k.second) - BAKE_PAD;
+    const float side = MeadowWorld::CHUNK + 2.0f * BAKE_PAD;
     std::vector<const BakeLight*> mine;
     for (const BakeLight& l : lamps)
         if (l.pos.x > rx - l.range && l.pos.x < rx + side + l.range && l.pos.z > rz - l.range &&
@@ -100,34 +105,24 @@ int MeadowWorld::_bake_mesh(const std::vector<glm::vec3>& verts, const std::vect
     return lit;
 }
 
-int MeadowWorld::_bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps) {
-    return _bake_mesh(b.verts, b.norms, b.uv2, k, lamps, false);
+int LightBake::_bake_into(Batcher& b, Cell k, const std::vector<BakeLight>& lamps) {
+    return bake_mesh(b.verts, b.norms, b.uv2, k, lamps, false);
 }
 
-int MeadowWorld::_bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps) {
-    return _bake_mesh(vm.verts, vm.norms, vm.uv2, k, lamps, true);
+int LightBake::_bake_into(VoxMesh& vm, Cell k, const std::vector<BakeLight>& lamps) {
+    return bake_mesh(vm.verts, vm.norms, vm.uv2, k, lamps, true);
 }
 
-void MeadowWorld::_bake_lights() {
+void LightBake::bake_lights() {
     const auto t0 = std::chrono::steady_clock::now();
-    const std::vector<BakeLight> lamps = _bake_light_list();
+    const std::vector<BakeLight> lamps = bake_light_list();
     if (lamps.empty()) return;
     int batch_lit = 0, block_lit = 0;
-    for (auto& [key, pair] : _chunks)
+    for (auto& [key, pair] : _w.chunks)
         for (int s = 0; s < 2; ++s) batch_lit += _bake_into(pair[s], key, lamps);
-    for (auto& [key, meshes] : _vchunks)
-        for (int s = 0; s < 3; ++s) block_lit += _bake_into(meshes[s], key, lamps);
+    _w.blocks().each_block_mesh([&](Cell key, VoxMesh& vm) { block_lit += _bake_into(vm, key, lamps); });
     _bake_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     if (!engine::dev_env("QUILLORY_DEV_BAKETIME").value_or("").empty())
         std::printf("[bake] %d lamps (%d torches), %d + %d voxel triangles lit, %d ms\n", int(lamps.size()),
-                    int(torches.size()), batch_lit, block_lit, int(_bake_ms));
-}
-
-void MeadowWorld::_build_torch_glow() {
-    if (_flames.vertex_count() == 0) return;
-    auto* node = _flames.instance(this, false);
-    node->name = "TorchFlames";
-    if (node->mesh && node->mesh->surface_count() > 0)
-        node->mesh->set_surface_material(0, engine::Material::with_shader("neon"));
-    _flames = Batcher();
+                    int(_w.torches.size()), batch_lit, block_lit, int(_bake_ms));
 }

@@ -7,6 +7,7 @@
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "kits/Low.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/VoxelKit.h"
 
@@ -21,25 +22,25 @@ const Frame FRAMES[11] = {{-1, 1, -2}, {-1, 1, -5},  {-1, 1, -15},  {-1, 1, -18}
 
 }  // namespace
 
-const MeadowWorld::OreSpot MeadowWorld::ORE_SPOTS[12] = {
+const BlockLands::OreSpot BlockLands::ORE_SPOTS[12] = {
     {-6, -30, 0}, {6, -30, 0}, {-3, -33, 1}, {3, -35, 0},  {9, -34, 1}, {-9, -32, 0},
     {6, -39, 0},  {8, -42, 1}, {10, -45, 2}, {-2, -44, 0}, {0, -45, 1}, {-3, -38, 0},
 };
 
-int MeadowWorld::_mine_roof_h(Cell c) const {
+int BlockLands::mine_roof_h(Cell c) const {
     const int mz = _mine_mouth.second;
     const glm::vec2 q(float(c.first) + 0.5f, float(c.second) + 0.5f);
     const int floor = c.second > mz - 25 ? 4 : 7;
     const int h = 10 + VoxelKit::h(c.first, c.second) % 2 +
-                  int(std::clamp(0.3f * (glm::length(q) - (R_WALL - 4.0f)), 0.0f, 3.0f)) +
+                  int(std::clamp(0.3f * (glm::length(q) - (MeadowWorld::R_WALL - 4.0f)), 0.0f, 3.0f)) +
                   int(std::round(2.5 * _vnoise.get(1.3 * q.x + 17.0, 1.3 * q.y)));
     return std::clamp(h, floor, 15);
 }
 
-void MeadowWorld::_mine_roof() {
+void BlockLands::_mine_roof() {
     const int mx = _mine_mouth.first, mz = _mine_mouth.second;
     std::map<Cell, int> roof;
-    for (const Cell& c : _mine_fp) roof[c] = _mine_roof_h(c);
+    for (const Cell& c : _w.mine_fp) roof[c] = mine_roof_h(c);
     VoxMesh vm;
     for (const auto& [c, h] : roof) {
         const int x0 = c.first, z0 = c.second;
@@ -48,8 +49,9 @@ void MeadowWorld::_mine_roof() {
         for (const VoxSide& s : VOX_SIDES) {
             const Cell n{x0 + s.dx, z0 + s.dz};
             auto rit = roof.find(n);
-            const int level =
-                rit != roof.end() ? rit->second : std::max(vox_h_at(glm::vec2(n.first, n.second) + 0.5f), 3);
+            const int level = rit != roof.end()
+                                  ? rit->second
+                                  : std::max(_w.vox_h_at(glm::vec2(n.first, n.second) + 0.5f), 3);
             if (level >= h) continue;
             const glm::vec3 base = glm::vec3(float(x0), 0.0f, float(z0)) + s.o;
             for (int y = level; y < h; ++y) {
@@ -61,13 +63,13 @@ void MeadowWorld::_mine_roof() {
             }
         }
     }
-    auto* node = add<engine::MeshInstance3D>(vm.commit());
+    auto* node = _w.add<engine::MeshInstance3D>(vm.commit());
     node->name = "MineRoof";
     rooms.push_back(
         {{float(mx - MINE_HALF_W), float(mz - MINE_D), float(2 * MINE_HALF_W + 1), float(MINE_D)}, node});
 }
 
-void MeadowWorld::_minecart(VoxMesh& vm, glm::vec3 c0, bool chest, bool along_z) {
+void BlockLands::_minecart(VoxMesh& vm, glm::vec3 c0, bool chest, bool along_z) {
     const float w = along_z ? 0.84f : 0.9f, d = along_z ? 0.9f : 0.84f, t = 0.08f;
     vm.cube(c0, {w, t, d}, IRON, IRON);
     vm.cube(c0, {w, 0.6f, t}, IRON, IRON);
@@ -82,7 +84,7 @@ void MeadowWorld::_minecart(VoxMesh& vm, glm::vec3 c0, bool chest, bool along_z)
     _col_at(c0, {w, 0.8f, d});
 }
 
-void MeadowWorld::_mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch) {
+void BlockLands::_mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch) {
     const int mx = _mine_mouth.first, mz = _mine_mouth.second;
     const int x0 = mx + dx0, x1 = mx + dx1, z = mz + dz;
     for (float px : {float(x0) + 0.3f, float(x1) + 0.32f}) {
@@ -95,20 +97,20 @@ void MeadowWorld::_mine_frame(VoxMesh& vm, int dx0, int dx1, int dz, bool torch)
     if (!torch) return;
     const int tx = dz % 2 == 0 ? x0 : x1;
     const glm::vec2 p(float(tx) + 0.5f, float(z) + 0.9f);
-    _voxel_torch(_chunk(p, true), p, 0.95f);
-    torches.push_back({p.x, 2.05f, p.y});
+    _voxel_torch(_w.chunk(p, true), p, 0.95f);
+    _w.torches.push_back({p.x, 2.05f, p.y});
 }
 
-void MeadowWorld::_mine_torch(glm::vec2 p, float y) {
-    _voxel_torch(_chunk(p, true), p, y);
-    torches.push_back({p.x, y + 1.25f, p.y});
+void BlockLands::_mine_torch(glm::vec2 p, float y) {
+    _voxel_torch(_w.chunk(p, true), p, y);
+    _w.torches.push_back({p.x, y + 1.25f, p.y});
 }
 
-void MeadowWorld::_mineshaft() {
+void BlockLands::_mineshaft() {
     const int mx = _mine_mouth.first, mz = _mine_mouth.second;
     const float fx = float(mx), fz = float(mz);
     _mine_roof();
-    col_box(Low::xf({fx - 11.0f + 11.5f, 16.5f, fz - 23.5f + 12.0f}), {23, 27, 24});
+    _w.col_box(Low::xf({fx - 11.0f + 11.5f, 16.5f, fz - 23.5f + 12.0f}), {23, 27, 24});
     VoxMesh& vm = _vc({fx, fz - 10.0f}, true);
     for (const Frame& f : FRAMES) _mine_frame(vm, f.dx0, f.dx1, f.dz, true);
     const Cell wall_torches[5] = {{-11, -10}, {11, -10}, {0, -24}, {-4, -10}, {4, -10}};
@@ -124,15 +126,15 @@ void MeadowWorld::_mineshaft() {
     _minecart(vm, {fx + 8.05f, 0.12f, fz - 9.92f}, true, false);
     _mine_torch({fx - 0.8f, fz + 0.5f}, 0.0f);
     _mine_torch({fx + 1.8f, fz + 0.5f}, 0.0f);
-    gifts.push_back({fx + 0.5f, 0.05f, fz - 22.5f});
+    _w.gifts.push_back({fx + 0.5f, 0.05f, fz - 22.5f});
     _mine_cavern(vm);
 }
 
-void MeadowWorld::_mine_cavern(VoxMesh& vm) {
+void BlockLands::_mine_cavern(VoxMesh& vm) {
     const int mx = _mine_mouth.first, mz = _mine_mouth.second;
     const float fx = float(mx), fz = float(mz);
     auto floor_h = [&](int dx, int dz) {
-        return float(std::max(vox_h_at({fx + float(dx) + 0.5f, fz + float(dz) + 0.5f}), 0));
+        return float(std::max(_w.vox_h_at({fx + float(dx) + 0.5f, fz + float(dz) + 0.5f}), 0));
     };
     _mine_frame(vm, -1, 1, -27, false);
     const Cell cav_torches[8] = {{-10, -29}, {10, -29}, {-10, -45}, {4, -37},
@@ -157,7 +159,7 @@ void MeadowWorld::_mine_cavern(VoxMesh& vm) {
         int n = 0;
         for (const OreSpot& s : ORE_SPOTS) n += s.kind == kind;
         if (n == 0) continue;
-        auto* mm = add<engine::MultiMeshInstance3D>();
+        auto* mm = _w.add<engine::MultiMeshInstance3D>();
         mm->name = "Ore_" + std::to_string(kind);
         mm->mesh = ore_meshes[size_t(kind)];
         mm->set_instance_count(n);
@@ -166,13 +168,13 @@ void MeadowWorld::_mine_cavern(VoxMesh& vm) {
             if (s.kind != kind) continue;
             const glm::vec3 pos(fx + float(s.dx) + 0.5f, floor_h(s.dx, s.dz), fz + float(s.dz) + 0.5f);
             mm->set_transform(j, Low::xf(pos));
-            const int cs = col_box(Low::xf(pos + glm::vec3(0.0f, 0.5f, 0.0f)), glm::vec3(1.0f));
+            const int cs = _w.col_box(Low::xf(pos + glm::vec3(0.0f, 0.5f, 0.0f)), glm::vec3(1.0f));
             ore_blocks.push_back({pos, kind, cs, mm, j});
             ++j;
         }
     }
-    ore_label = _label("ORE VEIN", ore_pos + glm::vec3(0.0f, 4.2f, 0.0f), 56, world_rgb(0xffe9a8),
-                       world_rgb(0x3a2410));
+    ore_label = _w.label("ORE VEIN", ore_pos + glm::vec3(0.0f, 4.2f, 0.0f), 56, world_rgb(0xffe9a8),
+                         world_rgb(0x3a2410));
     ore_label->outline_size = 16;
     ore_label->pixel_size = 0.011f;
     ore_label->depth_test = false;

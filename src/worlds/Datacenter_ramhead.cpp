@@ -14,6 +14,7 @@
 #include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/Place.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr int ROWS = 51;  // 46 lathed rows and 5 cap rows
 }  // namespace
 
 // Rows of the face picture's silhouette: (v, left, right), v from the top, edges as fractions of the width.
-const glm::vec3 MeadowWorld::RAM_FACE_ROWS[47] = {
+const glm::vec3 Datacenter::RAM_FACE_ROWS[47] = {
     {0.021f, 0.348f, 0.643f}, {0.044f, 0.283f, 0.711f}, {0.067f, 0.23f, 0.764f},  {0.09f, 0.186f, 0.807f},
     {0.112f, 0.15f, 0.842f},  {0.135f, 0.125f, 0.867f}, {0.158f, 0.102f, 0.891f}, {0.181f, 0.086f, 0.906f},
     {0.203f, 0.07f, 0.922f},  {0.226f, 0.055f, 0.938f}, {0.249f, 0.047f, 0.947f}, {0.272f, 0.039f, 0.957f},
@@ -54,13 +55,13 @@ float g(float x, float m, float w) {
 }
 
 float face_hw(int i) {
-    const glm::vec3 r = MeadowWorld::RAM_FACE_ROWS[size_t(i)];
+    const glm::vec3 r = Datacenter::RAM_FACE_ROWS[size_t(i)];
     if (r.x > 0.53f && r.x < 0.765f) {
-        const glm::vec3 a = MeadowWorld::RAM_FACE_ROWS[22], b = MeadowWorld::RAM_FACE_ROWS[33];
+        const glm::vec3 a = Datacenter::RAM_FACE_ROWS[22], b = Datacenter::RAM_FACE_ROWS[33];
         const float t = (r.x - a.x) / (b.x - a.x);
-        return lerp(a.z - a.y, b.z - b.y, t) * 0.5f * MeadowWorld::RAM_HEAD_W;
+        return lerp(a.z - a.y, b.z - b.y, t) * 0.5f * Datacenter::RAM_HEAD_W;
     }
-    return (r.z - r.y) * 0.5f * MeadowWorld::RAM_HEAD_W;
+    return (r.z - r.y) * 0.5f * Datacenter::RAM_HEAD_W;
 }
 
 struct Vert {
@@ -116,26 +117,25 @@ std::shared_ptr<engine::Material> face_material() {
 
 }  // namespace
 
-std::shared_ptr<engine::Mesh> MeadowWorld::_ram_head_mesh() {
+std::shared_ptr<engine::Mesh> Datacenter::ram_head_mesh() {
     const float H = RAM_HEAD_W * 704.0f / 512.0f;
     std::vector<Vert> grid(size_t(ROWS) * (SEG + 1));
     std::vector<float> row_v(ROWS, 0.0f);
     auto at = [&](int i, int j) -> Vert& { return grid[size_t(i) * (SEG + 1) + size_t(j)]; };
     const float hw10 = face_hw(10), hw22 = face_hw(22);
     for (int i = 0; i < 46; ++i) {
-        const float v = MeadowWorld::RAM_FACE_ROWS[size_t(i)].x;
+        const float v = Datacenter::RAM_FACE_ROWS[size_t(i)].x;
         row_v[size_t(i)] = v;
         const float y = (0.5f - v) * H;
-        float hw = (MeadowWorld::RAM_FACE_ROWS[size_t(i)].z - MeadowWorld::RAM_FACE_ROWS[size_t(i)].y) *
-                   0.5f * RAM_HEAD_W;
-        float cx =
-            ((MeadowWorld::RAM_FACE_ROWS[size_t(i)].y + MeadowWorld::RAM_FACE_ROWS[size_t(i)].z) * 0.5f -
-             0.5f) *
-            RAM_HEAD_W;
+        float hw = (Datacenter::RAM_FACE_ROWS[size_t(i)].z - Datacenter::RAM_FACE_ROWS[size_t(i)].y) * 0.5f *
+                   RAM_HEAD_W;
+        float cx = ((Datacenter::RAM_FACE_ROWS[size_t(i)].y + Datacenter::RAM_FACE_ROWS[size_t(i)].z) * 0.5f -
+                    0.5f) *
+                   RAM_HEAD_W;
         float fw = face_hw(i), hwb = hw, ds = 1.0f;
         if (v > 0.8f) {
             if (v > 0.886f) {
-                const glm::vec3 r = MeadowWorld::RAM_FACE_ROWS[39];
+                const glm::vec3 r = Datacenter::RAM_FACE_ROWS[39];
                 hw = (r.z - r.y) * 0.5f * RAM_HEAD_W;
                 cx = ((r.y + r.z) * 0.5f - 0.5f) * RAM_HEAD_W;
                 fw = hwb = hw;

@@ -1,5 +1,7 @@
 // The scenery that closes the sectors: the rim ring, coast corners, border ridges, the cliff wall with its
 // invisible wall, the background mountains and the block biome's rock slopes.
+#include "worlds/BorderRidges.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
@@ -42,9 +44,9 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
         return rp * rp * (3.0f - 2.0f * rp);
     };
     auto width = [&](float u) {
-        return MeadowWorld::SLOPE_W * std::clamp(0.85f + 0.3f * std::sin(0.33f * u + phase) +
-                                                     0.18f * std::sin(0.87f * u + 2.0f * phase),
-                                                 0.55f, 1.35f);
+        return BorderRidges::SLOPE_W * std::clamp(0.85f + 0.3f * std::sin(0.33f * u + phase) +
+                                                      0.18f * std::sin(0.87f * u + 2.0f * phase),
+                                                  0.55f, 1.35f);
     };
     auto frame = [&](float u, glm::vec2& base, glm::vec2& out) {
         size_t s = 0;
@@ -71,7 +73,7 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
             if (j == 2 && float(r.randf()) < 0.3f) continue;
             const Row& row = rows[j];
             const float dist = (row.dist + U(-0.35f, 0.35f)) * wv;
-            const float h = U(row.h0, row.h1) * MeadowWorld::SLOPE_H * rp;
+            const float h = U(row.h0, row.h1) * BorderRidges::SLOPE_H * rp;
             if (h < 0.4f) continue;
             const float rad = U(row.r0, row.r1) * glm::mix(0.6f, 1.0f, rp);
             const glm::vec2 p = base + out * dist + tan * U(-0.4f, 0.4f);
@@ -79,7 +81,7 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
             const glm::vec4 col = ColorOps::darken(pick, U(0.0f, 0.1f));
             const float tx = U(-0.06f, 0.06f), yaw = U(0.0f, TAU), tz = U(-0.06f, 0.06f);
             const float top = U(0.78f, 0.92f);
-            Batcher& b = w._chunk(p, false);
+            Batcher& b = w.chunk(p, false);
             Place::cyl(b, 6, v3(p, h / 2.0f - 0.3f), {rad, h, rad}, col, {tx, yaw, tz}, top);
             if (j < 2 && h > 2.0f) {
                 const bool snow = j == 0 && float(r.randf()) < 0.45f;
@@ -95,7 +97,7 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
             const float rx = U(0.0f, 1.0f), ry = U(0.0f, TAU), rz = U(0.0f, 1.0f);
             const glm::vec4 pick = CLIFF[r.randi() % 4];
             const glm::vec4 col = ColorOps::darken(pick, U(0.08f, 0.22f));
-            Place::sph(w._chunk(p, false), 6, 4, v3(p, 0.25f * s), {s, 0.75f * s, 0.9f * s}, col,
+            Place::sph(w.chunk(p, false), 6, 4, v3(p, 0.25f * s), {s, 0.75f * s, 0.9f * s}, col,
                        {rx, ry, rz});
         }
     }
@@ -121,30 +123,47 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
 
 }  // namespace
 
-bool MeadowWorld::_in_dc_sector(glm::vec2 p, float margin_deg) const {
-    const int b = _biome_by_id("rig");
+BorderRidges::BorderRidges(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
+
+float BorderRidges::_uniform(float a, float b) {
+    return float(_rng.randf_range(a, b));
+}
+
+float BorderRidges::_unit() {
+    return float(_rng.randf());
+}
+
+int BorderRidges::_int(int a, int b) {
+    return int(_rng.randi_range(a, b));
+}
+
+bool BorderRidges::_in_dc_sector(glm::vec2 p, float margin_deg) const {
+    const int b = _w.biome_by_id("rig");
     if (b < 0) return false;
     const float deg = std::atan2(p.y, p.x) / DEG;
-    return std::abs(_wrap_deg(deg - biome_defs[size_t(b)].dir)) <= SECTOR_HALF + margin_deg;
+    return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) <=
+           MeadowWorld::SECTOR_HALF + margin_deg;
 }
 
-bool MeadowWorld::_in_bull_sector(glm::vec2 p) const {
-    const int b = _biome_by_id("bull");
+bool BorderRidges::_in_bull_sector(glm::vec2 p) const {
+    const int b = _w.biome_by_id("bull");
     if (b < 0) return false;
     const float deg = std::atan2(p.y, p.x) / DEG;
-    return std::abs(_wrap_deg(deg - biome_defs[size_t(b)].dir)) < SECTOR_HALF;
+    return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) < MeadowWorld::SECTOR_HALF;
 }
 
-bool MeadowWorld::_in_cube_sector(glm::vec2 p, float margin_deg) const {
-    if (_cube_b <= 0 || glm::length(p) < R_START - 6.0f) return false;
+bool BorderRidges::_in_cube_sector(glm::vec2 p, float margin_deg) const {
+    if (_w.cube_b <= 0 || glm::length(p) < MeadowWorld::R_START - 6.0f) return false;
     const float deg = std::atan2(p.y, p.x) / DEG;
-    return std::abs(_wrap_deg(deg - biome_defs[size_t(_cube_b)].dir)) <= SECTOR_HALF + margin_deg;
+    return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(_w.cube_b)].dir)) <=
+           MeadowWorld::SECTOR_HALF + margin_deg;
 }
 
-void MeadowWorld::_mountain(glm::vec2 p, float r, float h, bool solid) {
-    if (_cube_b > 0 && (biome_at(p) == _cube_b || (glm::length(p) > R_WALL && _in_cube_sector(p, 3.0f))))
+void BorderRidges::mountain(glm::vec2 p, float r, float h, bool solid) {
+    if (_w.cube_b > 0 &&
+        (_w.biome_at(p) == _w.cube_b || (glm::length(p) > MeadowWorld::R_WALL && _in_cube_sector(p, 3.0f))))
         return;
-    const glm::vec4 base = MOUNTAIN[rng.randi() % 4];
+    const glm::vec4 base = MOUNTAIN[_rng.randi() % 4];
     const float R = 1.3f * r;
     auto off = [&](float reach) {
         const float a = _uniform(0.0f, TAU);
@@ -157,7 +176,7 @@ void MeadowWorld::_mountain(glm::vec2 p, float r, float h, bool solid) {
         const float mh = h * _uniform(0.28f, 0.4f);
         const float depth = rad * _uniform(0.8f, 1.1f);
         const glm::vec4 col = ColorOps::darken(base, _uniform(0.0f, 0.12f));
-        Place::dome(_chunk(c, false), 7, 4, v3(c, -0.2f), {rad, mh, depth}, col, {tx, yaw, tz});
+        Place::dome(_w.chunk(c, false), 7, 4, v3(c, -0.2f), {rad, mh, depth}, col, {tx, yaw, tz});
     }
     const int peaks = _int(2, 4);
     for (int k = 0; k < peaks; ++k) {
@@ -169,11 +188,11 @@ void MeadowWorld::_mountain(glm::vec2 p, float r, float h, bool solid) {
         const float top = _uniform(0.0f, 0.12f);
         const float depth = pr * _uniform(0.8f, 1.15f);
         const glm::vec4 col = toward_white(base, _uniform(-0.05f, 0.08f));
-        Batcher& b = _chunk(c, false);
+        Batcher& b = _w.chunk(c, false);
         Place::cyl(b, sides, v3(c, ph / 2.0f - 0.3f), {pr, ph, depth}, col, {tx, yaw, tz}, top);
         if (k == 0)
             Place::cyl(b, sides, v3(c, 0.79f * ph - 0.3f), {0.43f * pr, 0.43f * ph + 0.05f, 0.43f * depth},
-                       C_SNOW, {tx, yaw, tz}, 0.0f);
+                       World::C_SNOW, {tx, yaw, tz}, 0.0f);
     }
     const int boulders = _int(3, 5);
     for (int k = 0; k < boulders; ++k) {
@@ -184,12 +203,12 @@ void MeadowWorld::_mountain(glm::vec2 p, float r, float h, bool solid) {
         const float s = R * _uniform(0.16f, 0.3f);
         const float rx = _uniform(0.0f, 1.0f), ry = _uniform(0.0f, TAU), rz = _uniform(0.0f, 1.0f);
         const glm::vec4 col = ColorOps::darken(base, _uniform(0.05f, 0.2f));
-        Place::sph(_chunk(c, false), 6, 4, v3(c, 0.3f * s), {s, 0.75f * s, 0.9f * s}, col, {rx, ry, rz});
+        Place::sph(_w.chunk(c, false), 6, 4, v3(c, 0.3f * s), {s, 0.75f * s, 0.9f * s}, col, {rx, ry, rz});
     }
-    _add_obstacle(p, 0.95f * R, solid ? h : 0.0f);
+    _w._add_obstacle(p, 0.95f * R, solid ? h : 0.0f);
 }
 
-void MeadowWorld::_cliff_wall(float a0, float a1) {
+void BorderRidges::cliff_wall(float a0, float a1) {
     std::vector<glm::vec3> wall;
     bool has_prev = false;
     glm::vec2 prev{0.0f};
@@ -203,26 +222,26 @@ void MeadowWorld::_cliff_wall(float a0, float a1) {
             continue;
         }
         const float h = _uniform(8.0f, 13.0f);
-        const glm::vec4 col = CLIFF[rng.randi() % 4];
+        const glm::vec4 col = CLIFF[_rng.randi() % 4];
         const float yaw = _uniform(0.0f, TAU);
-        Batcher& b = _chunk(p, false);
+        Batcher& b = _w.chunk(p, false);
         Place::cyl(b, 6, v3(p, h / 2.0f - 0.2f), {cr, h, cr}, col, {0, yaw, 0}, 0.88f);
         const float cyaw = _uniform(0.0f, TAU);
         const bool snow = _unit() < 0.5f;
         Place::cyl(b, 6, v3(p, h + 0.25f), {0.88f * cr, 0.9f, 0.88f * cr},
-                   snow ? C_SNOW : ColorOps::lighten(col, 0.1f), {0, cyaw, 0}, 0.6f);
-        col_cyl(p, cr, h);
-        _add_obstacle(p, cr + 0.3f, 0.0f);
+                   snow ? World::C_SNOW : ColorOps::lighten(col, 0.1f), {0, cyaw, 0}, 0.6f);
+        _w.col_cyl(p, cr, h);
+        _w._add_obstacle(p, cr + 0.3f, 0.0f);
         const glm::vec2 q = unit_deg(a) * (153.2f + _uniform(0.0f, 1.0f));
         const float qh = h + _uniform(3.0f, 7.0f);
         const float qr = _uniform(2.2f, 3.2f);
         const float qyaw = _uniform(0.0f, TAU);
-        Batcher& bq = _chunk(q, false);
+        Batcher& bq = _w.chunk(q, false);
         Place::cyl(bq, 6, v3(q, qh / 2.0f - 0.2f), {qr, qh, qr}, ColorOps::darken(col, 0.08f), {0, qyaw, 0},
                    0.8f);
         const float syaw = _uniform(0.0f, TAU);
-        Place::cone(bq, 6, v3(q, qh + 0.9f), {0.8f * qr, 2.2f, 0.8f * qr}, C_SNOW, {0, syaw, 0});
-        const glm::vec2 wp = unit_deg(a) * (R_WALL - 1.6f);
+        Place::cone(bq, 6, v3(q, qh + 0.9f), {0.8f * qr, 2.2f, 0.8f * qr}, World::C_SNOW, {0, syaw, 0});
+        const glm::vec2 wp = unit_deg(a) * (MeadowWorld::R_WALL - 1.6f);
         if (has_prev)
             wall.insert(wall.end(), {v3(prev, -3.0f), v3(wp, -3.0f), v3(wp, 20.0f), v3(prev, -3.0f),
                                      v3(wp, 20.0f), v3(prev, 20.0f)});
@@ -230,41 +249,41 @@ void MeadowWorld::_cliff_wall(float a0, float a1) {
         has_prev = true;
         a += step;
     }
-    col_tris(wall);
+    _w.col_tris(wall);
 }
 
-void MeadowWorld::_build_ridges() {
-    auto id_of = [&](size_t b) { return biome_defs[b].id; };
+void BorderRidges::build() {
+    auto id_of = [&](size_t b) { return _w.biome_defs[b].id; };
     // 1. The rim ring with gaps at the gates.
     const float rim_step = 5.2f / 50.0f / DEG;
     for (float a = 160.5f; a < 379.5f; a += rim_step) {
         const float rr = _uniform(3.6f, 5.0f);
         bool near_gate = false;
-        for (size_t b = 1; b < biome_defs.size(); ++b) {
-            const float arc = std::abs(_wrap_deg(a - gate_deg(int(b)))) * DEG * 50.0f;
-            if (arc < GATE_HALF + 0.9f + 1.1f * rr) near_gate = true;
+        for (size_t b = 1; b < _w.biome_defs.size(); ++b) {
+            const float arc = std::abs(MeadowWorld::wrap_deg(a - _w.gate_deg(int(b)))) * DEG * 50.0f;
+            if (arc < MeadowWorld::GATE_HALF + 0.9f + 1.1f * rr) near_gate = true;
         }
         const glm::vec2 probe = unit_deg(a) * 52.0f;
         if (near_gate || _in_cube_sector(probe, 0.0f) || _in_dc_sector(probe) || _in_bull_sector(probe))
             continue;
         const float rad = 51.5f + _uniform(0.0f, 1.5f);
         const float h = _uniform(5.0f, 8.0f);
-        _mountain(unit_deg(a) * rad, rr, h);
+        mountain(unit_deg(a) * rad, rr, h);
     }
     // 2. Coast corners.
     for (float edge : {22.5f, 157.5f}) {
-        for (float r = coast_r(edge * DEG) + 1.0f; r < 54.0f; r += 3.0f) {
+        for (float r = MeadowWorld::coast_r(edge * DEG) + 1.0f; r < 54.0f; r += 3.0f) {
             const float da = _uniform(3.0f, 4.0f);
             const glm::vec2 p = unit_deg(edge < 90.0f ? edge - da : edge + da) * r;
             const float rad = _uniform(3.2f, 3.8f);
             const float h = _uniform(5.5f, 7.5f);
-            _mountain(p, rad, h);
+            mountain(p, rad, h);
         }
     }
     // 3. The block biome's front slopes.
-    if (_cube_b > 0) {
-        const float d0 = biome_defs[size_t(_cube_b)].dir;
-        const float g = (GATE_HALF + 1.3f) / 50.0f / DEG;
+    if (_w.cube_b > 0) {
+        const float d0 = _w.biome_defs[size_t(_w.cube_b)].dir;
+        const float g = (MeadowWorld::GATE_HALF + 1.3f) / 50.0f / DEG;
         for (auto span : {std::pair<float, float>{d0 - 24.0f, d0 - g}, {d0 + g, d0 + 24.0f}}) {
             const int n = std::max(2, int((span.second - span.first) * DEG * 50.0f / 2.0f));
             std::vector<glm::vec2> pts, outs;
@@ -273,14 +292,14 @@ void MeadowWorld::_build_ridges() {
                 pts.push_back(d * 50.3f);
                 outs.push_back(-d);
             }
-            rock_slope(*this, pts, outs, true, true, uint64_t(int64_t(span.first * 10.0f) + 717));
+            rock_slope(_w, pts, outs, true, true, uint64_t(int64_t(span.first * 10.0f) + 717));
         }
     }
     // 4. Borders between neighbouring sectors.
     auto fenced = [](const std::string& id) { return id == "rig" || id == "bull"; };
-    for (size_t b = 1; b + 1 < biome_defs.size(); ++b) {
-        const float d0 = biome_defs[b].dir;
-        const float mid = d0 + _wrap_deg(biome_defs[b + 1].dir - d0) / 2.0f;
+    for (size_t b = 1; b + 1 < _w.biome_defs.size(); ++b) {
+        const float d0 = _w.biome_defs[b].dir;
+        const float mid = d0 + MeadowWorld::wrap_deg(_w.biome_defs[b + 1].dir - d0) / 2.0f;
         const glm::vec2 d = unit_deg(mid), s(-d.y, d.x);
         const std::string id0 = id_of(b), id1 = id_of(b + 1);
         const bool f0 = fenced(id0), f1 = fenced(id1);
@@ -300,13 +319,13 @@ void MeadowWorld::_build_ridges() {
                         const float rad = _uniform(-1.0f, 1.0f);
                         const glm::vec2 p =
                             d * (rr2 + rad) + s * f * (0.5f + 0.9f * rm + 5.5f * float(j) + lat);
-                        _mountain(p, rm, hs[j]);
+                        mountain(p, rm, hs[j]);
                     }
                 } else {
                     const float mr = _uniform(3.6f, 5.0f);
                     const float lat = _uniform(0.0f, 0.8f);
                     const glm::vec2 p = d * rr2 + s * f * (off + 0.9f * mr + lat);
-                    _mountain(p, mr, _uniform(7.0f, 11.0f));
+                    mountain(p, mr, _uniform(7.0f, 11.0f));
                 }
             }
             continue;
@@ -320,24 +339,24 @@ void MeadowWorld::_build_ridges() {
             }
             pts.push_back(d * 152.0f);
             outs.push_back(out);
-            rock_slope(*this, pts, outs, true, false, uint64_t(int64_t(mid * 10.0f) + 515));
+            rock_slope(_w, pts, outs, true, false, uint64_t(int64_t(mid * 10.0f) + 515));
             continue;
         }
         for (float r = 55.0f; r < 148.0f; r += 5.6f) {
             const glm::vec2 p = d * r + s * _uniform(-1.0f, 1.0f);
             const float rad = _uniform(3.8f, 5.5f);
-            _mountain(p, rad, _uniform(6.0f, 10.0f));
+            mountain(p, rad, _uniform(6.0f, 10.0f));
         }
     }
     // 5. The cliff wall, on past the sector band as far as the land behind the east bend.
-    const glm::vec2 ep = _east_point(_east_l_out, 0.0f);
+    const glm::vec2 ep = MeadowWorld::east_point(_w.east_l_out, 0.0f);
     const float E = 360.0f + std::atan2(ep.y, ep.x) / DEG + 3.0f;
-    _cliff_wall(158.0f, E - 0.5f);
+    cliff_wall(158.0f, E - 0.5f);
     // 6. Background mountains.
     const float bg_step = 9.0f / 161.0f / DEG;
     for (float a = 159.5f; a < E - 2.0f; a += bg_step) {
         const float rad = 161.0f + _uniform(-1.5f, 2.5f);
         const float mr = _uniform(6.0f, 9.0f);
-        _mountain(unit_deg(a) * rad, mr, _uniform(16.0f, 24.0f), false);
+        mountain(unit_deg(a) * rad, mr, _uniform(16.0f, 24.0f), false);
     }
 }

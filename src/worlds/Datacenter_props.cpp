@@ -8,6 +8,7 @@
 #include "kits/FlatFace.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -22,7 +23,7 @@ const glm::vec4 PLUG = world_rgb(0x2a2d33);
 
 }  // namespace
 
-void MeadowWorld::_gpu_card(Batcher& b, const glm::mat4& t) {
+void Datacenter::_gpu_card(Batcher& b, const glm::mat4& t) {
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col) {
         b.add(Low::box(), t * Low::xf(pos, glm::vec3(0.0f), size), col);
     };
@@ -39,7 +40,7 @@ void MeadowWorld::_gpu_card(Batcher& b, const glm::mat4& t) {
     box({-0.05f, 0.006f, -0.125f}, {0.32f, 0.012f, 0.01f}, CONTACT_GOLD);
 }
 
-void MeadowWorld::_ram_stick(Batcher& b, const glm::mat4& t) {
+void Datacenter::ram_stick(Batcher& b, const glm::mat4& t) {
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col) {
         b.add(Low::box(), t * Low::xf(pos, glm::vec3(0.0f), size), col);
     };
@@ -54,10 +55,10 @@ void MeadowWorld::_ram_stick(Batcher& b, const glm::mat4& t) {
     top({0.0f, 0.0215f, 0.04f}, {0.38f, 0.02f}, CONTACT_GOLD);
 }
 
-void MeadowWorld::_dc_cable(glm::vec2 p, int n) {
+void Datacenter::dc_cable(glm::vec2 p, int n) {
     static const uint32_t COLS[6] = {0x16181c, 0x16181c, 0x2f6dff, 0xffc21f, 0xff7a2f, 0x2fd06a};
-    Batcher& b = _chunk(p, false);
-    const glm::vec4 col = world_rgb(COLS[rng.randi() % 6u]);
+    Batcher& b = _w.chunk(p, false);
+    const glm::vec4 col = world_rgb(COLS[_rng.randi() % 6u]);
     float heading = _unit() * TAU;
     glm::vec2 q = p;
     for (int i = 0; i < n; ++i) {
@@ -71,8 +72,8 @@ void MeadowWorld::_dc_cable(glm::vec2 p, int n) {
     if (_unit() < 0.6f) Place::box(b, {q.x, 0.07f, q.y}, {0.1f, 0.08f, 0.16f}, PLUG, {0.0f, heading, 0.0f});
 }
 
-void MeadowWorld::_dc_boxes(glm::vec2 p) {
-    Batcher& b = _chunk(p, true);
+void Datacenter::dc_boxes(glm::vec2 p) {
+    Batcher& b = _w.chunk(p, true);
     const int n = _int(2, 5);
     for (int i = 0; i < n; ++i) {
         glm::vec2 q = p;
@@ -88,12 +89,12 @@ void MeadowWorld::_dc_boxes(glm::vec2 p) {
         b.add(Low::box(), t * Low::xf({0.0f, 0.5f, 0.0f}, glm::vec3(0.0f), {0.12f, 0.012f, 0.72f}), TAPE);
     }
     // On the world axes whatever the cartons' turns: the stack's outline stays within it.
-    col_box(Low::xf({p.x, 0.5f, p.y}), {1.2f, 1.0f, 1.0f});
-    _add_obstacle(p, 1.0f, 0.0f);
+    _w.col_box(Low::xf({p.x, 0.5f, p.y}), {1.2f, 1.0f, 1.0f});
+    _w._add_obstacle(p, 1.0f, 0.0f);
 }
 
-void MeadowWorld::_dc_shelf(glm::vec2 p, float yaw) {
-    Batcher& b = _chunk(p, true);
+void Datacenter::_dc_shelf(glm::vec2 p, float yaw) {
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col, float turn = 0.0f) {
         b.add(Low::box(), t * Low::xf(pos, {0.0f, turn, 0.0f}, size), col);
@@ -119,12 +120,12 @@ void MeadowWorld::_dc_shelf(glm::vec2 p, float yaw) {
             x += w;
         }
     }
-    col_box(at_ground(p, yaw, 1.1f), {2.3f, 2.2f, 0.85f});
-    _add_obstacle(p, 1.3f, 0.0f);
+    _w.col_box(at_ground(p, yaw, 1.1f), {2.3f, 2.2f, 0.85f});
+    _w._add_obstacle(p, 1.3f, 0.0f);
 }
 
-void MeadowWorld::_dc_pallet(glm::vec2 p, float yaw) {
-    Batcher& b = _chunk(p, true);
+void Datacenter::_dc_pallet(glm::vec2 p, float yaw) {
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col) {
         b.add(Low::box(), t * Low::xf(pos, glm::vec3(0.0f), size), col);
@@ -137,12 +138,12 @@ void MeadowWorld::_dc_pallet(glm::vec2 p, float yaw) {
     // The film's sheen as a lighter band around the middle of the load.
     box({0.0f, 0.16f + 0.5f * h, 0.0f}, {1.12f, 0.3f * h, 0.92f}, world_rgb(0xe9e2d6));
     box({0.2f, 0.165f + h, 0.15f}, {0.3f, 0.01f, 0.2f}, world_rgb(0xffd23f));
-    col_box(at_ground(p, yaw, 0.5f * (0.16f + h)), {1.2f, 0.16f + h, 1.0f});
-    _add_obstacle(p, 1.0f, 0.0f);
+    _w.col_box(at_ground(p, yaw, 0.5f * (0.16f + h)), {1.2f, 0.16f + h, 1.0f});
+    _w._add_obstacle(p, 1.0f, 0.0f);
 }
 
-void MeadowWorld::_dc_pallet_jack(glm::vec2 p, float yaw) {
-    Batcher& b = _chunk(p, true);
+void Datacenter::_dc_pallet_jack(glm::vec2 p, float yaw) {
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = at_ground(p, yaw);
     auto box = [&](glm::vec3 pos, glm::vec3 size, glm::vec4 col, glm::vec3 rot = glm::vec3(0.0f)) {
         b.add(Low::box(), t * Low::xf(pos, rot, size), col);
@@ -160,11 +161,11 @@ void MeadowWorld::_dc_pallet_jack(glm::vec2 p, float yaw) {
     box(mid, {0.05f, len, 0.05f}, dark, {-lean, 0.0f, 0.0f});
     const glm::vec3 top = base + glm::vec3(0.0f, std::cos(lean), -std::sin(lean)) * len;
     box(top, {0.34f, 0.06f, 0.06f}, dark);
-    _add_obstacle(p, 0.8f, 0.0f);
+    _w._add_obstacle(p, 0.8f, 0.0f);
 }
 
-void MeadowWorld::_dc_perf_tile(glm::vec2 p, float yaw) {
-    Batcher& b = _chunk(p, false);
+void Datacenter::_dc_perf_tile(glm::vec2 p, float yaw) {
+    Batcher& b = _w.chunk(p, false);
     const glm::mat4 t = at_ground(p, yaw, 0.03f);
     b.add(Low::box(), t * Low::xf({0.0f, 0.006f, 0.0f}, glm::vec3(0.0f), {1.9f, 0.012f, 1.9f}),
           world_rgb(0xc3c8d0));

@@ -8,25 +8,26 @@
 #include "engine/render/Node3D.h"
 #include "kits/Low.h"
 #include "kits/Place.h"
+#include "worlds/BlockLands.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 #include "worlds/VoxelKit.h"
 
-void MeadowWorld::_col_at(glm::vec3 lo, glm::vec3 size) {
-    col_box(Low::xf(lo + 0.5f * size), size);
+void BlockLands::_col_at(glm::vec3 lo, glm::vec3 size) {
+    _w.col_box(Low::xf(lo + 0.5f * size), size);
 }
 
-void MeadowWorld::_furn(Cell o, float x, float z, float y, glm::vec3 sz, int top, int side, bool solid) {
+void BlockLands::_furn(Cell o, float x, float z, float y, glm::vec3 sz, int top, int side, bool solid) {
     const glm::vec3 lo(float(o.first) + x, y, float(o.second) + z);
     _vc({lo.x, lo.z}, true).cube(lo, sz, top, side < 0 ? top : side);
     if (solid) _col_at(lo, sz);
 }
 
-void MeadowWorld::_floor_face(int x, int z, float y, int tile, float shade) {
+void BlockLands::_floor_face(int x, int z, float y, int tile, float shade) {
     _vc({float(x), float(z)}).face({float(x), y, float(z)}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, tile, shade);
 }
 
-void MeadowWorld::_block_room(Cell o, int w, int d, int h, bool windows) {
+void BlockLands::_block_room(Cell o, int w, int d, int h, bool windows) {
     const int door_x = w / 2;
     const float ox = float(o.first), oz = float(o.second);
     for (int x = 0; x < w; ++x)
@@ -61,10 +62,10 @@ void MeadowWorld::_block_room(Cell o, int w, int d, int h, bool windows) {
     _col_at({ox, 0, oz + float(d - 1)}, {float(door_x), fh, 1});
     _col_at({ox + float(door_x + 1), 0, oz + float(d - 1)}, {float(w - door_x - 1), fh, 1});
     _col_at({ox + float(door_x), 2, oz + float(d - 1)}, {1, fh - 2.0f, 1});
-    torches.push_back({ox + 0.5f * float(w), fh - 0.8f, oz + 0.5f * float(d)});
+    _w.torches.push_back({ox + 0.5f * float(w), fh - 0.8f, oz + 0.5f * float(d)});
 }
 
-void MeadowWorld::_block_roof(Cell o, int w, int d, int y0) {
+void BlockLands::_block_roof(Cell o, int w, int d, int y0) {
     for (int k = 0; k <= 4; ++k) {
         const int x0 = k - 1, x1 = w - k, z0 = k - 1, z1 = d - k;
         const int lw = x1 - x0 + 1, ld = z1 - z0 + 1;
@@ -78,19 +79,19 @@ void MeadowWorld::_block_roof(Cell o, int w, int d, int y0) {
     }
 }
 
-void MeadowWorld::_room_roof(Cell o, int w, int d, int y0) {
+void BlockLands::room_roof(Cell o, int w, int d, int y0) {
     VoxMesh cap;
     _roof_vm = &cap;
     _block_roof(o, w, d, y0);
     _roof_vm = nullptr;
-    auto* node = add<engine::MeshInstance3D>(cap.commit());
+    auto* node = _w.add<engine::MeshInstance3D>(cap.commit());
     node->name = "RoomRoof_" + std::to_string(rooms.size());
     rooms.push_back({{float(o.first + 1), float(o.second + 1), float(w - 2), float(d - 2)}, node});
 }
 
-void MeadowWorld::_voxel_forge(Cell o) {
+void BlockLands::_voxel_forge(Cell o) {
     _block_room(o, 6, 7, 4);
-    _room_roof(o, 6, 7, 4);
+    room_roof(o, 6, 7, 4);
     _furn(o, 1, 1, 0, glm::vec3(1), COBBLE, FURNACE);
     _furn(o, 2, 1, 0, glm::vec3(1), COBBLE, FURNACE);
     _furn(o, 4, 1, 0, glm::vec3(1), PLANKS, LOG_SIDE);
@@ -121,7 +122,7 @@ void MeadowWorld::_voxel_forge(Cell o) {
     for (int z : {oz + 3, oz + 4}) {
         _vc({float(px + 1), float(z)}, true)
             .cube({float(px + 1), -0.85f, float(z)}, glm::vec3(1), LAVA, LAVA);
-        torches.push_back({float(px + 1) + 0.5f, 0.6f, float(z) + 0.5f});
+        _w.torches.push_back({float(px + 1) + 0.5f, 0.6f, float(z) + 0.5f});
     }
     const Cell rim[6] = {{px, oz + 3},     {px, oz + 4},     {px + 2, oz + 3},
                          {px + 2, oz + 4}, {px + 1, oz + 2}, {px + 1, oz + 5}};
@@ -135,15 +136,15 @@ void MeadowWorld::_voxel_forge(Cell o) {
         .cube({float(px) + 1.0f, 0.35f, float(oz) + 5.2f}, {1.0f, 0.3f, 0.6f}, IRON, IRON);
     for (int y = 0; y < 8; ++y) _blk(o.first + 4, y, oz, BRICK);
     _col_at({float(o.first + 4), 0, float(oz)}, {1, 8, 1});
-    _add_obstacle({float(o.first) + 4.5f, float(oz) + 3.5f}, 5.5f, 0.0f);
-    torches.push_back({float(o.first) + 3.5f, 2.2f, float(oz) + 7.3f});
+    _w._add_obstacle({float(o.first) + 4.5f, float(oz) + 3.5f}, 5.5f, 0.0f);
+    _w.torches.push_back({float(o.first) + 3.5f, 2.2f, float(oz) + 7.3f});
     const glm::vec2 t(float(o.first) + 2.5f, float(oz) + 7.5f);
-    _voxel_torch(_chunk(t, true), t);
+    _voxel_torch(_w.chunk(t, true), t);
 }
 
-void MeadowWorld::_voxel_cottage(Cell o) {
+void BlockLands::_voxel_cottage(Cell o) {
     _block_room(o, 7, 6, 4);
-    _room_roof(o, 7, 6, 4);
+    room_roof(o, 7, 6, 4);
     _furn(o, 1, 1, 0, {1, 0.55f, 2}, WOOL_RED, PLANKS);
     _furn(o, 1, 1, 0.55f, {1, 0.12f, 0.6f}, SNOW_TOP, -1, false);
     _furn(o, 4, 2, 0, {1, 0.9f, 1}, PLANKS, LOG_SIDE);
@@ -160,13 +161,13 @@ void MeadowWorld::_voxel_cottage(Cell o) {
         _vc({ox + float(x), oz + 6.0f}, true)
             .cube({ox + float(x), 2.6f, oz + 6.0f}, {1, 0.2f, 1}, tile, tile);
     }
-    _add_obstacle({ox + 3.5f, oz + 3.0f}, 4.6f, 0.0f);
-    torches.push_back({ox + 4.5f, 2.2f, oz + 6.3f});
+    _w._add_obstacle({ox + 3.5f, oz + 3.0f}, 4.6f, 0.0f);
+    _w.torches.push_back({ox + 4.5f, 2.2f, oz + 6.3f});
     const glm::vec2 t(ox + 4.5f, oz + 6.5f);
-    _voxel_torch(_chunk(t, true), t);
+    _voxel_torch(_w.chunk(t, true), t);
 }
 
-void MeadowWorld::_voxel_farm(Cell o) {
+void BlockLands::_voxel_farm(Cell o) {
     constexpr int W = 9, D = 7, GATE_X = 4;
     engine::Rng r(9191);
     const float ox = float(o.first), oz = float(o.second);
@@ -239,10 +240,10 @@ void MeadowWorld::_voxel_farm(Cell o) {
         for (int z = wz; z <= wz + 2; ++z) _blk(x, 3, z, ROOF);
     _col_at({float(wx), 0, float(wz)}, {3, 1, 3});
     _col_at({float(wx - 1), 3, float(wz)}, {5, 1, 3});
-    _add_obstacle({ox + 6.5f, oz + 3.5f}, 7.0f, 0.0f);
+    _w._add_obstacle({ox + 6.5f, oz + 3.5f}, 7.0f, 0.0f);
 }
 
-void MeadowWorld::_watchtower(Cell o) {
+void BlockLands::_watchtower(Cell o) {
     constexpr int N = 5, H = 9;
     for (int x = 0; x < N; ++x)
         for (int z = 0; z < N; ++z) {
@@ -280,14 +281,14 @@ void MeadowWorld::_watchtower(Cell o) {
     const glm::vec2 tp[4] = {{1.5f, 1.5f}, {3.5f, 1.5f}, {1.5f, 3.5f}, {3.5f, 3.5f}};
     for (glm::vec2 t : tp) {
         const glm::vec2 p(ox + t.x, oz + t.y);
-        _voxel_torch(_chunk(p, true), p, float(H));
-        torches.push_back(v3(p, float(H) + 1.25f));
+        _voxel_torch(_w.chunk(p, true), p, float(H));
+        _w.torches.push_back(v3(p, float(H) + 1.25f));
     }
-    gifts.push_back({ox + 2.5f, 9.05f, oz + 3.5f});
-    _add_obstacle({ox + 2.0f, oz + 2.0f}, 4.6f, 0.0f);
+    _w.gifts.push_back({ox + 2.5f, 9.05f, oz + 3.5f});
+    _w._add_obstacle({ox + 2.0f, oz + 2.0f}, 4.6f, 0.0f);
 }
 
-void MeadowWorld::_jump_tower(Cell o) {
+void BlockLands::_jump_tower(Cell o) {
     constexpr int H = 8;
     const float ox = float(o.first), oz = float(o.second);
     for (int x = 0; x < 2; ++x)
@@ -304,11 +305,11 @@ void MeadowWorld::_jump_tower(Cell o) {
         }
         _col_at({float(x), 0, float(z)}, {1, float(i + 1), 1});
     }
-    _add_obstacle({ox + 1.0f, oz + 1.0f}, 3.2f, 0.0f);
-    gifts.push_back({ox + 1.0f, 8.05f, oz + 1.0f});
+    _w._add_obstacle({ox + 1.0f, oz + 1.0f}, 3.2f, 0.0f);
+    _w.gifts.push_back({ox + 1.0f, 8.05f, oz + 1.0f});
 }
 
-void MeadowWorld::_flame(glm::vec3 at, const glm::mat3& basis) {
+void BlockLands::_flame(glm::vec3 at, const glm::mat3& basis) {
     glm::mat4 t(basis);
     t[3] = glm::vec4(at, 1.0f);
     _flames.add(Low::box(), t * glm::scale(glm::mat4(1.0f), glm::vec3(0.22f, 0.2f, 0.22f)),
@@ -318,15 +319,15 @@ void MeadowWorld::_flame(glm::vec3 at, const glm::mat3& basis) {
     _flames.add(Low::box(), c * glm::scale(glm::mat4(1.0f), glm::vec3(0.12f)), world_rgb(0xff8a2a));
 }
 
-void MeadowWorld::_voxel_torch(Batcher& b, glm::vec2 p, float y) {
+void BlockLands::_voxel_torch(Batcher& b, glm::vec2 p, float y) {
     Place::box(b, v3(p, y + 0.5f), {0.16f, 1.0f, 0.16f}, world_rgb(0x6b4a2b));
     _flame(v3(p, y + 1.08f), glm::mat3(1.0f));
 }
 
-void MeadowWorld::_lamp_post(glm::vec2 p) {
+void BlockLands::lamp_post(glm::vec2 p) {
     const glm::vec2 c = _snap(p);
-    const float hy = float(std::max(vox_h_at(c), 0));
-    Batcher& b = _chunk(c, true);
+    const float hy = float(std::max(_w.vox_h_at(c), 0));
+    Batcher& b = _w.chunk(c, true);
     Place::box(b, v3(c, hy + 1.5f), {0.25f, 3.0f, 0.25f}, world_rgb(0x8a6440));
     Place::box(b, v3(c, hy + 3.5f), {1, 1, 1}, world_rgb(0x1c1c22));
     const glm::vec3 dirs[4] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
@@ -339,17 +340,17 @@ void MeadowWorld::_lamp_post(glm::vec2 p) {
               world_rgb(0x6b4a2b));
         _flame(centre + tilt * glm::vec3(0.0f, 0.34f, 0.0f), tilt);
     }
-    col_box(Low::xf(v3(c, hy + 1.5f)), {0.3f, 3.0f, 0.3f});
-    col_box(Low::xf(v3(c, hy + 3.5f)), {1, 1, 1});
-    _add_obstacle(c, 0.6f, 0.0f);
-    torches.push_back(v3(c, hy + 3.9f));
-    _pool_r.resize(torches.size(), 0.0f);
-    _pool_r.back() = 1.0f;
+    _w.col_box(Low::xf(v3(c, hy + 1.5f)), {0.3f, 3.0f, 0.3f});
+    _w.col_box(Low::xf(v3(c, hy + 3.5f)), {1, 1, 1});
+    _w._add_obstacle(c, 0.6f, 0.0f);
+    _w.torches.push_back(v3(c, hy + 3.9f));
+    _w.pool_r.resize(_w.torches.size(), 0.0f);
+    _w.pool_r.back() = 1.0f;
 }
 
-void MeadowWorld::_voxel_tree(glm::vec2 p) {
+void BlockLands::_voxel_tree(glm::vec2 p) {
     const int x0 = int(std::floor(p.x)), z0 = int(std::floor(p.y));
-    const int base = std::max(vox_h_at(p), 0);
+    const int base = std::max(_w.vox_h_at(p), 0);
     const int h = _int(4, 5);
     VoxMesh& vm = _vc(p, true);
     for (int i = 0; i < h; ++i)
@@ -364,48 +365,57 @@ void MeadowWorld::_voxel_tree(glm::vec2 p) {
                 _blk(x0 + i, base + h - 1 + k, z0 + j, LEAVES);
             }
     const float fb = float(base), fh = float(h);
-    col_box(Low::xf(v3(p, fb + 0.5f * fh)), {1, fh, 1});
-    col_box(Low::xf(v3(p, fb + fh)), {5, 2, 5});
-    col_box(Low::xf(v3(p, fb + fh + 1.5f)), {3, 1, 3});
+    _w.col_box(Low::xf(v3(p, fb + 0.5f * fh)), {1, fh, 1});
+    _w.col_box(Low::xf(v3(p, fb + fh)), {5, 2, 5});
+    _w.col_box(Low::xf(v3(p, fb + fh + 1.5f)), {3, 1, 3});
 }
 
-void MeadowWorld::_voxel_bush(glm::vec2 p) {
+void BlockLands::_voxel_bush(glm::vec2 p) {
     const float x0 = std::floor(p.x), z0 = std::floor(p.y);
-    _vc(p, true).cube({x0 + 0.1f, float(std::max(vox_h_at(p), 0)), z0 + 0.1f}, glm::vec3(0.8f), LEAVES,
+    _vc(p, true).cube({x0 + 0.1f, float(std::max(_w.vox_h_at(p), 0)), z0 + 0.1f}, glm::vec3(0.8f), LEAVES,
                       LEAVES);
 }
 
-void MeadowWorld::_build_voxel_features() {
-    if (_cube_b <= 0) return;
+void BlockLands::build_voxel_features() {
+    if (_w.cube_b <= 0) return;
     if (_forge_o != NO_CELL) _voxel_forge(_forge_o);
     if (_cottage_o != NO_CELL) _voxel_cottage(_cottage_o);
     if (_farm_o != NO_CELL) _voxel_farm(_farm_o);
     if (_watch_o != NO_CELL) _watchtower(_watch_o);
     for (const Cell& o : _tower_os) _jump_tower(o);
     if (!_mine_cells.empty()) _mineshaft();
-    for (glm::vec2 p : _lamp_spots) _lamp_post(p);
+    for (glm::vec2 p : _lamp_spots) lamp_post(p);
 }
 
-void MeadowWorld::_cube_scatter(int b) {
-    _place(
+void BlockLands::cube_scatter(int b) {
+    _w.place(
         45, 3.2f,
         [&](glm::vec2 p, const glm::mat4&) {
             if (_dc_side_dist(p) < 8.0f) return;
             const glm::vec2 c = _snap(p);
             _voxel_tree(c);
-            _add_obstacle(c, 2.6f, 0.0f);
+            _w._add_obstacle(c, 2.6f, 0.0f);
         },
         0.8f, b);
-    _place(
+    _w.place(
         105, 0.6f, [&](glm::vec2 p, const glm::mat4&) { _voxel_bush(_snap(p)); }, 0.3f, b);
-    _place(
+    _w.place(
         68, 0.5f,
         [&](glm::vec2 p, const glm::mat4&) {
             const glm::vec2 c = _snap(p);
-            const float hy = float(std::max(vox_h_at(c), 0));
-            _voxel_torch(_chunk(c, true), c, hy);
-            torches.push_back(v3(c, hy + 1.25f));
-            _add_obstacle(c, 0.3f, 0.0f);
+            const float hy = float(std::max(_w.vox_h_at(c), 0));
+            _voxel_torch(_w.chunk(c, true), c, hy);
+            _w.torches.push_back(v3(c, hy + 1.25f));
+            _w._add_obstacle(c, 0.3f, 0.0f);
         },
         0.8f, b);
+}
+
+void BlockLands::build_torch_glow() {
+    if (_flames.vertex_count() == 0) return;
+    auto* node = _flames.instance(&_w, false);
+    node->name = "TorchFlames";
+    if (node->mesh && node->mesh->surface_count() > 0)
+        node->mesh->set_surface_material(0, engine::Material::with_shader("neon"));
+    _flames = Batcher();
 }

@@ -1,4 +1,6 @@
 // The piggy-bank biome: coin towers, the giant piggy bank with its coin-stack steps, and the money scatter.
+#include "worlds/GiantPiggy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
@@ -20,14 +22,24 @@ const glm::vec4 PIGGY_PINK = world_rgb(0xff9ec4);
 
 }  // namespace
 
-void MeadowWorld::_coin_columns(Batcher& b, const glm::mat4& t) {
+GiantPiggy::GiantPiggy(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
+
+float GiantPiggy::_uniform(float a, float b) {
+    return float(_rng.randf_range(a, b));
+}
+
+int GiantPiggy::_int(int a, int b) {
+    return int(_rng.randi_range(a, b));
+}
+
+void GiantPiggy::_coin_columns(Batcher& b, const glm::mat4& t) {
     struct Col {
         float x, z, r, h;
     };
     const Col cols[4] = {
         {0, 0, 0.8f, 3.2f}, {0.9f, 0.5f, 0.65f, 2.2f}, {-0.7f, 0.7f, 0.6f, 1.6f}, {0.2f, -0.9f, 0.55f, 1.2f}};
     for (const Col& c : cols) {
-        const float H = c.h * TOWER_H_SCALE;
+        const float H = c.h * MeadowWorld::TOWER_H_SCALE;
         const int n = int(std::ceil(H / 0.2f - 1e-4f));
         for (int i = 0; i < n; ++i) {
             const float y = std::min((float(i) + 0.5f) * 0.2f, H - 0.1f);
@@ -39,15 +51,15 @@ void MeadowWorld::_coin_columns(Batcher& b, const glm::mat4& t) {
         }
         put(b, t, Low::cyl(14), {c.x, H + 0.01f, c.z}, {}, {0.7f * c.r, 0.03f, 0.7f * c.r}, CAP);
         const glm::vec3 g = glm::vec3(t * glm::vec4(c.x, 0.0f, c.z, 1.0f));
-        col_cyl({g.x, g.z}, 0.92f * c.r, H + 0.05f);
+        _w.col_cyl({g.x, g.z}, 0.92f * c.r, H + 0.05f);
     }
 }
 
-void MeadowWorld::_build_coin_towers() {
-    const int b = _biome_by_id("penny", true);
+void GiantPiggy::build_coin_towers() {
+    const int b = _w.biome_by_id("penny", true);
     if (b < 0) return;
     engine::Rng tr(7070);
-    const float d0 = biome_defs[size_t(b)].dir;
+    const float d0 = _w.biome_defs[size_t(b)].dir;
     const float spots[3][2] = {{76.0f, -12.0f}, {109.0f, 8.0f}, {132.0f, -10.0f}};
     for (const auto& s : spots) {
         bool found = false;
@@ -57,21 +69,22 @@ void MeadowWorld::_build_coin_towers() {
             const float r = s[0] + float(tr.randf_range(-8.0, 8.0)) * f;
             const float a = d0 + s[1] + float(tr.randf_range(-6.0, 6.0)) * f;
             const glm::vec2 p(std::cos(a * DEG) * r, std::sin(a * DEG) * r);
-            if (biome_at(p) != b || _coast_dist(p) < 6.0f || _path_dist(p) < 3.0f || !is_clear(p, 3.5f))
+            if (_w.biome_at(p) != b || _w.coast_dist(p) < 6.0f || _w.path_dist(p) < 3.0f ||
+                !_w.is_clear(p, 3.5f))
                 continue;
             spot = p;
             found = true;
         }
         if (!found) continue;
-        const glm::mat4 t = Low::xf(v3(spot, 0.0f), {0, TOWER_YAW_DEG * DEG, 0});
-        _coin_columns(_chunk(spot, true), t);
-        _add_obstacle(spot, 2.6f, 0.0f);
-        gifts.push_back({spot.x, TOWER_TOP + 0.1f, spot.y});
-        towers.push_back(t);
+        const glm::mat4 t = Low::xf(v3(spot, 0.0f), {0, MeadowWorld::TOWER_YAW_DEG * DEG, 0});
+        _coin_columns(_w.chunk(spot, true), t);
+        _w._add_obstacle(spot, 2.6f, 0.0f);
+        _w.gifts.push_back({spot.x, MeadowWorld::TOWER_TOP + 0.1f, spot.y});
+        _w.towers.push_back(t);
     }
 }
 
-void MeadowWorld::_piggy(Batcher& b, const glm::mat4& t, float s) {
+void GiantPiggy::_piggy(Batcher& b, const glm::mat4& t, float s) {
     const glm::vec4 snout = ColorOps::darken(PIGGY_PINK, 0.12f), ear = ColorOps::darken(PIGGY_PINK, 0.08f),
                     leg = ColorOps::darken(PIGGY_PINK, 0.1f);
     put(b, t, Low::sph(10, 7), glm::vec3(0, 0.62f, 0) * s, {}, glm::vec3(0.62f, 0.5f, 0.8f) * s, PIGGY_PINK);
@@ -94,8 +107,8 @@ void MeadowWorld::_piggy(Batcher& b, const glm::mat4& t, float s) {
         glm::vec3(0.14f, 0.03f, 0.14f) * s, COIN_GOLD);
 }
 
-void MeadowWorld::_build_giant_piggy() {
-    const int b = _biome_by_id("penny", true);
+void GiantPiggy::build_giant_piggy() {
+    const int b = _w.biome_by_id("penny", true);
     if (b < 0) return;
     bool found = false;
     glm::vec2 spot{0.0f};
@@ -103,8 +116,8 @@ void MeadowWorld::_build_giant_piggy() {
         const float f = std::min(1.0f, float(k) / 8.0f);
         const float dr = _uniform(-6.0f, 6.0f) * f;
         const float dz = _uniform(-6.0f, 6.0f) * f;
-        const glm::vec2 p = biome_dir(b) * (96.0f + dr) + glm::vec2(0.0f, dz);
-        if (biome_at(p) != b || !is_clear(p, 7.5f) || _path_dist(p) <= 6.0f) continue;
+        const glm::vec2 p = _w.biome_dir(b) * (96.0f + dr) + glm::vec2(0.0f, dz);
+        if (_w.biome_at(p) != b || !_w.is_clear(p, 7.5f) || _w.path_dist(p) <= 6.0f) continue;
         spot = p;
         found = true;
     }
@@ -112,15 +125,15 @@ void MeadowWorld::_build_giant_piggy() {
     piggy_pos = {spot.x, 0.62f * PIGGY_S + 0.5f * PIGGY_S, spot.y};
     Batcher pig;
     _piggy(pig, glm::mat4(1.0f), PIGGY_S);
-    piggy_node = pig.instance(this, true);
+    piggy_node = pig.instance(&_w, true);
     if (piggy_node) {
         piggy_node->name = "GiantPiggy";
         piggy_node->position = v3(spot, 0.0f);
         piggy_node->rotation = {0, PI, 0};
     }
-    col_box(Low::xf(v3(spot, 2.8f)), {5.6f, 5.6f, 7.2f});
-    _add_obstacle(spot, 6.5f, 0.0f);
-    Batcher& bt = _chunk(spot, true);
+    _w.col_box(Low::xf(v3(spot, 2.8f)), {5.6f, 5.6f, 7.2f});
+    _w._add_obstacle(spot, 6.5f, 0.0f);
+    Batcher& bt = _w.chunk(spot, true);
     const glm::vec2 steps[4] = {{4.4f, 2.8f}, {4.6f, 1.0f}, {4.4f, -0.8f}, {4.0f, -2.5f}};
     for (int k = 0; k < 4; ++k) {
         const float H = 1.1f * float(k + 1);
@@ -135,7 +148,7 @@ void MeadowWorld::_build_giant_piggy() {
                        i % 2 == 0 ? COIN_GOLD : COIN_GOLD_D, {0, yaw, 0});
         }
         Place::cyl(bt, 16, v3(c, H + 0.01f), {0.6f, 0.03f, 0.6f}, CAP);
-        col_cyl(c, 0.8f, H);
+        _w.col_cyl(c, 0.8f, H);
     }
     for (int k = 0; k < 26; ++k) {
         const float a = _uniform(0.0f, TAU);
@@ -145,13 +158,14 @@ void MeadowWorld::_build_giant_piggy() {
         Place::cyl(bt, 12, v3(p, 0.04f), {0.28f, 0.06f, 0.28f}, k % 3 == 0 ? COIN_GOLD_D : COIN_GOLD,
                    {tx, yaw, tz});
     }
-    piggy_label = _label("GIANT PIGGY BANK", v3(spot, 8.2f), 60, world_rgb(0xffffff), world_rgb(0xb0306a));
+    piggy_label = _w.label("GIANT PIGGY BANK", v3(spot, 8.2f), 60, world_rgb(0xffffff), world_rgb(0xb0306a));
     piggy_label->outline_size = 18;
     piggy_label->pixel_size = 0.011f;
 }
 
-void MeadowWorld::_money_tree(Batcher& b, const glm::mat4& t, float s) {
-    put(b, t, Low::cyl(7, 0.75f), glm::vec3(0, 0.75f, 0) * s, {}, glm::vec3(0.2f, 1.5f, 0.2f) * s, C_TRUNK);
+void GiantPiggy::_money_tree(Batcher& b, const glm::mat4& t, float s) {
+    put(b, t, Low::cyl(7, 0.75f), glm::vec3(0, 0.75f, 0) * s, {}, glm::vec3(0.2f, 1.5f, 0.2f) * s,
+        World::C_TRUNK);
     const float mixes[3] = {0.0f, 0.4f, 0.8f};
     for (float m : mixes) {
         const float x = _uniform(-0.45f, 0.45f);
@@ -173,7 +187,7 @@ void MeadowWorld::_money_tree(Batcher& b, const glm::mat4& t, float s) {
     }
 }
 
-float MeadowWorld::_coin_stacks(Batcher& b, const glm::mat4& t) {
+float GiantPiggy::_coin_stacks(Batcher& b, const glm::mat4& t) {
     const int stacks = _int(2, 4);
     float top = 0.0f;
     for (int k = 0; k < stacks; ++k) {
@@ -190,7 +204,7 @@ float MeadowWorld::_coin_stacks(Batcher& b, const glm::mat4& t) {
     return top;
 }
 
-void MeadowWorld::_gold_bars(Batcher& b, const glm::mat4& t) {
+void GiantPiggy::_gold_bars(Batcher& b, const glm::mat4& t) {
     const glm::vec3 at[4] = {{-0.22f, 0.09f, 0}, {0.22f, 0.09f, 0}, {0, 0.09f, 0.3f}, {0, 0.27f, 0.1f}};
     for (glm::vec3 p : at) {
         put(b, t, Low::box(), p, {}, {0.38f, 0.18f, 0.2f}, world_rgb(0xffcf3a));
@@ -198,38 +212,39 @@ void MeadowWorld::_gold_bars(Batcher& b, const glm::mat4& t) {
     }
 }
 
-void MeadowWorld::_penny_scatter(int b) {
-    _place(
+void GiantPiggy::scatter(int b) {
+    _w.place(
         68, 1.1f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(0.8f, 1.8f);
-            _piggy(_chunk(p, true), t, s);
-            _add_obstacle(p, 0.75f * s, 1.15f * s);
+            _piggy(_w.chunk(p, true), t, s);
+            _w._add_obstacle(p, 0.75f * s, 1.15f * s);
         },
         0.8f, b);
-    _place(
+    _w.place(
         90, 0.9f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(1.0f, 1.4f);
-            _money_tree(_chunk(p, true), t, s);
-            _add_obstacle(p, 0.3f * s, 3.0f);
+            _money_tree(_w.chunk(p, true), t, s);
+            _w._add_obstacle(p, 0.3f * s, 3.0f);
         },
         0.8f, b);
-    _place(
+    _w.place(
         105, 0.6f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            const float h = _coin_stacks(_chunk(p, true), t);
-            _add_obstacle(p, 0.5f, h);
+            const float h = _coin_stacks(_w.chunk(p, true), t);
+            _w._add_obstacle(p, 0.5f, h);
         },
         0.8f, b);
-    _place(
+    _w.place(
         60, 0.7f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            _gold_bars(_chunk(p, true), t);
-            _add_obstacle(p, 0.6f, 0.5f);
+            _gold_bars(_w.chunk(p, true), t);
+            _w._add_obstacle(p, 0.6f, 0.5f);
         },
         0.8f, b);
-    _place(
-        240, 0.0f, [&](glm::vec2 p, const glm::mat4& t) { _tuft(_chunk(p, false), t, _uniform(0.8f, 1.2f)); },
-        0.2f, b);
+    _w.place(
+        240, 0.0f,
+        [&](glm::vec2 p, const glm::mat4& t) { _w._tuft(_w.chunk(p, false), t, _uniform(0.8f, 1.2f)); }, 0.2f,
+        b);
 }

@@ -1,4 +1,6 @@
 // The moon sector: the crater plan, the crater bowls with their lips and collision, and the moon props.
+#include "worlds/MoonCraters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
@@ -18,32 +20,46 @@ constexpr int RINGS = 11;  // from the rim (0) to the centre
 
 }  // namespace
 
-int MeadowWorld::_crater_at(glm::vec2 p, float margin) const {
-    for (size_t i = 0; i < craters.size(); ++i) {
-        const Crater& c = craters[i];
+MoonCraters::MoonCraters(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
+
+float MoonCraters::_uniform(float a, float b) {
+    return float(_rng.randf_range(a, b));
+}
+
+float MoonCraters::_unit() {
+    return float(_rng.randf());
+}
+
+int MoonCraters::_int(int a, int b) {
+    return int(_rng.randi_range(a, b));
+}
+
+int MoonCraters::crater_at(glm::vec2 p, float margin) const {
+    for (size_t i = 0; i < _craters.size(); ++i) {
+        const Crater& c = _craters[i];
         if (glm::distance(p, glm::vec2(c.x, c.z)) < c.r + margin) return int(i);
     }
     return -1;
 }
 
-float MeadowWorld::_crater_y(int i, glm::vec2 p) const {
-    if (i < 0 || size_t(i) >= craters.size()) return 0.0f;
-    const Crater& c = craters[size_t(i)];
+float MoonCraters::crater_y(int i, glm::vec2 p) const {
+    if (i < 0 || size_t(i) >= _craters.size()) return 0.0f;
+    const Crater& c = _craters[size_t(i)];
     if (c.r <= 0.0f) return 0.0f;
     const float k = std::min(glm::distance(p, glm::vec2(c.x, c.z)) / c.r, 1.0f);
     return -CRATER_DEPTH * c.r * (1.0f - k * k);
 }
 
-void MeadowWorld::_plan_craters() {
-    craters.clear();
-    const int mb = _biome_by_id("moon", true);
+void MoonCraters::plan_craters() {
+    _craters.clear();
+    const int mb = _w.biome_by_id("moon", true);
     if (mb < 0) return;
     // A stream of its own: the plan must not move when other builders change their draws.
     engine::Rng own(4711);
-    const glm::vec2 gate = gate_dir(mb) * R_START;
-    const float lo = (biome_defs[size_t(mb)].dir - SECTOR_HALF) * DEG;
+    const glm::vec2 gate = _w.gate_dir(mb) * MeadowWorld::R_START;
+    const float lo = (_w.biome_defs[size_t(mb)].dir - MeadowWorld::SECTOR_HALF) * DEG;
     const glm::vec2 edge_n(-std::sin(lo), std::cos(lo));  // normal of the lower edge, into the sector
-    for (int t = 0; t < 600 && craters.size() < 18; ++t) {
+    for (int t = 0; t < 600 && _craters.size() < 18; ++t) {
         const float a = float(own.randf_range(-21.0, 45.0)) * DEG;
         const float d = float(own.randf_range(62.0, 140.0));
         const float r = float(own.randf_range(2.8, 6.0));
@@ -55,18 +71,18 @@ void MeadowWorld::_plan_craters() {
         for (glm::vec2 rk : MoonBase::ROCKETS) bad = bad || glm::distance(p, rk) < r + 11.0f;
         for (int k = 0; k < 12 && !bad; ++k) {
             const glm::vec2 q = p + polar(TAU * float(k) / 12.0f, r + 3.5f);
-            bad = biome_at(q) != mb || glm::length(q) > R_WALL - 5.0f;
+            bad = _w.biome_at(q) != mb || glm::length(q) > MeadowWorld::R_WALL - 5.0f;
         }
-        for (const Crater& c : craters) bad = bad || glm::distance(p, glm::vec2(c.x, c.z)) < r + c.r + 3.0f;
-        if (!bad) craters.push_back({p.x, p.y, r});
+        for (const Crater& c : _craters) bad = bad || glm::distance(p, glm::vec2(c.x, c.z)) < r + c.r + 3.0f;
+        if (!bad) _craters.push_back({p.x, p.y, r});
     }
 }
 
-void MeadowWorld::_build_craters() {
+void MoonCraters::build_craters() {
     const glm::vec4 rim_lit = world_rgb(0xaeb2bd), floor_dk = world_rgb(0x6a6e7b), lip = world_rgb(0xc4c8d2);
     const glm::vec4 lip_out = ColorOps::darken(lip, 0.05f), pebble = ColorOps::darken(lip, 0.1f);
     const glm::vec4 rock = world_rgb(0x62667a);
-    for (const Crater& cr : craters) {
+    for (const Crater& cr : _craters) {
         const glm::vec2 c(cr.x, cr.z);
         const float r = cr.r, deep = CRATER_DEPTH * r;
         float wob[RINGS + 1][SEGS][2] = {};
@@ -83,8 +99,8 @@ void MeadowWorld::_build_craters() {
             const glm::vec2 g = c + polar(TAU * float(kk) / float(SEGS), rad);
             return glm::vec3(g.x, -deep * (1.0f - q * q) * (1.0f + wob[j][kk][1]), g.y);
         };
-        Batcher& flat = _chunk(c, false);
-        Batcher& solid = _chunk(c, true);
+        Batcher& flat = _w.chunk(c, false);
+        Batcher& solid = _w.chunk(c, true);
         std::vector<glm::vec3> col;
         for (int j = 0; j < RINGS; ++j) {
             for (int k = 0; k < SEGS; ++k) {
@@ -128,7 +144,7 @@ void MeadowWorld::_build_craters() {
                 Place::dome(solid, 7, 3, {g.x, 0.05f, g.y}, {1.4f * s, s, s}, pebble, {0, yaw, 0});
             }
         }
-        col_tris(col);
+        _w.col_tris(col);
         const int n = _int(1, 3);
         for (int i = 0; i < n; ++i) {
             const float a = _uniform(0.0f, TAU);
@@ -137,13 +153,13 @@ void MeadowWorld::_build_craters() {
             const float tilt = _unit();
             const float yaw = _uniform(0.0f, TAU);
             const glm::vec2 g = c + polar(a, dist);
-            Place::sph(solid, 6, 4, {g.x, height_at(g) + 0.2f * s, g.y}, {s, 0.7f * s, 0.9f * s}, rock,
+            Place::sph(solid, 6, 4, {g.x, _w.height_at(g) + 0.2f * s, g.y}, {s, 0.7f * s, 0.9f * s}, rock,
                        {tilt, yaw, 0});
         }
     }
 }
 
-void MeadowWorld::_moon_rock(Batcher& b, const glm::mat4& t, float s) {
+void MoonCraters::_moon_rock(Batcher& b, const glm::mat4& t, float s) {
     const float rx = _unit();
     const float ry = _uniform(0.0f, TAU);
     const float rz = 0.4f * _unit();
@@ -151,14 +167,14 @@ void MeadowWorld::_moon_rock(Batcher& b, const glm::mat4& t, float s) {
         world_rgb(0x6f7380));
 }
 
-void MeadowWorld::_dish(Batcher& b, const glm::mat4& t) {
+void MoonCraters::_dish(Batcher& b, const glm::mat4& t) {
     const glm::vec4 metal = world_rgb(0x8a94a6);
     put(b, t, Low::cyl(6), {0, 0.6f, 0}, {}, {0.1f, 1.2f, 0.1f}, metal);
     put(b, t, Low::sph(12, 3, true), {0, 1.35f, 0}, {0.9f, 0, 0}, {0.75f, 0.25f, 0.75f}, world_rgb(0xe6eaf0));
     put(b, t, Low::cyl(5), {0, 1.7f, -0.25f}, {0.9f, 0, 0}, {0.04f, 0.6f, 0.04f}, metal);
 }
 
-void MeadowWorld::_diamond_crystal(Batcher& b, const glm::mat4& t, float s) {
+void MoonCraters::_diamond_crystal(Batcher& b, const glm::mat4& t, float s) {
     const float yaw = _uniform(0.0f, TAU);
     put(b, t, Low::sph(4, 2), glm::vec3(0, 0.6f, 0) * s, {0, yaw, 0}, glm::vec3(0.28f, 0.6f, 0.28f) * s,
         world_rgb(0x8ff4ff));
@@ -166,30 +182,28 @@ void MeadowWorld::_diamond_crystal(Batcher& b, const glm::mat4& t, float s) {
         glm::vec3(0.14f, 0.32f, 0.14f) * s, world_rgb(0xbff8ff));
 }
 
-void MeadowWorld::_moon_scatter(int b) {
-    moon = std::make_unique<MoonBase>();
-    moon->build(*this, b);
-    _place(
+void MoonCraters::scatter(int b) {
+    _w.place(
         30, 0.8f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(0.6f, 1.4f);
-            _moon_rock(_chunk(p, true), t, s);
-            _add_obstacle(p, 0.55f * s, 0.6f * s);
+            _moon_rock(_w.chunk(p, true), t, s);
+            _w._add_obstacle(p, 0.55f * s, 0.6f * s);
         },
         0.8f, b);
-    _place(
+    _w.place(
         5, 1.0f,
         [&](glm::vec2 p, const glm::mat4& t) {
-            _dish(_chunk(p, true), t);
-            _add_obstacle(p, 0.5f, 2.0f);
+            _dish(_w.chunk(p, true), t);
+            _w._add_obstacle(p, 0.5f, 2.0f);
         },
         0.8f, b);
-    _place(
+    _w.place(
         18, 0.5f,
         [&](glm::vec2 p, const glm::mat4& t) {
             const float s = _uniform(0.7f, 1.2f);
-            _diamond_crystal(_chunk(p, true), t, s);
-            _add_obstacle(p, 0.3f, 1.2f);
+            _diamond_crystal(_w.chunk(p, true), t, s);
+            _w._add_obstacle(p, 0.3f, 1.2f);
         },
         0.8f, b);
 }

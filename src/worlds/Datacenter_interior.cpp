@@ -8,6 +8,7 @@
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
+#include "worlds/Datacenter.h"
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
@@ -31,15 +32,15 @@ glm::vec4 linear(glm::vec4 c, float alpha) {
 
 }  // namespace
 
-void MeadowWorld::_dc_rack_row(int i) {
+void Datacenter::_dc_rack_row(int i) {
     const float rr = DC_ROWS[i];
     // Pairs of rows face each other across the cold aisle between them.
     const float facing = i % 2 == 0 ? _dc_yaw + PI : _dc_yaw;
     const glm::vec2 f(-std::sin(facing), -std::cos(facing));
-    const float hw = _dc_hall_hw(rr);
-    for (auto [i0, i1] : _dc_rack_runs(rr)) {
+    const float hw = dc_hall_hw(rr);
+    for (auto [i0, i1] : dc_rack_runs(rr)) {
         for (int k = i0; k <= i1; ++k) {
-            const glm::vec2 p = _dc(-hw + 1.2f * float(k), rr);
+            const glm::vec2 p = dc(-hw + 1.2f * float(k), rr);
             const float roll = _unit();
             if (roll < 0.05f) {
                 _dc_rack_fallen(p, facing);
@@ -47,17 +48,16 @@ void MeadowWorld::_dc_rack_row(int i) {
                 _dc_rack_open(p, facing);
             } else {
                 const glm::mat4 t = Low::xf(v3(p, 0.0f), {0.0f, facing, 0.0f});
-                _dc_rack(_chunk(p, true), t);
-                col_box(t * Low::xf({0.0f, 1.2f, 0.0f}), {1.2f, 2.4f, 1.0f});
+                _dc_rack(_w.chunk(p, true), t);
+                _w.col_box(t * Low::xf({0.0f, 1.2f, 0.0f}), {1.2f, 2.4f, 1.0f});
             }
-            _add_obstacle(p, 0.75f, 0.0f);
+            _w._add_obstacle(p, 0.75f, 0.0f);
         }
-        const glm::vec2 a = _dc(-hw + 1.2f * float(i0) - 0.6f, rr),
-                        c = _dc(-hw + 1.2f * float(i1) + 0.6f, rr);
+        const glm::vec2 a = dc(-hw + 1.2f * float(i0) - 0.6f, rr), c = dc(-hw + 1.2f * float(i1) + 0.6f, rr);
         const glm::vec2 m = 0.5f * (a + c);
         const float L = glm::distance(a, c);
         const glm::mat4 tray = Low::xf(v3(m, 0.0f), {0.0f, _dc_yaw + PI / 2.0f, 0.0f});
-        Batcher& bt = _chunk(m, true);
+        Batcher& bt = _w.chunk(m, true);
         box(bt, tray, {0.0f, 2.62f, 0.0f}, {0.5f, 0.12f, L}, world_rgb(0xffc21f));
         box(bt, tray, {0.0f, 2.7f, 0.0f}, {0.36f, 0.08f, L - 0.1f}, world_rgb(0x23262d));
         const glm::mat4 line = Low::xf(v3(m + 0.53f * f, 0.0f), {0.0f, _dc_yaw + PI / 2.0f, 0.0f});
@@ -67,7 +67,7 @@ void MeadowWorld::_dc_rack_row(int i) {
     }
 }
 
-void MeadowWorld::_dc_rack(Batcher& b, const glm::mat4& t) {
+void Datacenter::_dc_rack(Batcher& b, const glm::mat4& t) {
     box(b, t, {0.0f, 1.2f, 0.04f}, {1.2f, 2.4f, 0.92f}, world_rgb(0xf2f3f5));
     front_panel(b, t, {0.0f, 1.28f, -0.425f}, 1.0f, 2.0f, world_rgb(0x2a2d33));
     for (int k = 0; k < 9; ++k) {
@@ -95,8 +95,8 @@ void MeadowWorld::_dc_rack(Batcher& b, const glm::mat4& t) {
         front_panel(_neon, t, {x, 1.25f, -0.425f}, 0.05f, 2.1f, world_rgb(0x3d8bff));
 }
 
-void MeadowWorld::_dc_rack_open(glm::vec2 p, float facing) {
-    Batcher& b = _chunk(p, true);
+void Datacenter::_dc_rack_open(glm::vec2 p, float facing) {
+    Batcher& b = _w.chunk(p, true);
     const glm::mat4 t = Low::xf(v3(p, 0.0f), {0.0f, facing, 0.0f});
     _dc_rack(b, t);
     b.add(Low::box(), t * Low::xf({-0.85f, 1.2f, -0.75f}, {0.0f, 1.1f, 0.0f}, {0.04f, 2.3f, 1.15f}),
@@ -106,7 +106,7 @@ void MeadowWorld::_dc_rack_open(glm::vec2 p, float facing) {
         b.add(Low::box(), t * Low::xf({0.0f, y, -0.7f}, {0.0f, turn, 0.0f}, {1.0f, 0.2f, 0.6f}),
               world_rgb(0x4a505c));
     }
-    col_box(t * Low::xf({0.0f, 1.2f, 0.0f}), {1.2f, 2.4f, 0.9f});
+    _w.col_box(t * Low::xf({0.0f, 1.2f, 0.0f}), {1.2f, 2.4f, 0.9f});
     for (int k = 0; k < 3; ++k) {
         const float x = _uniform(-0.8f, 0.8f);
         const float z = _uniform(-1.8f, -1.1f);
@@ -115,18 +115,18 @@ void MeadowWorld::_dc_rack_open(glm::vec2 p, float facing) {
         if (k == 0)
             _gpu_card(b, part);
         else
-            _ram_stick(b, part);
+            ram_stick(b, part);
     }
 }
 
-void MeadowWorld::_dc_rack_fallen(glm::vec2 p, float facing) {
-    Batcher& b = _chunk(p, true);
+void Datacenter::_dc_rack_fallen(glm::vec2 p, float facing) {
+    Batcher& b = _w.chunk(p, true);
     const float turn = facing + _uniform(-0.3f, 0.3f);
     // On its back, front panel up, its top along local +z; at facing exactly 0 it lies face down.
     const float tip = facing == 0.0f ? -PI / 2.0f : PI / 2.0f;
     const glm::vec2 g(p.x, p.y - 0.6f * std::cos(facing));
     _dc_rack(b, Low::xf(v3(g, 0.45f), {tip, turn, 0.0f}) * Low::xf({0.0f, -1.2f, 0.0f}));
-    col_box(Low::xf(v3(p, 0.45f), {0.0f, facing, 0.0f}), {1.3f, 0.9f, 2.4f});
+    _w.col_box(Low::xf(v3(p, 0.45f), {0.0f, facing, 0.0f}), {1.3f, 0.9f, 2.4f});
     for (int k = 0; k < 18; ++k) {
         const float a = TAU * float(k) / 18.0f;
         const glm::vec2 q = p + 2.0f * glm::vec2(std::cos(a), std::sin(a));
@@ -135,7 +135,7 @@ void MeadowWorld::_dc_rack_fallen(glm::vec2 p, float facing) {
     }
     for (int k = 0; k < 2; ++k) {
         const int segments = _int(4, 7);
-        _dc_cable(p, segments);
+        dc_cable(p, segments);
     }
     for (int k = 0; k < 5; ++k) {
         const float dx = _uniform(-1.6f, 1.6f);
@@ -145,48 +145,48 @@ void MeadowWorld::_dc_rack_fallen(glm::vec2 p, float facing) {
         if (k % 2 == 0)
             _gpu_card(b, part);
         else
-            _ram_stick(b, part);
+            ram_stick(b, part);
     }
 }
 
-void MeadowWorld::_dc_offices(float yaw) {
-    const float r0 = R_START + 6.0f, r1 = DC_BACK_R;
+void Datacenter::dc_offices(float yaw) {
+    const float r0 = MeadowWorld::R_START + 6.0f, r1 = DC_BACK_R;
     const int n = int(std::floor((r1 - r0) / 9.0f));
     const float depth = (r1 - r0) / float(n);
     for (float s : {-1.0f, 1.0f}) {
-        auto inner = [&](float r) { return _dc(s * (_dc_half(r) - DC_OFFICE_W), r); };
+        auto inner = [&](float r) { return dc(s * (dc_half(r) - DC_OFFICE_W), r); };
         for (int k = 0; k < n; ++k) {
             const float ra = r0 + float(k) * depth, rb = r0 + float(k + 1) * depth;
             const glm::vec2 A = inner(ra), B = inner(rb), M = 0.5f * (A + B), D = glm::normalize(B - A);
-            _dc_wall(A, _dc(s * _dc_half(ra), ra));
-            _dc_wall(A, M - 0.9f * D);
-            _dc_wall(M + 0.9f * D, B);
+            dc_wall(A, dc(s * dc_half(ra), ra));
+            dc_wall(A, M - 0.9f * D);
+            dc_wall(M + 0.9f * D, B);
             // The desk faces the hall with the side wall behind whoever sits there.
             const float rm = 0.5f * (ra + rb);
-            const glm::vec2 dp = _dc(s * (_dc_half(rm) - 1.6f), rm);
+            const glm::vec2 dp = dc(s * (dc_half(rm) - 1.6f), rm);
             const glm::mat4 t = Low::xf(v3(dp, 0.0f), {0.0f, yaw + s * PI / 2.0f, 0.0f});
-            Batcher& bt = _chunk(dp, true);
+            Batcher& bt = _w.chunk(dp, true);
             box(bt, t, {0.0f, 0.75f, 0.0f}, {2.2f, 0.08f, 1.0f}, world_rgb(0xe8e2d6));
             box(bt, t, {0.0f, 0.37f, 0.35f}, {2.0f, 0.74f, 0.08f}, world_rgb(0xbdb6a8));
             box(bt, t, {0.0f, 1.08f, 0.25f}, {0.9f, 0.55f, 0.06f}, world_rgb(0x1c1e24));
             front_panel(_neon, t, {0.0f, 1.08f, 0.215f}, 0.8f, 0.45f, world_rgb(0x7fe0ff));
             box(bt, t, {0.0f, 0.45f, -0.8f}, {0.6f, 0.12f, 0.6f}, world_rgb(0x2a2d33));
             box(bt, t, {0.0f, 0.8f, -1.05f}, {0.6f, 0.7f, 0.1f}, world_rgb(0x2a2d33));
-            col_box(t * Low::xf({0.0f, 0.4f, 0.0f}), {2.2f, 0.8f, 1.0f});
-            _add_obstacle(dp, 1.3f, 0.0f);
-            _dc_lamp(_dc(s * (_dc_half(rm) - 3.5f), rm), 0xffe2b8, 3.0f);
-            const glm::vec2 pp = _dc(s * (_dc_half(ra + 1.4f) - 6.0f), ra + 1.4f);
+            _w.col_box(t * Low::xf({0.0f, 0.4f, 0.0f}), {2.2f, 0.8f, 1.0f});
+            _w._add_obstacle(dp, 1.3f, 0.0f);
+            _dc_lamp(dc(s * (dc_half(rm) - 3.5f), rm), 0xffe2b8, 3.0f);
+            const glm::vec2 pp = dc(s * (dc_half(ra + 1.4f) - 6.0f), ra + 1.4f);
             bt.add(Low::cyl(8, 0.8f), Low::xf(v3(pp, 0.25f), {}, {0.28f, 0.5f, 0.28f}), world_rgb(0xd9d4ca));
-            bt.add(Low::sph(7, 5), Low::xf(v3(pp, 0.85f), {}, {0.45f, 0.6f, 0.45f}), C_LEAF2);
-            _add_obstacle(pp, 0.5f, 0.0f);
+            bt.add(Low::sph(7, 5), Low::xf(v3(pp, 0.85f), {}, {0.45f, 0.6f, 0.45f}), World::C_LEAF2);
+            _w._add_obstacle(pp, 0.5f, 0.0f);
         }
-        _dc_wall(inner(r1), _dc(s * _dc_half(r1), r1));
+        dc_wall(inner(r1), dc(s * dc_half(r1), r1));
     }
 }
 
-void MeadowWorld::_dc_lamp(glm::vec2 p, uint32_t col, float h) {
+void Datacenter::_dc_lamp(glm::vec2 p, uint32_t col, float h) {
     const glm::vec4 c = world_rgb(col);
-    Batcher& bt = _chunk(p, false);
+    Batcher& bt = _w.chunk(p, false);
     const glm::mat4 t = Low::xf(v3(p, 0.0f), {0.0f, _dc_yaw, 0.0f});
     for (float x : {-0.6f, 0.6f}) box(bt, t, {x, h + 0.9f, 0.0f}, {0.03f, 1.7f, 0.03f}, world_rgb(0x2a2d33));
     box(bt, t, {0.0f, h + 0.03f, 0.0f}, {1.5f, 0.06f, 0.4f}, world_rgb(0x2a2d33));
@@ -199,10 +199,10 @@ void MeadowWorld::_dc_lamp(glm::vec2 p, uint32_t col, float h) {
         glow_vertex(_dc_pool, {p.x + r * std::cos(a0), y, p.y + r * std::sin(a0)}, rim);
         glow_vertex(_dc_pool, {p.x + r * std::cos(a1), y, p.y + r * std::sin(a1)}, rim);
     }
-    dc_lamps.push_back({v3(p, h - 0.3f), glm::vec3(c), 1.0f});
+    _w.dc_lamps.push_back({v3(p, h - 0.3f), glm::vec3(c), 1.0f});
 }
 
-void MeadowWorld::_dc_glow_strip(glm::vec2 a, glm::vec2 c, glm::vec2 out, float depth, glm::vec4 col) {
+void Datacenter::_dc_glow_strip(glm::vec2 a, glm::vec2 c, glm::vec2 out, float depth, glm::vec4 col) {
     const float y = 0.065f;
     const glm::vec4 near = linear(col, col.a), far = linear(col, 0.0f);
     const glm::vec2 a2 = a + out * depth, c2 = c + out * depth;
@@ -214,7 +214,7 @@ void MeadowWorld::_dc_glow_strip(glm::vec2 a, glm::vec2 c, glm::vec2 out, float 
     glow_vertex(_dc_pool, v3(a2, y), far);
 }
 
-void MeadowWorld::_dc_beam(glm::vec3 a, glm::vec3 b, float r0, float r1, glm::vec4 col) {
+void Datacenter::_dc_beam(glm::vec3 a, glm::vec3 b, float r0, float r1, glm::vec4 col) {
     const glm::vec3 d = glm::normalize(b - a);
     const glm::vec3 u = glm::normalize(glm::cross(d, glm::vec3(0.0f, 1.0f, 0.0f)));
     const glm::vec3 w = glm::normalize(glm::cross(u, d));
@@ -231,7 +231,7 @@ void MeadowWorld::_dc_beam(glm::vec3 a, glm::vec3 b, float r0, float r1, glm::ve
     }
 }
 
-void MeadowWorld::_dc_led(glm::vec2 a, glm::vec2 c, uint32_t col) {
+void Datacenter::_dc_led(glm::vec2 a, glm::vec2 c, uint32_t col) {
     const glm::vec2 d = glm::normalize(c - a), n(-d.y, d.x);
     _neon.quad(v3(a + 0.07f * n, 0.05f), v3(c + 0.07f * n, 0.05f), v3(c - 0.07f * n, 0.05f),
                v3(a - 0.07f * n, 0.05f), world_rgb(col));
