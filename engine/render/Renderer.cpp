@@ -159,6 +159,9 @@ struct Renderer::Impl {
         }
         shadow_size = size;
         glGenTextures(1, &shadow_tex);
+        // On its own unit: left on unit 0 it would meet the albedo sampler of untextured draws, which GL ES
+        // (WebGL 2) refuses for a comparing depth texture.
+        glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
         glBindTexture(GL_TEXTURE_2D, shadow_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
