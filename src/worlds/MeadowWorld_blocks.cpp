@@ -1,6 +1,7 @@
 // The block biome's ground: whole-metre columns shaped by noise, walls on its rim, the building pads,
 // the mine plan with the hill over it, the earth paths and the small plants.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -35,7 +36,7 @@ const MeadowWorld::VoxSide MeadowWorld::VOX_SIDES[4] = {{1, 0, {1, 0, 0}, {1, 0,
                                                         {0, -1, {0, 0, -1}, {0, 0, 0}, {1, 0, 0}, 0.8f}};
 
 float MeadowWorld::_cube_off(glm::vec2 p) const {
-    return _wrap_deg(std::atan2(p.y, p.x) / DEG - biome_defs[size_t(_cube_b)].dir);
+    return _wrap_deg(pm::atan2(p.y, p.x) / DEG - biome_defs[size_t(_cube_b)].dir);
 }
 
 float MeadowWorld::_dc_side_dist(glm::vec2 p) const {
@@ -100,7 +101,7 @@ void MeadowWorld::_vflatten(Cell o, int w, int d, int margin) {
 
 MeadowWorld::Cell MeadowWorld::_mine_origin() const {
     const float a = (biome_defs[size_t(_cube_b)].dir + 13.0f) * DEG;
-    const glm::vec2 p = (R_WALL - 9.0f) * glm::vec2(std::cos(a), std::sin(a));
+    const glm::vec2 p = (R_WALL - 9.0f) * glm::vec2(pm::cos(a), pm::sin(a));
     const int mx = int(std::floor(p.x));
     int mz = int(std::floor(p.y));
     while (glm::length(glm::vec2(float(mx) + 0.5f, float(mz) + 0.5f)) < R_WALL - 4.0f && mz > -400) --mz;
@@ -184,7 +185,7 @@ void MeadowWorld::_plan_voxel_features() {
     const float t_r[3] = {R_START + 58.0f, R_START + 82.0f, R_START + 66.0f};
     for (int k = 0; k < 3; ++k) {
         const float a = (biome_defs[size_t(_cube_b)].dir + t_off[k]) * DEG;
-        const Cell o = corner(t_r[k] * glm::vec2(std::cos(a), std::sin(a)), 1, 1);
+        const Cell o = corner(t_r[k] * glm::vec2(pm::cos(a), pm::sin(a)), 1, 1);
         _vflatten({o.first - 1, o.second - 1}, 4, 4, 1);
         _tower_os.push_back(o);
     }

@@ -1,6 +1,7 @@
 // The datacenter's frame (x across the sector, r along its axis), its build order, the tiled floor, the
 // three effect layers and the glow switch the game scene drives.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -84,7 +85,7 @@ void MeadowWorld::_dc_frame(int b) {
     _dc_b = b;
     _dc_fwd = biome_dir(b);
     _dc_side = {-_dc_fwd.y, _dc_fwd.x};
-    _dc_yaw = std::atan2(_dc_fwd.x, _dc_fwd.y);
+    _dc_yaw = pm::atan2(_dc_fwd.x, _dc_fwd.y);
     const float dir = biome_defs[size_t(b)].dir;
     const glm::vec2 s0 = unit_deg(dir - SECTOR_HALF), s1 = unit_deg(dir + SECTOR_HALF);
     dc_sector = {s0 * R_START, s0 * (R_WALL + 10.0f), s1 * (R_WALL + 10.0f), s1 * R_START};

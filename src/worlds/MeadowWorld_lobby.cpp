@@ -1,6 +1,7 @@
 // The lobby: paths to every gate and to the market and festival, the plaza and market squares, the
 // standing-stone climb, the pillar towers and the rebirth board.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -30,7 +31,7 @@ void MeadowWorld::_make_paths() {
             const float r = PLAZA_R - 1.0f + 1.25f * float(i);
             if (r >= R_START - 0.5f) break;
             const float wig =
-                0.12f * std::sin(0.11f * r + 3.0f * a0) * std::clamp((44.0f - r) / 20.0f, 0.0f, 1.0f);
+                0.12f * pm::sin(0.11f * r + 3.0f * a0) * std::clamp((44.0f - r) / 20.0f, 0.0f, 1.0f);
             line.push_back(polar(a0 + wig, r));
         }
         for (size_t i = 0; i + 1 < line.size(); ++i) _grid_add(_path_grid, line[i], line[i + 1], 1.2f);
@@ -47,7 +48,7 @@ void MeadowWorld::_make_south_paths() {
         std::vector<glm::vec2> line;
         for (int i = 0; i <= n; ++i) {
             const float t = float(i) / float(n);
-            line.push_back(a + (b - a) * t + side * (0.6f * std::sin(TAU * t) * std::sin(PI * t)));
+            line.push_back(a + (b - a) * t + side * (0.6f * pm::sin(TAU * t) * pm::sin(PI * t)));
         }
         for (size_t i = 0; i + 1 < line.size(); ++i) _grid_add(_path_grid, line[i], line[i + 1], 1.2f);
         paths.push_back(std::move(line));
@@ -175,12 +176,12 @@ void MeadowWorld::_build_parkour() {
     for (const ParkourStone& s : PARKOUR) {
         const glm::vec2 p = c + polar(s.angle * DEG, 6.0f);
         const glm::vec2 to_c = c - p;
-        _standing_stone(b, p, std::atan2(to_c.x, to_c.y), s.h, s.w, s.d);
+        _standing_stone(b, p, pm::atan2(to_c.x, to_c.y), s.h, s.w, s.d);
     }
     const glm::vec2 p = c + polar(342.0f * DEG, 6.0f);
     const glm::vec2 to_c = c - p;
-    const float yaw = std::atan2(to_c.x, to_c.y) + PI / 2.0f;
-    const glm::vec2 side(std::cos(yaw), -std::sin(yaw));
+    const float yaw = pm::atan2(to_c.x, to_c.y) + PI / 2.0f;
+    const glm::vec2 side(pm::cos(yaw), -pm::sin(yaw));
     _standing_stone(b, p - 1.6f * side, yaw, 2.9f, 0.9f, 0.9f);
     _standing_stone(b, p + 1.6f * side, yaw, 2.9f, 0.9f, 0.9f);
     Place::box(b, v3(p, 3.2f), {4.3f, 0.6f, 1.0f}, C_STONE, {0, yaw, 0});
@@ -263,7 +264,7 @@ void MeadowWorld::_build_rebirth_board() {
                    discs[k], {PI / 2.0f, 0, 0});
     for (int k = 0; k < 16; ++k) {
         const float a = TAU * float(k) / 16.0f;
-        Place::box(b, o + glm::vec3(1.1f * std::cos(a), 2.0f + 1.1f * std::sin(a), 0.1f),
+        Place::box(b, o + glm::vec3(1.1f * pm::cos(a), 2.0f + 1.1f * pm::sin(a), 0.1f),
                    {0.12f, 0.42f, 0.12f}, k % 2 == 0 ? gold : purple, {0, 0, a});
     }
     col_box(Low::xf(o + glm::vec3(0, 2.0f, 0)), {4.4f, 4.0f, 1.0f});

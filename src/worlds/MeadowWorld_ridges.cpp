@@ -1,6 +1,7 @@
 // The scenery that closes the sectors: the rim ring, coast corners, border ridges, the cliff wall with its
 // invisible wall, the background mountains and the block biome's rock slopes.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -42,8 +43,8 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
         return rp * rp * (3.0f - 2.0f * rp);
     };
     auto width = [&](float u) {
-        return MeadowWorld::SLOPE_W * std::clamp(0.85f + 0.3f * std::sin(0.33f * u + phase) +
-                                                     0.18f * std::sin(0.87f * u + 2.0f * phase),
+        return MeadowWorld::SLOPE_W * std::clamp(0.85f + 0.3f * pm::sin(0.33f * u + phase) +
+                                                     0.18f * pm::sin(0.87f * u + 2.0f * phase),
                                                  0.55f, 1.35f);
     };
     auto frame = [&](float u, glm::vec2& base, glm::vec2& out) {
@@ -124,20 +125,20 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
 bool MeadowWorld::_in_dc_sector(glm::vec2 p, float margin_deg) const {
     const int b = _biome_by_id("rig");
     if (b < 0) return false;
-    const float deg = std::atan2(p.y, p.x) / DEG;
+    const float deg = pm::atan2(p.y, p.x) / DEG;
     return std::abs(_wrap_deg(deg - biome_defs[size_t(b)].dir)) <= SECTOR_HALF + margin_deg;
 }
 
 bool MeadowWorld::_in_bull_sector(glm::vec2 p) const {
     const int b = _biome_by_id("bull");
     if (b < 0) return false;
-    const float deg = std::atan2(p.y, p.x) / DEG;
+    const float deg = pm::atan2(p.y, p.x) / DEG;
     return std::abs(_wrap_deg(deg - biome_defs[size_t(b)].dir)) < SECTOR_HALF;
 }
 
 bool MeadowWorld::_in_cube_sector(glm::vec2 p, float margin_deg) const {
     if (_cube_b <= 0 || glm::length(p) < R_START - 6.0f) return false;
-    const float deg = std::atan2(p.y, p.x) / DEG;
+    const float deg = pm::atan2(p.y, p.x) / DEG;
     return std::abs(_wrap_deg(deg - biome_defs[size_t(_cube_b)].dir)) <= SECTOR_HALF + margin_deg;
 }
 
@@ -148,7 +149,7 @@ void MeadowWorld::_mountain(glm::vec2 p, float r, float h, bool solid) {
     const float R = 1.3f * r;
     auto off = [&](float reach) {
         const float a = _uniform(0.0f, TAU);
-        return p + glm::vec2(std::cos(a), std::sin(a)) * (R * _uniform(0.0f, reach));
+        return p + glm::vec2(pm::cos(a), pm::sin(a)) * (R * _uniform(0.0f, reach));
     };
     for (int k = 0; k < 3; ++k) {
         const glm::vec2 c = off(0.35f);
@@ -179,7 +180,7 @@ void MeadowWorld::_mountain(glm::vec2 p, float r, float h, bool solid) {
     for (int k = 0; k < boulders; ++k) {
         const glm::vec2 c = [&] {
             const float a = _uniform(0.0f, TAU);
-            return p + glm::vec2(std::cos(a), std::sin(a)) * (R * _uniform(0.55f, 0.85f));
+            return p + glm::vec2(pm::cos(a), pm::sin(a)) * (R * _uniform(0.55f, 0.85f));
         }();
         const float s = R * _uniform(0.16f, 0.3f);
         const float rx = _uniform(0.0f, 1.0f), ry = _uniform(0.0f, TAU), rz = _uniform(0.0f, 1.0f);
@@ -331,7 +332,7 @@ void MeadowWorld::_build_ridges() {
     }
     // 5. The cliff wall, on past the sector band as far as the land behind the east bend.
     const glm::vec2 ep = _east_point(_east_l_out, 0.0f);
-    const float E = 360.0f + std::atan2(ep.y, ep.x) / DEG + 3.0f;
+    const float E = 360.0f + pm::atan2(ep.y, ep.x) / DEG + 3.0f;
     _cliff_wall(158.0f, E - 0.5f);
     // 6. Background mountains.
     const float bg_step = 9.0f / 161.0f / DEG;
