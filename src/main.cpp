@@ -21,7 +21,11 @@
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
 #if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
 #include "engine/platform/web/BrowserFrames.h"
+#include "worlds/MeadowDigest.h"
+#include "worlds/MeadowWorld.h"
 #endif
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
@@ -39,7 +43,7 @@ const char* const GAME_SCENE = MainMenu::GAME_SCENE;
 constexpr glm::vec4 CLEAR_COLOR{0.56f, 0.82f, 1.0f, 1.0f};
 
 // Seconds the analytics upload started by the close may still take before the process ends.
-constexpr double SHUTDOWN_GRACE = 1.5;
+[[maybe_unused]] constexpr double SHUTDOWN_GRACE = 1.5;  // a page cannot wait
 // An online screenshot waits for the welcome at most this long beyond its delay.
 constexpr double SHOT_WELCOME_WAIT = 10.0;
 // The longest frame step QUILLORY_DEV_FRAMESTEP takes (the player's physics caps a frame there anyway).
@@ -236,6 +240,18 @@ int run() {
 #endif
 
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+// The browser tests compare this build's world with the desktop's: the digest of a meadow built apart
+// from the running game, as 16 hex digits.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quill_meadow_digest() {
+    static std::string text;
+    MeadowWorld w;
+    w.build();
+    text = engine::strf("%016llx", (unsigned long long)MeadowDigest::of(w));
+    return text.c_str();
+}
+#endif
 
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
