@@ -48,5 +48,9 @@ web-deps:
 web: web-deps
 	JOBS=$(JOBS) tools/web/build-web.sh $(WEB_BUILD)
 
+# The page on a loopback port and the stand-in beside it, as `make run` has it for the desktop.
+run-web: build web
+	tools/web/run-web.sh $(WEB_BUILD) $(BUILD)
+
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz $(WEB_BUILD)

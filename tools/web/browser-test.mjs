@@ -5,12 +5,12 @@
 // to BUILD_DIR/web-shots). Exit 0 passed, 1 failed, 77 skipped (no page, browser or driver here).
 // Every console line of the page is echoed with the prefix "page| ".
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
+import { serve } from './serve.mjs';
 
 const SKIP = 77;
 const [caseName, pageDir, buildDir = ''] = process.argv.slice(2);
@@ -37,27 +37,6 @@ try {
 // 60 frames a second of game time from 2026-01-01 00:00 UTC, the world drawn on every 15th frame: the
 // same run on a fast and on a loaded machine, as the desktop self-tests have it.
 const STEPPED = 'QUILLORY_DEV_FRAMESTEP=0.016666666666666666,15&QUILLORY_DEV_UNIXSTART=1767225600';
-
-// --- a static server for the page, on loopback ---
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream' };
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://page');
-    // The page answers under any path prefix ("/play-dev/..." included), by its file name.
-    let name = path.basename(url.pathname) || 'quillory.html';
-    if (!TYPES[path.extname(name)]) name = 'quillory.html';
-    const file = path.join(dir, name);
-    if (!fs.existsSync(file)) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(name)], 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
-}
 
 // --- the browser ---
 async function launch(extraArgs = []) {
