@@ -262,9 +262,11 @@ Object.assign(CASES, {
       const sock = watchSocket(page);
       pixelPage = page;
       const api = `http://127.0.0.1:${server.port}`;
-      await page.goto(`${base}/?QUILLORY_API=${encodeURIComponent(api)}` +
+      // A page under /play-dev signs in to the development environment (here: the stand-in, by the query).
+      await page.goto(`${base}/play-dev/?QUILLORY_API=${encodeURIComponent(api)}` +
                       `&QUILLORY_WS=${encodeURIComponent(`ws://127.0.0.1:${server.port}/play`)}`);
       await con.wait(/^\[scene\] entered scenes\/menu/, 60000);
+      await con.wait(/^\[net\] signed in env=dev /, 30000, 'signed in to the dev environment');
       await con.wait(/^\[net\] status IDLE/, 30000, 'signed in (status IDLE)');
       await sleep(1000);
       await page.mouse.click(270, 795);
