@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 HEADLESS = SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24"
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench test-asan fuzz clean web web-deps run-web
+.PHONY: all deps build run test bench test-asan fuzz clean web web-deps run-web bench-web
 
 all: build
 
@@ -47,6 +47,10 @@ web-deps:
 
 web: web-deps
 	JOBS=$(JOBS) tools/web/build-web.sh $(WEB_BUILD)
+
+# The page's sizes (target: a first load of at most 4 MB gzipped), first frame and frame at the spawn.
+bench-web: web
+	node bench/web_page.mjs $(WEB_BUILD)/src
 
 # The page on a loopback port and the stand-in beside it, as `make run` has it for the desktop.
 run-web: build web
