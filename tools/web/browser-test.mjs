@@ -39,7 +39,7 @@ try {
 const STEPPED = 'QUILLORY_DEV_FRAMESTEP=0.016666666666666666,15&QUILLORY_DEV_UNIXSTART=1767225600';
 
 // --- the browser ---
-async function launch(extraArgs = []) {
+async function launch(extraArgs = [], view = { width: 540, height: 960, scale: 1 }) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
@@ -50,7 +50,8 @@ async function launch(extraArgs = []) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const userDir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillory-chromium-'));
   const ctx = await chromium.launchPersistentContext(userDir, {
-    executablePath: CHROMIUM, headless: true, args, viewport: { width: 540, height: 960 }, hasTouch: true,
+    executablePath: CHROMIUM, headless: true, args, viewport: { width: view.width, height: view.height },
+    deviceScaleFactor: view.scale, hasTouch: true,
   });
   ctx.on('close', () => {
     try { fs.rmSync(userDir, { recursive: true, force: true, maxRetries: 5 }); } catch (e) { /* the browser may still hold it */ }
@@ -321,6 +322,32 @@ Object.assign(CASES, {
     } finally {
       await ctx.close();
       server.stop();
+    }
+  },
+
+  // The canvas follows the page: its drawing buffer is the page's size times the device pixel ratio, and
+  // a resized page (a phone turned to landscape) is drawn at its new size.
+  async canvas(base) {
+    const ctx = await launch([], { width: 400, height: 700, scale: 2 });
+    try {
+      const { page, con } = await open(ctx, `${base}/?QUILLORY_OFFLINE=1`);
+      pixelPage = page;
+      await con.wait(/^\[scene\] entered scenes\/menu/, 60000);
+      const size = () => page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        return `${c.width}x${c.height}`;
+      });
+      await page.waitForTimeout(1000);
+      if ((await size()) !== '800x1400') throw new Error(`canvas ${await size()} on a 400x700 page at ratio 2`);
+      await page.setViewportSize({ width: 900, height: 600 });
+      await page.waitForFunction(() => document.getElementById('canvas').width === 1800, null, { timeout: 10000 })
+        .catch(() => {});
+      await page.waitForTimeout(1500);
+      if ((await size()) !== '1800x1200') throw new Error(`canvas ${await size()} on a 900x600 page at ratio 2`);
+      const shot = await page.screenshot({ path: path.join(shotDir, 'web-landscape.png') });
+      await checkDrawn(shot, 'landscape');
+    } finally {
+      await ctx.close();
     }
   },
 
