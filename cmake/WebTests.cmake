@@ -4,7 +4,7 @@
 set(QUILLORY_WEB_PAGE ${CMAKE_SOURCE_DIR}/build-web/src CACHE PATH "Folder of the web build's page")
 find_program(QUILL_NODE node)
 if(QUILL_NODE)
-  foreach(c tutorial bridge storage online digest canvas)
+  foreach(c tutorial bridge storage online outdated digest canvas)
     add_test(NAME web.${c}
              COMMAND ${QUILL_NODE} ${CMAKE_SOURCE_DIR}/tools/web/browser-test.mjs ${c} ${QUILLORY_WEB_PAGE}
                      ${CMAKE_BINARY_DIR})

@@ -209,12 +209,13 @@ Object.assign(CASES, {
 });
 
 // The stand-in server of the desktop build on a free loopback port, its accounts in a fresh folder.
-async function standIn() {
+async function standIn(extra = () => []) {
   const bin = path.join(buildDir, 'tools/devserver/quillory-devserver');
   if (!buildDir || !fs.existsSync(bin)) skip(`no stand-in server at ${bin}`);
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillory-standin-'));
   const portFile = path.join(dir, 'port');
-  const proc = spawn(bin, ['--port', '0', '--port-file', portFile, '--data', dir], { stdio: ['ignore', 'inherit', 'inherit'] });
+  const proc = spawn(bin, ['--port', '0', '--port-file', portFile, '--data', dir, ...extra(dir)],
+                     { stdio: ['ignore', 'inherit', 'inherit'] });
   for (let i = 0; i < 200 && !(fs.existsSync(portFile) && fs.readFileSync(portFile, 'utf8').trim()); i++)
     await new Promise((ok) => setTimeout(ok, 50));
   const port = Number(fs.readFileSync(portFile, 'utf8').trim());
@@ -348,6 +349,41 @@ Object.assign(CASES, {
       await checkDrawn(shot, 'landscape');
     } finally {
       await ctx.close();
+    }
+  },
+
+  // A server newer than the page closes its play connection with 4005: the page reloads once (its tab's
+  // session storage remembers it), and the reloaded page, refused again, stays as it is.
+  async outdated(base) {
+    const server = await standIn((dir) => {
+      const econ = JSON.parse(fs.readFileSync(path.join(ROOT, 'data/economy.json'), 'utf8'));
+      econ.proto = (econ.proto || 1) + 1;
+      const file = path.join(dir, 'economy.json');
+      fs.writeFileSync(file, JSON.stringify(econ));
+      return ['--economy', file];
+    });
+    const ctx = await launch();
+    try {
+      const page = ctx.pages()[0];
+      const con = new Console(page);
+      let loads = 0;
+      page.on('load', () => ++loads);
+      const api = `http://127.0.0.1:${server.port}`;
+      await page.goto(`${base}/play-dev/?QUILLORY_SKIP_MENU=1&QUILLORY_API=${encodeURIComponent(api)}` +
+                      `&QUILLORY_WS=${encodeURIComponent(`ws://127.0.0.1:${server.port}/play`)}`);
+      await con.wait(/^\[net\] status OUTDATED/, 60000);
+      // The reload, then the second refusal.
+      for (let i = 0; i < 300 && loads < 2; i++) await sleep(100);
+      const outdated = () => con.lines.filter((l) => /^\[net\] status OUTDATED/.test(l)).length;
+      for (let i = 0; i < 300 && outdated() < 2; i++) await sleep(100);
+      await sleep(3000);
+      const item = await page.evaluate(() => sessionStorage.getItem('qr_reloaded'));
+      console.log(`[browser] page loads ${loads}, OUTDATED ${outdated()} times, qr_reloaded=${item}`);
+      if (loads !== 2 || outdated() !== 2 || item !== '1')
+        throw new Error(`expected one reload: ${loads} loads, ${outdated()} outdated closes, item ${item}`);
+    } finally {
+      await ctx.close();
+      server.stop();
     }
   },
 
