@@ -1,33 +1,18 @@
 #include "engine/core/FloatChars.h"
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-#define QUILL_OWN_FLOAT_CHARS 1
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// libc++ before 14 has no floating-point to_chars/from_chars: the C library's stand-ins serve there.
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#define QUILL_OWN_FLOAT_CHARS 1
 #endif
 
 namespace engine {
-
-#if !defined(QUILL_OWN_FLOAT_CHARS)
-
-std::to_chars_result float_to_chars(char* first, char* last, double v) {
-    return std::to_chars(first, last, v);
-}
-std::to_chars_result float_to_chars(char* first, char* last, float v) {
-    return std::to_chars(first, last, v);
-}
-std::to_chars_result float_to_chars(char* first, char* last, double v, std::chars_format fmt, int precision) {
-    return std::to_chars(first, last, v, fmt, precision);
-}
-std::from_chars_result float_from_chars(const char* first, const char* last, double& v, std::chars_format fmt) {
-    return std::from_chars(first, last, v, fmt);
-}
-
-#else
 
 namespace {
 
@@ -69,10 +54,14 @@ std::to_chars_result shortest(char* first, char* last, T v, int max_digits) {
     int n = int(digits.size());
     if (x >= 0) {
         f = digits;
-        if (n <= x + 1)
-            f.append(size_t(x + 1 - n), '0');
-        else
+        if (n <= x + 1) {
+            // A whole number in fixed form carries the value's exact digits, as printf's %.0f gives them.
+            char whole[400];
+            std::snprintf(whole, sizeof whole, "%.0f", a);
+            f = whole;
+        } else {
             f.insert(size_t(x + 1), ".");
+        }
     } else {
         f = "0." + std::string(size_t(-x - 1), '0') + digits;
     }
@@ -81,13 +70,15 @@ std::to_chars_result shortest(char* first, char* last, T v, int max_digits) {
 
 }  // namespace
 
-std::to_chars_result float_to_chars(char* first, char* last, double v) {
+namespace float_chars_stand_in {
+
+std::to_chars_result to_chars(char* first, char* last, double v) {
     return shortest(first, last, v, 17);
 }
-std::to_chars_result float_to_chars(char* first, char* last, float v) {
+std::to_chars_result to_chars(char* first, char* last, float v) {
     return shortest(first, last, v, 9);
 }
-std::to_chars_result float_to_chars(char* first, char* last, double v, std::chars_format fmt, int precision) {
+std::to_chars_result to_chars(char* first, char* last, double v, std::chars_format fmt, int precision) {
     const char* spec = fmt == std::chars_format::scientific ? "%.*e" : fmt == std::chars_format::fixed ? "%.*f" : "%.*g";
     int n = std::snprintf(nullptr, 0, spec, precision, v);
     if (n < 0) return {last, std::errc::value_too_large};
@@ -97,25 +88,46 @@ std::to_chars_result float_to_chars(char* first, char* last, double v, std::char
     return put(first, last, s);
 }
 
-std::from_chars_result float_from_chars(const char* first, const char* last, double& v, std::chars_format) {
+std::from_chars_result from_chars(const char* first, const char* last, double& v, std::chars_format) {
     // strtod takes leading blanks, '+' and hexadecimal; the standard's reader takes none of them.
     const char* p = first;
     if (p < last && *p == '-') ++p;
     bool starts = p < last && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'i' || *p == 'I' ||
                                *p == 'n' || *p == 'N');
     bool hex = last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-    if (!starts || hex) return {first, std::errc::invalid_argument};
-    std::string text(first, last);
+    if (!starts) return {first, std::errc::invalid_argument};
+    // "0x1p3" reads as the 0 before the x.
+    std::string text(first, hex ? p + 1 : last);
     char* end = nullptr;
     errno = 0;
     double r = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) return {first, std::errc::invalid_argument};
     const char* stop = first + (end - text.c_str());
-    if (errno == ERANGE && std::isinf(r)) return {stop, std::errc::result_out_of_range};
+    // Beyond the range either way (to infinity or to zero): refused, the value left as it was.
+    if (errno == ERANGE && (std::isinf(r) || r == 0.0)) return {stop, std::errc::result_out_of_range};
     v = r;
     return {stop, std::errc()};
 }
 
+}  // namespace float_chars_stand_in
+
+#if defined(QUILL_OWN_FLOAT_CHARS)
+namespace impl = float_chars_stand_in;
+#else
+namespace impl = std;
 #endif
+
+std::to_chars_result float_to_chars(char* first, char* last, double v) {
+    return impl::to_chars(first, last, v);
+}
+std::to_chars_result float_to_chars(char* first, char* last, float v) {
+    return impl::to_chars(first, last, v);
+}
+std::to_chars_result float_to_chars(char* first, char* last, double v, std::chars_format fmt, int precision) {
+    return impl::to_chars(first, last, v, fmt, precision);
+}
+std::from_chars_result float_from_chars(const char* first, const char* last, double& v, std::chars_format fmt) {
+    return impl::from_chars(first, last, v, fmt);
+}
 
 }  // namespace engine

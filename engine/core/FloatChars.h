@@ -16,4 +16,12 @@ std::to_chars_result float_to_chars(char* first, char* last, double v, std::char
 std::from_chars_result float_from_chars(const char* first, const char* last, double& v,
                                         std::chars_format fmt = std::chars_format::general);
 
+// The stand-ins themselves, built on every platform so the desktop tests hold them to the standard's.
+namespace float_chars_stand_in {
+std::to_chars_result to_chars(char* first, char* last, double v);
+std::to_chars_result to_chars(char* first, char* last, float v);
+std::to_chars_result to_chars(char* first, char* last, double v, std::chars_format fmt, int precision);
+std::from_chars_result from_chars(const char* first, const char* last, double& v, std::chars_format fmt);
+}  // namespace float_chars_stand_in
+
 }  // namespace engine
