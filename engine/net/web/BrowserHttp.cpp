@@ -13,6 +13,8 @@
 namespace engine {
 namespace {
 
+constexpr size_t MAX_RESPONSE_BODY = size_t(32) << 20;
+
 class BrowserHttpClient;
 
 struct Pending {
@@ -101,6 +103,11 @@ private:
         if (p->owner) {
             int status = int(f->status);
             std::string body = f->data && f->numBytes > 0 ? std::string(f->data, size_t(f->numBytes)) : "";
+            // The desktop client's limit: a larger answer is a failed transfer there too.
+            if (body.size() > MAX_RESPONSE_BODY) {
+                status = 0;
+                body.clear();
+            }
             p->owner->_running.erase(p->id);
             p->owner->_done.push_back({p->id, status, std::move(body)});
         }
