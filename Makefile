@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 HEADLESS = SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24"
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench test-asan fuzz clean
+.PHONY: all deps build run test bench test-asan fuzz clean web web-deps run-web bench-web
 
 all: build
 
@@ -21,7 +21,8 @@ build: deps $(BUILD)/build.ninja
 run: build
 	tools/run-local.sh $(BUILD)
 
-test: build
+# The browser tests (web.*) drive the page of `make web` in headless Chromium.
+test: build web
 	$(HEADLESS) ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
 
 bench: build
@@ -39,5 +40,21 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	tools/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
 
+# The web build: the page in build-web/ (tools/web/build-web.sh; its wasm libraries are cached outside).
+WEB_BUILD ?= build-web
+web-deps:
+	@tools/install-deps.sh --web
+
+web: web-deps
+	JOBS=$(JOBS) tools/web/build-web.sh $(WEB_BUILD)
+
+# The page's sizes (target: a first load of at most 4 MB gzipped), first frame and frame at the spawn.
+bench-web: web
+	node bench/web_page.mjs $(WEB_BUILD)/src
+
+# The page on a loopback port and the stand-in beside it, as `make run` has it for the desktop.
+run-web: build web
+	tools/web/run-web.sh $(WEB_BUILD) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz $(WEB_BUILD)

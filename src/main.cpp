@@ -22,6 +22,13 @@
 #include "engine/platform/Screenshot.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Mesh.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+#include "engine/platform/web/BrowserFrames.h"
+#include "worlds/MeadowDigest.h"
+#include "worlds/MeadowWorld.h"
+#endif
 #include "engine/render/Renderer.h"
 #include "engine/ui/Ui.h"
 #include "scene/DevSwitches.h"
@@ -38,13 +45,13 @@ const char* const GAME_SCENE = MainMenu::GAME_SCENE;
 constexpr glm::vec4 CLEAR_COLOR{0.56f, 0.82f, 1.0f, 1.0f};
 
 // Seconds the analytics upload started by the close may still take before the process ends.
-constexpr double SHUTDOWN_GRACE = 1.5;
+[[maybe_unused]] constexpr double SHUTDOWN_GRACE = 1.5;  // a page cannot wait
 // An online screenshot waits for the welcome at most this long beyond its delay.
 constexpr double SHOT_WELCOME_WAIT = 10.0;
+constexpr size_t MAX_FRAME_TIMES = 100000;
 // The longest frame step QUILLORY_DEV_FRAMESTEP takes (the player's physics caps a frame there anyway).
 constexpr double MAX_FRAME_STEP = 0.1;
 constexpr int MAX_DRAW_EVERY = 1000;
-constexpr size_t MAX_FRAME_TIMES = 100000;
 
 // Every scene the run can switch to, by name.
 void register_scenes(engine::SceneHost& scenes) {
@@ -99,139 +106,193 @@ struct FrameStep {
     }
 };
 
-int run() {
-    // Made first: its clock outlives everything that reads the clock.
-    FrameStep stepped = FrameStep::from_env();
-    // The game only draws its meshes: each goes to a GL buffer as it is made and frees its arrays, so a
-    // world's vertex arrays never sit beside its GL buffers.
-    engine::Mesh::set_keep_arrays(false);
-    // The window opens at the size the game gives it (QUILLORY_WINDOW, or 9:16 of the screen), centred in
-    // the screen's usable area, so the first frame already draws at full size; the game's own fit at start
-    // then finds nothing to change.
-    engine::WindowConfig cfg;
-    const engine::IRect usable = engine::Window::first_usable_rect();
-#if defined(__EMSCRIPTEN__)
-    constexpr bool web = true;
-#else
-    constexpr bool web = false;
-#endif
-    const WindowPlan plan = Game::plan_desktop_window(engine::mobile_build(), web, usable.w > 0, false, 0, 0,
-                                                      usable, engine::dev_env("QUILLORY_WINDOW"));
-    if (plan.resize) {
-        cfg.width = plan.w;
-        cfg.height = plan.h;
+// Everything one run holds, made in this order and freed in the reverse one. A browser page keeps it after
+// main() has returned (its frames come from the page), so it lives on the heap.
+struct Session {
+    // First: its clock outlives everything that reads the clock.
+    FrameStep stepped;
+    std::unique_ptr<engine::Window> win;
+    std::unique_ptr<engine::MainLoop> loop;
+    std::unique_ptr<engine::Ui> ui;
+    std::unique_ptr<Services> services;
+    // Made after the services so the scene is freed before them.
+    std::unique_ptr<engine::SceneHost> scenes;
+    std::string shot;
+    double shot_delay = 2.5;
+    double start = 0.0;
+    // Frames per second over the last whole second (over the run so far before the first one ends),
+    // counted as the frames that followed the first one of the window.
+    double rate_t0 = -1.0, fps = 0.0;
+    int rate_frames = 0;
+    // QUILLORY_DEV_FRAMETIMES: the time each frame was shown, in milliseconds from the start, printed as one
+    // line when the run ends (the start-up benchmark reads it).
+    std::vector<double> shown;
+    bool frame_times = false;
+
+    // Whether this frame draws the world (every frame unless a stepped run says otherwise).
+    bool drawn() const {
+        return stepped.draw_every <= 1 || loop->frames() % uint64_t(stepped.draw_every) == 0;
     }
-    cfg.area = usable;
-    auto win = engine::Window::open(cfg);
-    if (!win) return 1;
-    int code = 0;
-    {
-        engine::MainLoop loop(win.get());
+
+    // False when no window could be opened.
+    bool open() {
+        stepped = FrameStep::from_env();
+        // The game only draws its meshes: each goes to a GL buffer as it is made and frees its arrays, so a
+        // world's vertex arrays never sit beside its GL buffers.
+        engine::Mesh::set_keep_arrays(false);
+        // The window opens at the size the game gives it (QUILLORY_WINDOW, or 9:16 of the screen), centred in
+        // the screen's usable area, so the first frame already draws at full size; the game's own fit at
+        // start then finds nothing to change.
+        engine::WindowConfig cfg;
+        const engine::IRect usable = engine::Window::first_usable_rect();
+#if defined(__EMSCRIPTEN__)
+        constexpr bool web = true;
+#else
+        constexpr bool web = false;
+#endif
+        const WindowPlan plan = Game::plan_desktop_window(engine::mobile_build(), web, usable.w > 0, false, 0,
+                                                          0, usable, engine::dev_env("QUILLORY_WINDOW"));
+        if (plan.resize) {
+            cfg.width = plan.w;
+            cfg.height = plan.h;
+        }
+        cfg.area = usable;
+        win = engine::Window::open(cfg);
+        if (!win) return false;
+        loop = std::make_unique<engine::MainLoop>(win.get());
         // Performance runs: no vertical sync and no pacing.
         if (engine::dev_env("QUILLORY_PERF").value_or("") == "uncapped") {
             win->set_vsync(false);
-            loop.set_uncapped(true);
+            loop->set_uncapped(true);
         }
         if (stepped.clock) {
             win->set_vsync(false);
-            loop.set_uncapped(true);
-            loop.on_frame_end(nullptr, [&] { stepped.clock->advance(stepped.step); });
+            loop->set_uncapped(true);
+            loop->on_frame_end(nullptr, [this] { stepped.clock->advance(stepped.step); });
         }
-        // Whether this frame draws the world (every frame unless a stepped run says otherwise).
-        auto drawn = [&] {
-            return stepped.draw_every <= 1 || loop.frames() % uint64_t(stepped.draw_every) == 0;
-        };
-        engine::Ui ui;
+        ui = std::make_unique<engine::Ui>();
         // Every screen is laid out for a 720 x 1280 portrait phone and stretched to the window, keeping at
         // least that size along both axes.
-        ui.set_base_size({720, 1280});
+        ui->set_base_size({720, 1280});
 
         Services::Options opt;
         opt.window = win.get();
         opt.input = &engine::input();
-        opt.loop = &loop;
-        opt.ui = &ui;
+        opt.loop = loop.get();
+        opt.ui = ui.get();
         // Game sizes the window (9:16 of the screen, or QUILLORY_WINDOW) as it starts.
-        Services services(std::move(opt));
-        // Made after the services so the scene is freed before them. Its world is drawn before the
-        // interface, whose render hook comes later.
-        engine::SceneHost scenes(loop);
-        scenes.scene_changed.connect(&ui, [&ui](engine::Node* root) { ui.set_root(root); });
-        loop.on_render(nullptr, [&] {
+        services = std::make_unique<Services>(std::move(opt));
+        // The scene's world is drawn before the interface, whose render hook comes later.
+        scenes = std::make_unique<engine::SceneHost>(*loop);
+        engine::Ui* u = ui.get();
+        scenes->scene_changed.connect(u, [u](engine::Node* root) { u->set_root(root); });
+        loop->on_render(nullptr, [this] {
             if (!drawn()) return;
-            if (!scenes.scene()) {
+            if (!scenes->scene()) {
                 glClearColor(CLEAR_COLOR.r, CLEAR_COLOR.g, CLEAR_COLOR.b, CLEAR_COLOR.a);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 return;
             }
-            engine::Renderer::get().render_frame(scenes.scene(), win->drawable_size(), CLEAR_COLOR);
+            engine::Renderer::get().render_frame(scenes->scene(), win->drawable_size(), CLEAR_COLOR);
         });
         // The interface routes input after the services have run.
-        ui.attach(loop, *win);
-        register_scenes(scenes);
+        ui->attach(*loop, *win);
+        register_scenes(*scenes);
         // A missing scene leaves the clear colour on screen; the log says which.
-        scenes.change_scene(first_scene());
+        scenes->change_scene(first_scene());
 
-        std::string shot = engine::dev_env("QUILLORY_SHOT").value_or("");
-        double shot_delay = 2.5;
+        shot = engine::dev_env("QUILLORY_SHOT").value_or("");
         if (auto d = engine::dev_env("QUILLORY_SHOT_DELAY"))
             if (auto v = engine::parse_real(*d); v && *v >= 0.0) shot_delay = *v;
-        double start = engine::clock().now();
-        // Frames per second over the last whole second (over the run so far before the first one ends),
-        // counted as the frames that followed the first one of the window.
-        double rate_t0 = -1.0, fps = 0.0;
-        int rate_frames = 0;
-        loop.on_render(nullptr, [&] {
-            if (shot.empty()) return;
-            double now = engine::clock().now(), t = now - start;
-            if (rate_t0 < 0.0)
-                rate_t0 = now;
-            else
-                ++rate_frames;
-            if (now - rate_t0 >= 1.0) {
-                fps = rate_frames / (now - rate_t0);
-                rate_t0 = now;
-                rate_frames = 0;
-            }
-            // Online, the picture waits for the welcome and for what it asked of the server (the economy).
-            Net& net = services.net();
-            bool ready = !net.enabled() || (net.is_online() && net.requests_in_flight() == 0) ||
-                         t >= shot_delay + SHOT_WELCOME_WAIT;
-            if (t < shot_delay || !ready || !drawn()) return;
-            bool ok = engine::save_screenshot(shot);
-            engine::out("shot", "%s %s", ok ? "saved" : "failed", shot.c_str());
-            const engine::RenderStats& st = engine::Renderer::get().stats();
-            engine::out("shot", "draw calls %d, primitives %lld, objects %d, fps %d", st.draw_calls,
-                        (long long)st.triangles, st.objects,
-                        int(std::lround(fps > 0.0 ? fps : rate_frames / std::max(now - rate_t0, 1e-3))));
-            shot.clear();
-            loop.quit(ok ? 0 : 1);
-        });
-
-        // QUILLORY_DEV_FRAMETIMES: when the run ends, one line with the time each frame was shown, in
-        // milliseconds from the start (the start-up benchmark reads it).
-        std::vector<double> shown;
-        const bool frame_times = engine::dev_flag("QUILLORY_DEV_FRAMETIMES");
+        start = engine::clock().now();
+        loop->on_render(nullptr, [this] { take_shot(); });
+        frame_times = engine::dev_flag("QUILLORY_DEV_FRAMETIMES");
         if (frame_times) {
             shown.reserve(4096);
-            loop.on_frame_end(nullptr, [&] {
+            loop->on_frame_end(nullptr, [this] {
                 if (shown.size() < MAX_FRAME_TIMES) shown.push_back((engine::clock().now() - start) * 1000.0);
             });
         }
-
-        code = loop.run();
-        if (frame_times) {
-            std::string line;
-            for (double t : shown) line += engine::strf(" %.1f", t);
-            engine::out("frames", "%s", line.c_str());
-        }
-        services.shutdown(SHUTDOWN_GRACE);
+        return true;
     }
-    win.reset();
+
+    void take_shot() {
+        if (shot.empty()) return;
+        double now = engine::clock().now(), t = now - start;
+        if (rate_t0 < 0.0)
+            rate_t0 = now;
+        else
+            ++rate_frames;
+        if (now - rate_t0 >= 1.0) {
+            fps = rate_frames / (now - rate_t0);
+            rate_t0 = now;
+            rate_frames = 0;
+        }
+        // Online, the picture waits for the welcome and for what it asked of the server (the economy).
+        Net& net = services->net();
+        bool ready = !net.enabled() || (net.is_online() && net.requests_in_flight() == 0) ||
+                     t >= shot_delay + SHOT_WELCOME_WAIT;
+        if (t < shot_delay || !ready || !drawn()) return;
+        bool ok = engine::save_screenshot(shot);
+        engine::out("shot", "%s %s", ok ? "saved" : "failed", shot.c_str());
+        const engine::RenderStats& st = engine::Renderer::get().stats();
+        engine::out("shot", "draw calls %d, primitives %lld, objects %d, fps %d", st.draw_calls,
+                    (long long)st.triangles, st.objects,
+                    int(std::lround(fps > 0.0 ? fps : rate_frames / std::max(now - rate_t0, 1e-3))));
+        shot.clear();
+        loop->quit(ok ? 0 : 1);
+    }
+};
+
+#if defined(__EMSCRIPTEN__)
+
+// The page draws one frame per animation frame; main() returns at once and the session stays until quit.
+int run() {
+    auto session = std::make_unique<Session>();
+    if (!session->open()) return 1;
+    Session* s = session.release();
+    engine::run_in_browser(*s->loop, [s](int) {
+        // Nothing here can wait: the browser finishes what is in flight after the page's code has returned.
+        s->services->shutdown(0.0);
+        delete s;
+        SDL_Quit();
+    });
+    return 0;
+}
+
+#else
+
+int run() {
+    auto s = std::make_unique<Session>();
+    if (!s->open()) return 1;
+    int code = s->loop->run();
+    if (s->frame_times) {
+        std::string line;
+        for (double t : s->shown) line += engine::strf(" %.1f", t);
+        engine::out("frames", "%s", line.c_str());
+    }
+    s->services->shutdown(SHUTDOWN_GRACE);
     return code;
 }
 
+#endif
+
 }  // namespace
+
+#if defined(__EMSCRIPTEN__)
+// The browser tests compare this build's world with the desktop's: the digest of a meadow built apart
+// from the running game, as 16 hex digits.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quill_meadow_digest() {
+    static std::string text;
+    // The digest reads the meshes' arrays, which the game's own meshes hand to GL and drop.
+    engine::Mesh::set_keep_arrays(true);
+    MeadowWorld w;
+    w.build();
+    engine::Mesh::set_keep_arrays(false);
+    text = engine::strf("%016llx", (unsigned long long)MeadowDigest::of(w));
+    return text.c_str();
+}
+#endif
 
 int main(int, char**) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -239,6 +300,8 @@ int main(int, char**) {
         return 1;
     }
     int code = run();
+#if !defined(__EMSCRIPTEN__)
     SDL_Quit();
+#endif
     return code;
 }

@@ -7,6 +7,9 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -57,14 +60,34 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
+// A page keeps its files in the browser's storage: each change is written back to it (the page's script
+// coalesces the write-backs). Native builds write straight to disk.
+void persist() {
+#if defined(__EMSCRIPTEN__)
+    EM_ASM({
+        if (Module.quillPersist) Module.quillPersist();
+    });
+#endif
+}
+
 // Rename that fails instead of replacing an existing target.
 bool rename_noreplace(const std::string& from, const std::string& to) {
+#if defined(__EMSCRIPTEN__)
+    // The page's file system has no hard links and one thread: a look before the rename is enough.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without RENAME_NOREPLACE: link refuses an existing name too.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+#endif
 }
 
 // A writer killed between creating its temporary and renaming it leaves "<name>.tmp-<pid>-<n>" behind.
@@ -203,6 +226,7 @@ bool write_atomic(const std::string& path, std::string_view data, bool owner_onl
         ::close(dfd);
     }
     remove_stale_temps(path);
+    persist();
     return true;
 }
 
@@ -212,14 +236,21 @@ std::string keep_aside(const std::string& path, const char* why) {
     std::string base = path + strf(".%s-%lld", why, (long long)std::floor(clock().unix_time()));
     for (int n = 1; n < 1000; ++n) {
         std::string target = n == 1 ? base : base + strf("-%d", n);
-        if (rename_noreplace(path, target)) return target;
+        if (rename_noreplace(path, target)) {
+            persist();
+            return target;
+        }
         if (errno != EEXIST) return {};
     }
     return {};
 }
 
 bool remove_file(const std::string& path) {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (::unlink(path.c_str()) == 0) {
+        persist();
+        return true;
+    }
+    return errno == ENOENT;
 }
 
 bool file_exists(const std::string& path) {

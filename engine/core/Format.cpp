@@ -1,5 +1,7 @@
 #include "engine/core/Format.h"
 
+#include "engine/core/FloatChars.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,7 +40,7 @@ void pad_into(std::string& out, const Spec& s, std::string_view sign, std::strin
 // Digits of |v| in fixed or scientific form through to_chars, which never consults the locale.
 std::string chars(double v, std::chars_format f, int precision) {
     char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, f, precision);
+    auto r = float_to_chars(buf, buf + sizeof buf, v, f, precision);
     if (r.ec != std::errc()) return "?";
     return std::string(buf, r.ptr);
 }
@@ -290,7 +292,7 @@ std::optional<double> parse_real(std::string_view text) {
     }
     if (text.empty()) return std::nullopt;
     double v = 0;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+    auto r = float_from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
     if (!std::isfinite(v)) return std::nullopt;
     return v;
@@ -312,7 +314,7 @@ std::string real_str(double v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = float_to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

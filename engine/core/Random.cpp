@@ -1,4 +1,5 @@
 #include "engine/core/Random.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <utility>
@@ -53,7 +54,7 @@ double Rng::randf_range(double a, double b) {
 double Rng::randfn(double mean, double deviation) {
     double u1 = (double(randi()) + 1.0) * (1.0 / 4294967296.0);  // (0, 1]: log stays finite
     double u2 = randf();
-    double z = std::sqrt(-2.0 * std::log(u1)) * std::cos(6.283185307179586 * u2);
+    double z = std::sqrt(-2.0 * pm::log(u1)) * pm::cos(6.283185307179586 * u2);
     return mean + deviation * z;
 }
 

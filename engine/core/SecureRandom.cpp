@@ -4,6 +4,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace engine {
@@ -11,6 +12,15 @@ namespace engine {
 std::string secure_bytes(size_t n) {
     std::string out(n, '\0');
     size_t got = 0;
+#if defined(__EMSCRIPTEN__)
+    // The browser's crypto.getRandomValues, at most 256 bytes a call.
+    while (got < n) {
+        size_t k = std::min<size_t>(n - got, 256);
+        if (getentropy(out.data() + got, k) != 0) return {};
+        got += k;
+    }
+    return out;
+#endif
     while (got < n) {
         ssize_t r = getrandom(out.data() + got, n - got, 0);
         if (r > 0) {

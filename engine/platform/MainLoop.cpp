@@ -142,14 +142,22 @@ void MainLoop::step(double dt) {
     last_work_ = clock().now() - t0;
 }
 
+bool MainLoop::tick() {
+    if (quit_) return false;
+    double now = clock().now();
+    if (tick_last_ < 0.0) tick_last_ = now;
+    // A stall (debugger, dragged window, hidden tab) is not replayed as one huge step.
+    double dt = std::clamp(now - tick_last_, 0.0, 1.0);
+    tick_last_ = now;
+    step(dt);
+    return !quit_;
+}
+
 int MainLoop::run() {
-    double last = clock().now();
+    tick_last_ = clock().now();
     while (!quit_) {
         double now = clock().now();
-        // A stall (debugger, dragged window) is not replayed as one huge step.
-        double dt = std::clamp(now - last, 0.0, 1.0);
-        last = now;
-        step(dt);
+        tick();
         if (!window_ && max_fps_ <= 0) continue;
         pacer_.set_rate(max_fps_ > 0 ? double(max_fps_) : window_->refresh_rate());
         double wait = pacer_.wait_after(now, clock().now(), window_ && window_->vsync());

@@ -62,6 +62,9 @@ public:
     void step(double dt);
     // Frames until quit(), dt from engine::clock(); returns the exit code.
     int run();
+    // One frame of run() (dt from engine::clock() since the last one), without its pacing: for hosts that
+    // drive frames themselves, such as the browser's animation frames. False once quit() has been called.
+    bool tick();
 
     double last_dt() const { return last_dt_; }
     // Seconds the last frame's work took (poll to end-of-frame hooks), without the wait for the swap cap.
@@ -91,6 +94,7 @@ private:
     int max_fps_ = 0;
     double last_dt_ = 0.0, last_work_ = 0.0;
     uint64_t frames_ = 0;
+    double tick_last_ = -1.0;
     MainLoop* prev_current_ = nullptr;
     FramePacer pacer_;
 };

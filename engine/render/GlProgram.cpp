@@ -26,15 +26,43 @@ GLuint compile(GLenum type, const std::string& src, std::string* err) {
 
 }  // namespace
 
+std::string gles_source(const std::string& src) {
+    size_t at = src.find("#version 330");
+    if (at == std::string::npos) return src;
+    // The version line must stay the first line; nothing but blanks and comments may stand before it.
+    size_t end = src.find('\n', at);
+    if (end == std::string::npos) end = src.size();
+    static const char* const ES_HEAD =
+        "#version 300 es\n"
+        "precision highp float;\n"
+        "precision highp int;\n"
+        "precision highp sampler2D;\n"
+        "precision highp sampler3D;\n"
+        "precision highp samplerCube;\n"
+        "precision highp sampler2DShadow;\n"
+        "precision highp sampler2DArray;\n";
+    std::string out = src.substr(0, at) + ES_HEAD;
+    if (end < src.size()) out += src.substr(end + 1);
+    return out;
+}
+
 unsigned gl_link_program(const std::string& vert, const std::string& frag, std::string* error,
                          const char* frag_out) {
     std::string err;
+#if defined(__EMSCRIPTEN__)
+    GLuint vs = compile(GL_VERTEX_SHADER, gles_source(vert), &err);
+#else
     GLuint vs = compile(GL_VERTEX_SHADER, vert, &err);
+#endif
     if (!vs) {
         if (error) *error = "vertex: " + err;
         return 0;
     }
+#if defined(__EMSCRIPTEN__)
+    GLuint fs = compile(GL_FRAGMENT_SHADER, gles_source(frag), &err);
+#else
     GLuint fs = compile(GL_FRAGMENT_SHADER, frag, &err);
+#endif
     if (!fs) {
         glDeleteShader(vs);
         if (error) *error = "fragment: " + err;

@@ -1,4 +1,5 @@
 #include "engine/render/Primitives.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ MeshData cylinder(float top_r, float bottom_r, float height, int seg, int rings,
         float a = kTau * float(i) / float(seg);
         float t = float(r) / float(rings + 1);  // 0 top, 1 bottom
         float rad = top_r + (bottom_r - top_r) * t;
-        glm::vec3 dir(std::sin(a), 0.0f, std::cos(a));
+        glm::vec3 dir(pm::sin(a), 0.0f, pm::cos(a));
         glm::vec3 n = glm::normalize(glm::vec3(dir.x, slope, dir.z));
         return V{glm::vec3(dir.x * rad, hh - height * t, dir.z * rad), n, {float(i) / seg, t}};
     };
@@ -121,10 +122,10 @@ MeshData cylinder(float top_r, float bottom_r, float height, int seg, int rings,
         glm::vec3 c(0, y, 0);
         for (int i = 0; i < seg; ++i) {
             float a0 = kTau * float(i) / seg, a1 = kTau * float(i + 1) / seg;
-            glm::vec3 p0(std::sin(a0) * rad, y, std::cos(a0) * rad),
-                p1(std::sin(a1) * rad, y, std::cos(a1) * rad);
-            tri(d, c, p0, p1, n, n, n, {0.5f, 0.5f}, {0.5f + 0.5f * std::sin(a0), 0.5f + 0.5f * std::cos(a0)},
-                {0.5f + 0.5f * std::sin(a1), 0.5f + 0.5f * std::cos(a1)});
+            glm::vec3 p0(pm::sin(a0) * rad, y, pm::cos(a0) * rad),
+                p1(pm::sin(a1) * rad, y, pm::cos(a1) * rad);
+            tri(d, c, p0, p1, n, n, n, {0.5f, 0.5f}, {0.5f + 0.5f * pm::sin(a0), 0.5f + 0.5f * pm::cos(a0)},
+                {0.5f + 0.5f * pm::sin(a1), 0.5f + 0.5f * pm::cos(a1)});
         }
     };
     if (cap_top && top_r > 0.0f) cap(hh, top_r, {0, 1, 0});
@@ -142,7 +143,7 @@ MeshData sphere(float radius, int seg, int rings, bool hemi) {
         float a = kTau * float(i) / float(seg);
         float v = float(r) / float(rows);  // 0 top pole, 1 bottom pole (hemisphere: the equator)
         float phi = (hemi ? 0.5f : 1.0f) * 3.14159265358979f * v;
-        glm::vec3 n(std::sin(phi) * std::sin(a), std::cos(phi), std::sin(phi) * std::cos(a));
+        glm::vec3 n(pm::sin(phi) * pm::sin(a), pm::cos(phi), pm::sin(phi) * pm::cos(a));
         return V{n * radius, n, {float(i) / seg, v}};
     };
     for (int r = 0; r < rows; ++r)
@@ -167,8 +168,8 @@ MeshData torus(float inner_r, float outer_r, int rings, int ring_segments) {
     float mid = (outer_r + inner_r) * 0.5f;
     auto corner = [&](int i, int j) {
         float a = kTau * float(i) / rings, b = kTau * float(j) / ring_segments;
-        glm::vec3 dir(std::sin(a), 0.0f, std::cos(a));
-        glm::vec3 n = dir * std::cos(b) + glm::vec3(0, std::sin(b), 0);
+        glm::vec3 dir(pm::sin(a), 0.0f, pm::cos(a));
+        glm::vec3 n = dir * pm::cos(b) + glm::vec3(0, pm::sin(b), 0);
         return V{dir * mid + n * tube, n, {float(i) / rings, float(j) / ring_segments}};
     };
     for (int i = 0; i < rings; ++i)

@@ -120,7 +120,7 @@ struct Renderer::Impl {
         glBindBuffer(GL_UNIFORM_BUFFER, ubo);
         glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
         glGenVertexArrays(1, &empty_vao);
-        shadow_fbo = shadow_tex = 0;
+        shadow_fbo = shadow_tex = unlit_shadow_tex = 0;
         shadow_size = 0;
     }
     void release() {
@@ -129,6 +129,7 @@ struct Renderer::Impl {
             glDeleteVertexArrays(1, &empty_vao);
             if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
             if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+            if (unlit_shadow_tex) glDeleteTextures(1, &unlit_shadow_tex);
         }
         serial = 0;
     }
@@ -143,6 +144,21 @@ struct Renderer::Impl {
         glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &f);
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, ubo);
     }
+    // Bound for the shadow sampler when nothing casts: a 1x1 comparing depth texture that reads as lit.
+    // GL ES (WebGL 2) refuses a draw whose shadow sampler has no such texture, even an unread one.
+    GLuint unlit_shadow_tex = 0;
+    GLuint unshadowed() {
+        if (unlit_shadow_tex) return unlit_shadow_tex;
+        glGenTextures(1, &unlit_shadow_tex);
+        glBindTexture(GL_TEXTURE_2D, unlit_shadow_tex);
+        GLuint far = 0xffffffffu;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &far);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        return unlit_shadow_tex;
+    }
     bool ensure_shadow(int size) {
         size = std::clamp(size, 64, 8192);
         if (shadow_fbo && shadow_size == size) return true;
@@ -152,6 +168,9 @@ struct Renderer::Impl {
         }
         shadow_size = size;
         glGenTextures(1, &shadow_tex);
+        // On its own unit: left on unit 0 it would meet the albedo sampler of untextured draws, which GL ES
+        // (WebGL 2) refuses for a comparing depth texture.
+        glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
         glBindTexture(GL_TEXTURE_2D, shadow_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
@@ -645,7 +664,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         recorded_.frame.assign(bytes, bytes + sizeof fb);
     }
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-    glBindTexture(GL_TEXTURE_2D, shadows ? I.shadow_tex : 0);
+    glBindTexture(GL_TEXTURE_2D, shadows ? I.shadow_tex : I.unshadowed());
 
     if (env.background == Background::SKY && !view.keep_contents) {
         ShaderProgram* sky = ShaderProgram::get("sky").get();

@@ -1,6 +1,8 @@
 #include "engine/text/Font.h"
 
+#if !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_MULTIPLE_MASTERS_H
@@ -166,6 +168,19 @@ const Font* Font::resolve(uint32_t cp) const {
     return sys ? sys.get() : this;
 }
 
+#if defined(__EMSCRIPTEN__)
+
+// A page reaches no installed fonts: the packaged ones are all there is.
+FontRef Font::system(const std::vector<std::string>&, int) {
+    return nullptr;
+}
+
+FontRef Font::system_for(uint32_t) {
+    return nullptr;
+}
+
+#else
+
 namespace {
 
 std::mutex g_fc_mutex;
@@ -246,5 +261,7 @@ FontRef Font::system_for(uint32_t cp) {
     by_cp[cp] = found;
     return found;
 }
+
+#endif
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 // The lobby: the sell pad and the shop stalls with their displays, read from the packaged economy file.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
 #include "actors/World.h"
@@ -90,12 +91,12 @@ void World::_build_sell_pad() {
     Place::cyl(b, 16, c + glm::vec3(0, 0.1f, 0), {0.6f * r, 0.04f, 0.6f * r}, world_rgb(0x5fd884));
     for (int k = 0; k < 6; ++k) {
         float a = 2.0f * PI * float(k) / 6.0f + 0.26f;
-        glm::vec3 q = c + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * (r + 0.2f);
+        glm::vec3 q = c + glm::vec3(pm::cos(a), 0.0f, pm::sin(a)) * (r + 0.2f);
         Place::cyl(b, 6, q + glm::vec3(0, 0.35f, 0), {0.2f, 0.7f, 0.2f}, C_STONE);
     }
     for (int k = 0; k < 6; ++k) {
         float a = 2.0f * PI * float(k) / 6.0f + 0.26f;
-        glm::vec3 q = c + glm::vec3(std::cos(a), 0.0f, std::sin(a)) * (r + 0.2f);
+        glm::vec3 q = c + glm::vec3(pm::cos(a), 0.0f, pm::sin(a)) * (r + 0.2f);
         Place::cyl(b, 10, q + glm::vec3(0, 0.78f, 0), {0.2f, 0.05f, 0.2f}, C_YELLOW, {PI / 2.0f, a, 0.0f});
     }
     if (auto* m = b.instance(this, false)) m->name = "SellPad";

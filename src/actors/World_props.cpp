@@ -1,6 +1,7 @@
 // The scenery prop kit. Every draw from rng is taken into a named value first, in the order the props
 // are specified, so the same seed gives the same props on every client.
 #include <glm/gtc/constants.hpp>
+#include "engine/core/PortableMath.h"
 
 #include "actors/World.h"
 #include "kits/Angles.h"
@@ -30,7 +31,7 @@ void World::_palm(Batcher& b, const glm::mat4& t, float s) {
     glm::vec3 q(0.0f);
     for (int i = 0; i < 4; ++i) {
         const float tilt = lean * float(i + 1) / 4.0f;
-        const glm::vec3 d(0.0f, std::cos(tilt), -std::sin(tilt));
+        const glm::vec3 d(0.0f, pm::cos(tilt), -pm::sin(tilt));
         const float r = 0.2f * s * (1.0f - 0.12f * float(i));
         put(b, t, Low::cyl(7, 0.88f), q + d * g * 0.5f, {-tilt, 0, 0}, {r, 1.08f * g, r},
             i % 2 == 0 ? C_TRUNK : C_WOOD_D);

@@ -1,4 +1,5 @@
 #include "kits/BackpackModels.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 
@@ -104,7 +105,7 @@ void BackpackModels::_wings(Batcher& b, vec4 col) {
             const float fk = static_cast<float>(k);
             const float len = 0.6f - 0.1f * fk;
             const float a = s * (0.35f + 0.32f * fk);
-            const vec3 d = glm::normalize(vec3(std::sin(a), 0.55f * std::cos(a) + 0.25f, 0.25f));
+            const vec3 d = glm::normalize(vec3(pm::sin(a), 0.55f * pm::cos(a) + 0.25f, 0.25f));
             Place::sph(b, 6, 3, vec3(0.05f * s, 0.12f, 0.2f) + d * (len / 2), {0.06f, len / 2, 0.03f},
                        k % 2 == 0 ? col : ColorOps::lighten(col, 0.3f), {0.4f, 0, -a});
         }
@@ -116,7 +117,7 @@ void BackpackModels::_vault(Batcher& b, vec4 col) {
     Place::cyl(b, 14, {0, 0.02f, 0.34f}, {0.17f, 0.04f, 0.17f}, ColorOps::darken(col, 0.3f), {PI / 2, 0, 0});
     for (int k = 0; k < 4; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 4.0f + 0.4f;
-        Place::box(b, {0.1f * std::cos(a), 0.02f + 0.1f * std::sin(a), 0.37f}, {0.14f, 0.03f, 0.03f},
+        Place::box(b, {0.1f * pm::cos(a), 0.02f + 0.1f * pm::sin(a), 0.37f}, {0.14f, 0.03f, 0.03f},
                    ColorOps::hex("eef2f5"), {0, 0, a});
     }
 }
@@ -126,7 +127,7 @@ void BackpackModels::_core(Batcher& b, vec4 col) {
     for (float y : {-0.2f, 0.24f}) Place::cyl(b, 8, {0, y, 0.2f}, {0.22f, 0.06f, 0.22f}, frame);
     for (int k = 0; k < 4; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 4.0f + PI / 4;
-        Place::box(b, {0.17f * std::cos(a), 0.02f, 0.2f + 0.17f * std::sin(a)}, {0.04f, 0.44f, 0.04f}, frame);
+        Place::box(b, {0.17f * pm::cos(a), 0.02f, 0.2f + 0.17f * pm::sin(a)}, {0.04f, 0.44f, 0.04f}, frame);
     }
     Place::sph(b, 8, 6, {0, 0.02f, 0.2f}, {0.15f, 0.2f, 0.15f}, col);
 }
@@ -137,7 +138,7 @@ void BackpackModels::_rift(Batcher& b, vec4 col) {
     Place::box(b, c, vec3(0.18f), ColorOps::lighten(col, 0.5f), rot);
     for (int k = 0; k < 4; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 4.0f;
-        Place::sph(b, 4, 2, {0.3f * std::cos(a), 0.05f + 0.3f * std::sin(a), 0.24f}, {0.04f, 0.12f, 0.04f},
+        Place::sph(b, 4, 2, {0.3f * pm::cos(a), 0.05f + 0.3f * pm::sin(a), 0.24f}, {0.04f, 0.12f, 0.04f},
                    ColorOps::lighten(col, 0.3f), {0, 0, a + PI / 2});
     }
 }
@@ -147,7 +148,7 @@ void BackpackModels::_galaxy(Batcher& b, vec4 col) {
     const glm::mat3 tilt(Low::xf(vec3(0.0f), vec3(PI / 2 - 0.4f, 0, 0)));
     for (int i = 0; i < 18; ++i) {
         const float a = 2 * PI * static_cast<float>(i) / 18.0f;
-        const vec3 p = tilt * vec3(0.36f * std::cos(a), 0, 0.36f * std::sin(a)) + vec3(0, 0.05f, 0.24f);
+        const vec3 p = tilt * vec3(0.36f * pm::cos(a), 0, 0.36f * pm::sin(a)) + vec3(0, 0.05f, 0.24f);
         const bool big = i % 3 == 0;
         Place::sph(b, 4, 2, p, vec3(big ? 0.05f : 0.03f), big ? vec4(1.0f) : ColorOps::lighten(col, 0.5f),
                    {a, a, 0});

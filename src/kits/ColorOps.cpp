@@ -1,4 +1,5 @@
 #include "kits/ColorOps.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +81,7 @@ std::string ColorOps::to_hex(glm::vec4 c) {
 
 float ColorOps::to_linear(float x) {
     if (x < 0.04045f) return x / 12.92f;
-    return std::pow((x + 0.055f) / 1.055f, 2.4f);
+    return pm::pow((x + 0.055f) / 1.055f, 2.4f);
 }
 
 glm::vec4 ColorOps::to_linear(glm::vec4 c) {

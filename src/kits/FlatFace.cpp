@@ -1,4 +1,5 @@
 #include "kits/FlatFace.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ const FacetShape& FlatFace::disc(int seg) {
     FacetShape f;
     auto at = [seg](int k) {
         const float a = 6.2831853f * float(k) / float(seg);
-        return glm::vec3(std::cos(a), 0.0f, std::sin(a));
+        return glm::vec3(pm::cos(a), 0.0f, pm::sin(a));
     };
     for (int k = 1; k + 1 < seg; ++k) face_tri(f, at(0), at(k), at(k + 1));
     return cache.emplace(seg, std::move(f)).first->second;

@@ -1,4 +1,5 @@
 #include "kits/Low.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ void push_tri(engine::MeshData& m, glm::vec3 a, glm::vec3 na, glm::vec3 b, glm::
 // Corner i of a ring: the first on +z, then turning toward +x.
 glm::vec3 ring_dir(int i, int seg) {
     const float a = kTau * static_cast<float>(i % seg) / static_cast<float>(seg);
-    return {std::sin(a), 0.0f, std::cos(a)};
+    return {pm::sin(a), 0.0f, pm::cos(a)};
 }
 
 }  // namespace
@@ -95,9 +96,9 @@ engine::MeshData Low::_source_sph(int seg, int rings, bool hemi) {
 
     auto point = [&](size_t j, int i) {
         const glm::vec3 d = ring_dir(i, seg);
-        const float s = (j == 0) ? 0.0f : std::sin(polar[j]);
+        const float s = (j == 0) ? 0.0f : pm::sin(polar[j]);
         // The dome's last row is its rim on the floor plane.
-        const float y = (hemi && j + 1 == polar.size()) ? 0.0f : std::cos(polar[j]);
+        const float y = (hemi && j + 1 == polar.size()) ? 0.0f : pm::cos(polar[j]);
         return glm::vec3(d.x * s, y, d.z * s);
     };
     engine::MeshData m;
@@ -174,9 +175,9 @@ const FacetShape& Low::sph(int seg, int rings, bool hemi) {
 }
 
 glm::mat4 Low::xf(glm::vec3 pos, glm::vec3 rot, glm::vec3 scl) {
-    const float cx = std::cos(rot.x), sx = std::sin(rot.x);
-    const float cy = std::cos(rot.y), sy = std::sin(rot.y);
-    const float cz = std::cos(rot.z), sz = std::sin(rot.z);
+    const float cx = pm::cos(rot.x), sx = pm::sin(rot.x);
+    const float cy = pm::cos(rot.y), sy = pm::sin(rot.y);
+    const float cz = pm::cos(rot.z), sz = pm::sin(rot.z);
     // Column-major: m[col][row].
     const glm::mat3 rx(1, 0, 0, 0, cx, sx, 0, -sx, cx);
     const glm::mat3 ry(cy, 0, -sy, 0, 1, 0, sy, 0, cy);

@@ -1,4 +1,5 @@
 #include "kits/MagnetModels.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ const vec4 WHITE(1.0f);
 
 // Turns a direction about +y by angle a (right-handed: +z toward +x).
 vec3 turn_y(vec3 d, float a) {
-    const float c = std::cos(a), s = std::sin(a);
+    const float c = pm::cos(a), s = pm::sin(a);
     return {d.x * c + d.z * s, d.y, -d.x * s + d.z * c};
 }
 
@@ -49,7 +50,7 @@ void MagnetModels::_arc(Batcher& b, int n, float th, float r, glm::vec3 c, float
                         const glm::mat3& turn) {
     auto at = [&](int i) {
         const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(n);
-        return c + turn * vec3(r * std::cos(a), 0.0f, r * std::sin(a));
+        return c + turn * vec3(r * pm::cos(a), 0.0f, r * pm::sin(a));
     };
     for (int i = 0; i < n; ++i) _seg(b, at(i), at(i + 1), th, col);
 }
@@ -88,7 +89,7 @@ void MagnetModels::_fork(Batcher& b, vec4 body, vec4 tip) {
 void MagnetModels::_ring(Batcher& b, vec4 body, vec4 tip) {
     const float a0 = -PI / 2 + 0.55f, a1 = 3 * PI / 2 - 0.55f, r = 0.38f;
     _arc(b, 12, 0.2f, r, vec3(0.0f), a0, a1, body);
-    for (float a : {a0, a1}) Place::sph(b, 7, 5, {r * std::cos(a), 0, r * std::sin(a)}, vec3(0.15f), tip);
+    for (float a : {a0, a1}) Place::sph(b, 7, 5, {r * pm::cos(a), 0, r * pm::sin(a)}, vec3(0.15f), tip);
     Place::sph(b, 8, 6, {0, 0.05f, 0}, vec3(0.13f), tip);
 }
 
@@ -100,7 +101,7 @@ void MagnetModels::_claw(Batcher& b, vec4 body, vec4 tip) {
     vec3 ends[3];
     for (int f = 0; f < 3; ++f) {
         const float a = as[f];
-        const vec3 d(std::sin(a), 0.0f, -std::cos(a));
+        const vec3 d(pm::sin(a), 0.0f, -pm::cos(a));
         vec3 p(0, 0, 0.1f);
         for (int k = 0; k < 3; ++k) {
             const vec3 q = p + turn_y(d, -0.35f * a * static_cast<float>(k)) * 0.2f;
@@ -111,7 +112,7 @@ void MagnetModels::_claw(Batcher& b, vec4 body, vec4 tip) {
     }
     for (int f = 0; f < 3; ++f) {
         const float a = as[f];
-        const vec3 d(std::sin(a), 0.0f, -std::cos(a));
+        const vec3 d(pm::sin(a), 0.0f, -pm::cos(a));
         Place::cone(b, 5, ends[f] + 0.06f * d, {0.08f, 0.2f, 0.08f}, tip, {-PI / 2, -a, 0});
     }
 }
@@ -121,7 +122,7 @@ void MagnetModels::_coil(Batcher& b, vec4 body, vec4 tip) {
     for (float z : {0.25f, 0.08f, -0.09f, -0.26f}) {
         auto at = [&](int i) {
             const float a = 2 * PI * static_cast<float>(i) / 8.0f;
-            return vec3(0.27f * std::cos(a), 0.27f * std::sin(a), z);
+            return vec3(0.27f * pm::cos(a), 0.27f * pm::sin(a), z);
         };
         for (int i = 0; i < 8; ++i) _seg(b, at(i), at(i + 1), 0.07f, body);
     }
@@ -133,7 +134,7 @@ void MagnetModels::_star(Batcher& b, vec4 body, vec4 tip) {
     Place::sph(b, 4, 2, {0, 0.05f, -0.12f}, {0.2f, 0.55f, 0.2f}, body, {PI / 2, 0, 0});
     for (int k = 0; k < 5; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 5.0f;
-        const vec3 d(std::cos(a), 0.0f, std::sin(a));
+        const vec3 d(pm::cos(a), 0.0f, pm::sin(a));
         Place::sph(b, 4, 2, vec3(0, 0, 0.05f) + 0.3f * d, {0.08f, 0.22f, 0.08f},
                    ColorOps::lighten(body, 0.3f), {0, -a, PI / 2});
     }
@@ -176,7 +177,7 @@ void MagnetModels::_sunring(Batcher& b, vec4 body, vec4 tip) {
     _arc(b, 12, 0.13f, 0.3f, vec3(0.0f), 0.0f, 2 * PI, body);
     for (int k = 0; k < 8; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 8.0f + PI / 8;
-        const vec3 d(std::cos(a), 0.0f, std::sin(a));
+        const vec3 d(pm::cos(a), 0.0f, pm::sin(a));
         Place::cone(b, 4, 0.46f * d, {0.07f, 0.24f, 0.07f}, k % 2 == 0 ? tip : ColorOps::lighten(body, 0.2f),
                     {0, -a, -PI / 2});
     }
@@ -200,7 +201,7 @@ void MagnetModels::_wings(Batcher& b, vec4 body, vec4 tip) {
             const float fk = static_cast<float>(k);
             const float len = 0.55f - 0.09f * fk;
             const float a = s * (0.5f + 0.28f * fk);
-            const vec3 d(std::sin(a), 0.0f, 0.6f * std::cos(a));
+            const vec3 d(pm::sin(a), 0.0f, 0.6f * pm::cos(a));
             Place::sph(b, 6, 3, vec3(0.08f * s, 0.02f * fk, 0) + d * (len / 2), {0.07f, 0.04f, len / 2},
                        k % 2 == 0 ? body : ColorOps::lighten(body, 0.25f), {0, a, 0});
         }
@@ -211,7 +212,7 @@ void MagnetModels::_crown(Batcher& b, vec4 body, vec4 tip) {
     _arc(b, 10, 0.12f, 0.32f, vec3(0.0f), 0.0f, 2 * PI, body);
     for (int k = 0; k < 5; ++k) {
         const float a = 2 * PI * static_cast<float>(k) / 5.0f - PI / 2;
-        const vec3 p(0.32f * std::cos(a), 0.16f, 0.32f * std::sin(a));
+        const vec3 p(0.32f * pm::cos(a), 0.16f, 0.32f * pm::sin(a));
         Place::cone(b, 4, p, {0.07f, 0.24f, 0.07f}, body);
         Place::sph(b, 6, 4, p + vec3(0, 0.13f, 0), vec3(0.06f), tip);
     }
@@ -223,7 +224,7 @@ void MagnetModels::_comet(Batcher& b, vec4 body, vec4 tip) {
     Place::sph(b, 6, 4, {0, 0, -0.58f}, vec3(0.13f), tip);
     for (int k = 0; k < 6; ++k) {
         const float fk = static_cast<float>(k);
-        Place::sph(b, 5, 3, {0.06f * std::sin(1.7f * fk), 0, -0.25f + 0.13f * fk}, vec3(0.17f - 0.022f * fk),
+        Place::sph(b, 5, 3, {0.06f * pm::sin(1.7f * fk), 0, -0.25f + 0.13f * fk}, vec3(0.17f - 0.022f * fk),
                    ColorOps::mix(body, tip, fk / 6.0f), {fk, 0.7f * fk, 0});
     }
 }
@@ -234,11 +235,11 @@ void MagnetModels::_kraken(Batcher& b, vec4 body, vec4 tip) {
     for (int k = 0; k < 5; ++k) {
         const float fk = static_cast<float>(k);
         const float a = -0.6f + 0.3f * fk;
-        const vec3 d(std::sin(a), 0.0f, -std::cos(a));
-        vec3 p(0.12f * std::sin(a), 0, 0.05f);
+        const vec3 d(pm::sin(a), 0.0f, -pm::cos(a));
+        vec3 p(0.12f * pm::sin(a), 0, 0.05f);
         for (int j = 0; j < 4; ++j) {
             const float fj = static_cast<float>(j);
-            const vec3 q = p + turn_y(d, 0.5f * std::sin(1.3f * fj + fk)) * 0.13f;
+            const vec3 q = p + turn_y(d, 0.5f * pm::sin(1.3f * fj + fk)) * 0.13f;
             _seg(b, p, q, 0.08f - 0.014f * fj, ColorOps::mix(body, tip, fj / 4.0f));
             p = q;
         }
@@ -255,7 +256,7 @@ void MagnetModels::_galaxy(Batcher& b, vec4 body, vec4 tip) {
             const float r = 0.14f + 0.4f * t;
             const vec4 col = k % 2 == 0 ? ColorOps::mix(body, tip, 0.3f + 0.5f * (1.0f - t))
                                         : ColorOps::mix(tip, WHITE, 0.4f);
-            Place::sph(b, 4, 2, {r * std::cos(a), 0, r * std::sin(a) - 0.1f}, vec3(0.09f - 0.05f * t), col,
+            Place::sph(b, 4, 2, {r * pm::cos(a), 0, r * pm::sin(a) - 0.1f}, vec3(0.09f - 0.05f * t), col,
                        {t, a, 0});
         }
     }

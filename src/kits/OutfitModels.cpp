@@ -1,4 +1,5 @@
 #include "kits/OutfitModels.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 
@@ -178,17 +179,17 @@ void OutfitModels::hat(Batcher& b, std::string_view model, glm::vec4 col) {
         Place::cyl(b, 14, H + vec3(0, 0.25f, 0), {0.3f, 0.14f, 0.3f}, col);
         for (int k = 0; k < 8; ++k) {
             const float a = 2 * PI * static_cast<float>(k) / 8.0f;
-            const vec3 p(0.29f * std::sin(a), 0.39f, 0.29f * std::cos(a));
+            const vec3 p(0.29f * pm::sin(a), 0.39f, 0.29f * pm::cos(a));
             Place::cone(b, 4, H + p, {0.07f, 0.16f, 0.07f}, col);
             Place::sph(b, 6, 4, H + p + vec3(0, 0.1f, 0), vec3(0.03f), C_WHITE);
             if (k % 2 == 0)
-                Place::sph(b, 6, 4, H + vec3(0.305f * std::sin(a), 0.25f, 0.305f * std::cos(a)), vec3(0.045f),
+                Place::sph(b, 6, 4, H + vec3(0.305f * pm::sin(a), 0.25f, 0.305f * pm::cos(a)), vec3(0.045f),
                            ColorOps::hex(k % 4 == 0 ? "e8413a" : "3a8fd8"));
         }
     } else if (model == "halo") {
         for (int k = 0; k < 18; ++k) {
             const float a = 2 * PI * static_cast<float>(k) / 18.0f;
-            Place::box(b, H + vec3(0.3f * std::sin(a), 0.6f, 0.3f * std::cos(a)), {0.12f, 0.05f, 0.06f}, col,
+            Place::box(b, H + vec3(0.3f * pm::sin(a), 0.6f, 0.3f * pm::cos(a)), {0.12f, 0.05f, 0.06f}, col,
                        {0, a, 0});
         }
     }

@@ -1,4 +1,5 @@
 #include "kits/PetModels.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,13 +225,13 @@ void PetModels::_tail(Batcher& b, const Keys& d) {
     } else if (d.tail == "curly") {
         for (int k = 0; k < 4; ++k) {
             const float fk = static_cast<float>(k), a = 1.4f * fk;
-            Place::sph(b, 5, 3, {0.04f * std::sin(a), 0.38f + 0.03f * fk, 0.46f + 0.04f * std::cos(a)},
+            Place::sph(b, 5, 3, {0.04f * pm::sin(a), 0.38f + 0.03f * fk, 0.46f + 0.04f * pm::cos(a)},
                        vec3(0.035f), d.c3);
         }
     } else if (d.tail == "long_thin") {
         for (int k = 0; k < 5; ++k) {
             const float fk = static_cast<float>(k), a = 0.45f * fk;
-            Place::sph(b, 5, 3, {0, 0.3f + 0.2f * std::sin(a), 0.46f + 0.12f * std::cos(a) + 0.03f * fk},
+            Place::sph(b, 5, 3, {0, 0.3f + 0.2f * pm::sin(a), 0.46f + 0.12f * pm::cos(a) + 0.03f * fk},
                        vec3(0.04f), d.c1);
         }
     } else if (d.tail == "squirrel") {
@@ -390,7 +391,7 @@ void PetModels::_blob(Batcher& b, const Keys& d) {
         Place::cyl(b, 12, {0, 0.66f, 0}, {0.18f, 0.08f, 0.18f}, d.c3);
         for (int k = 0; k < 6; ++k) {
             const float a = 2 * PI * static_cast<float>(k) / 6.0f;
-            Place::cone(b, 4, {0.17f * std::sin(a), 0.76f, 0.17f * std::cos(a)}, {0.05f, 0.12f, 0.05f}, d.c3);
+            Place::cone(b, 4, {0.17f * pm::sin(a), 0.76f, 0.17f * pm::cos(a)}, {0.05f, 0.12f, 0.05f}, d.c3);
         }
     }
     if (d.glow)

@@ -9,6 +9,7 @@
 
 #include "actors/Player.h"
 #include "engine/core/Env.h"
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CharacterBody.h"
 #include "engine/platform/Input.h"
@@ -126,7 +127,7 @@ std::string SelfTests::real(double v) {
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     if (v == 0.0) return "0";
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::float_to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
@@ -135,7 +136,7 @@ std::string SelfTests::real(float v) {
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     if (v == 0.0f) return "0";
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::float_to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

@@ -36,10 +36,17 @@ engine::Image icon_pixels(engine::Texture& t) {
     glm::ivec2 sz = t.size();
     engine::Image img(sz.x, sz.y);
     if (sz.x <= 0 || sz.y <= 0) return img;
-    glBindTexture(GL_TEXTURE_2D, t.gl_id());
+    // Through a framebuffer, which GL ES (the web build) reads as well as desktop GL.
+    GLint prev = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &prev);
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.gl_id(), 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glReadPixels(0, 0, sz.x, sz.y, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(prev));
+    glDeleteFramebuffers(1, &fb);
     // Render targets hold the bottom row first.
     img.flip_vertical();
     return img;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/Page.h"
+
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
@@ -11,6 +13,21 @@ namespace {
 
 double clamp01(double s) {
     return std::isfinite(s) ? std::clamp(s, 0.0, 1.0) : 0.0;
+}
+
+// A browser's vibration takes a length only.
+class PageMotor : public Haptics::Motor {
+public:
+    explicit PageMotor(engine::Page& page) : _page(page) {}
+    void vibrate(int duration_ms, double) override { _page.vibrate(duration_ms); }
+
+private:
+    engine::Page& _page;
+};
+
+std::unique_ptr<Haptics::Motor> default_motor() {
+    if (engine::Page* page = engine::browser_page()) return std::make_unique<PageMotor>(*page);
+    return std::make_unique<Haptics::RecordingMotor>();
 }
 
 }  // namespace
@@ -28,11 +45,16 @@ Haptics::Platform Haptics::this_platform() {
     p.ios = true;
     p.can_vibrate = true;
 #endif
+    // A web build asks the browser: a phone's or tablet's browser vibrates, a desktop's does not.
+    if (engine::Page* page = engine::browser_page()) {
+        p.ios = page->on_ios();
+        p.can_vibrate = page->on_phone();
+    }
     return p;
 }
 
 Haptics::Haptics(Platform platform, std::unique_ptr<Motor> motor)
-    : _platform(platform), _motor(motor ? std::move(motor) : std::make_unique<RecordingMotor>()) {
+    : _platform(platform), _motor(motor ? std::move(motor) : default_motor()) {
     if (_platform.ios) set_window(IOS_WINDOW);
 }
 

@@ -59,6 +59,7 @@ Net::~Net() {
 std::string Net::_pick_env() const {
     auto e = engine::dev_env("QUILLORY_ENV");
     if (e && (*e == "dev" || *e == "prod")) return *e;
+    if (engine::Page* page = _transport.page) return page->path().starts_with("/play-dev") ? "dev" : "prod";
     return engine::production_build() ? "prod" : "dev";
 }
 
@@ -67,6 +68,8 @@ std::string Net::_cfg_file() const {
 }
 
 void Net::start() {
+    // First, so that every switch read from here on may come from the page's address.
+    if (engine::Page* page = _transport.page) import_query_switches(page->host(), page->query());
     _enabled = engine::dev_env("QUILLORY_OFFLINE").value_or("").empty();
     env = _pick_env();
     Server s = server(env);
@@ -260,8 +263,14 @@ void Net::_on_closed(int code) {
         case 4002:
             return _set_status(REPLACED);
         case 4005:
-            // A web build reloads the page once per tab here; native builds have no page.
-            return _set_status(OUTDATED);
+            _set_status(OUTDATED);
+            // A page reloads once per browser tab (a newer client may be served); a second 4005 in the
+            // same tab stays OUTDATED.
+            if (engine::Page* page = _transport.page; page && !page->session_item(RELOADED_ITEM)) {
+                page->set_session_item(RELOADED_ITEM, "1");
+                page->reload();
+            }
+            return;
         default:
             return _fail();
     }
@@ -287,6 +296,7 @@ void Net::_dispatch(const Json& msg) {
     }
     _backoff = 1.0;
     _set_status(ONLINE);
+    if (engine::Page* page = _transport.page) page->remove_session_item(RELOADED_ITEM);
     welcomed.emit(msg);
 }
 

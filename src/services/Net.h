@@ -13,6 +13,7 @@
 #include "engine/core/Signal.h"
 #include "engine/net/Http.h"
 #include "engine/net/WebSocket.h"
+#include "engine/platform/Page.h"
 #include "services/NetLink.h"
 
 class Net : public engine::Object, public NetLink {
@@ -23,6 +24,8 @@ public:
     static constexpr double MAX_BACKOFF = 15.0;
     static constexpr const char* CFG_NAME = "net.cfg";
     static constexpr const char* SECTION = "net";
+    // Session-storage item of a page that has reloaded after an outdated-client close.
+    static constexpr const char* RELOADED_ITEM = "qr_reloaded";
 
     struct Server {
         std::string api, ws;
@@ -34,6 +37,9 @@ public:
     struct Transport {
         engine::HttpClient* http = nullptr;
         std::function<std::unique_ptr<engine::WebSocket>()> make_ws;
+        // The web page (kept, not owned): the query switches, the environment by path, the one reload
+        // after an outdated-client close. nullptr: a native build, which has none.
+        engine::Page* page = engine::browser_page();
     };
     // Wallet.sign_in(statement, cb) with a SignInResult map.
     using SignIn =

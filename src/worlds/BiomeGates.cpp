@@ -1,5 +1,6 @@
 // Biome gates on the home rim, their labels and barriers, and the signposts by the plaza.
 #include "worlds/BiomeGates.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <cstdio>
@@ -58,7 +59,7 @@ void BiomeGates::_build_gate(int b) {
     const glm::vec2 d = _w.gate_dir(b), side(-d.y, d.x);
     const glm::vec2 g = d * MeadowWorld::R_START;
     const glm::vec4 c = world_rgb(row.color);
-    const float yaw = std::atan2(d.x, d.y);
+    const float yaw = pm::atan2(d.x, d.y);
     const glm::vec3 rot(0, yaw, 0);
     Batcher& bt = _w.chunk(g, true);
     const bool bull = row.id == "bull";
@@ -132,7 +133,7 @@ void BiomeGates::_build_sign(int b) {
     const glm::vec2 d = _w.gate_dir(b), side(-d.y, d.x);
     const glm::vec2 p = d * (MeadowWorld::PLAZA_R + 4.5f) + side * 2.2f;
     const glm::vec4 c = world_rgb(_w.biome_defs[size_t(b)].color);
-    const float yaw = std::atan2(d.x, d.y);
+    const float yaw = pm::atan2(d.x, d.y);
     Batcher& bt = _w.chunk(p, true);
     Place::cyl(bt, 6, v3(p, 1.1f), {0.12f, 2.2f, 0.12f}, World::C_WOOD_D);
     // The board runs along d from 0.6 m on the plaza side to 0.9 m on the gate side.

@@ -1,6 +1,7 @@
 // The block biome's ground: whole-metre columns shaped by noise, walls on its rim, the building pads,
 // the mine plan with the hill over it, the earth paths and the small plants.
 #include "worlds/BlockLands.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ const VoxMesh& BlockLands::vchunk_mesh(size_t i, int s) const {
 }
 
 float BlockLands::_cube_off(glm::vec2 p) const {
-    return MeadowWorld::wrap_deg(std::atan2(p.y, p.x) / DEG - _w.biome_defs[size_t(_w.cube_b)].dir);
+    return MeadowWorld::wrap_deg(pm::atan2(p.y, p.x) / DEG - _w.biome_defs[size_t(_w.cube_b)].dir);
 }
 
 float BlockLands::_dc_side_dist(glm::vec2 p) const {
@@ -116,7 +117,7 @@ void BlockLands::_vflatten(Cell o, int w, int d, int margin) {
 
 BlockLands::Cell BlockLands::_mine_origin() const {
     const float a = (_w.biome_defs[size_t(_w.cube_b)].dir + 13.0f) * DEG;
-    const glm::vec2 p = (MeadowWorld::R_WALL - 9.0f) * glm::vec2(std::cos(a), std::sin(a));
+    const glm::vec2 p = (MeadowWorld::R_WALL - 9.0f) * glm::vec2(pm::cos(a), pm::sin(a));
     const int mx = int(std::floor(p.x));
     int mz = int(std::floor(p.y));
     while (glm::length(glm::vec2(float(mx) + 0.5f, float(mz) + 0.5f)) < MeadowWorld::R_WALL - 4.0f &&
@@ -203,7 +204,7 @@ void BlockLands::_plan_voxel_features() {
                           MeadowWorld::R_START + 66.0f};
     for (int k = 0; k < 3; ++k) {
         const float a = (_w.biome_defs[size_t(_w.cube_b)].dir + t_off[k]) * DEG;
-        const Cell o = corner(t_r[k] * glm::vec2(std::cos(a), std::sin(a)), 1, 1);
+        const Cell o = corner(t_r[k] * glm::vec2(pm::cos(a), pm::sin(a)), 1, 1);
         _vflatten({o.first - 1, o.second - 1}, 4, 4, 1);
         _tower_os.push_back(o);
     }

@@ -1,6 +1,7 @@
 // The scenery that closes the sectors: the rim ring, coast corners, border ridges, the cliff wall with its
 // invisible wall, the background mountains and the block biome's rock slopes.
 #include "worlds/BorderRidges.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +45,8 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
         return rp * rp * (3.0f - 2.0f * rp);
     };
     auto width = [&](float u) {
-        return BorderRidges::SLOPE_W * std::clamp(0.85f + 0.3f * std::sin(0.33f * u + phase) +
-                                                      0.18f * std::sin(0.87f * u + 2.0f * phase),
+        return BorderRidges::SLOPE_W * std::clamp(0.85f + 0.3f * pm::sin(0.33f * u + phase) +
+                                                      0.18f * pm::sin(0.87f * u + 2.0f * phase),
                                                   0.55f, 1.35f);
     };
     auto frame = [&](float u, glm::vec2& base, glm::vec2& out) {
@@ -140,7 +141,7 @@ int BorderRidges::_int(int a, int b) {
 bool BorderRidges::_in_dc_sector(glm::vec2 p, float margin_deg) const {
     const int b = _w.biome_by_id("rig");
     if (b < 0) return false;
-    const float deg = std::atan2(p.y, p.x) / DEG;
+    const float deg = pm::atan2(p.y, p.x) / DEG;
     return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) <=
            MeadowWorld::SECTOR_HALF + margin_deg;
 }
@@ -148,13 +149,13 @@ bool BorderRidges::_in_dc_sector(glm::vec2 p, float margin_deg) const {
 bool BorderRidges::_in_bull_sector(glm::vec2 p) const {
     const int b = _w.biome_by_id("bull");
     if (b < 0) return false;
-    const float deg = std::atan2(p.y, p.x) / DEG;
+    const float deg = pm::atan2(p.y, p.x) / DEG;
     return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(b)].dir)) < MeadowWorld::SECTOR_HALF;
 }
 
 bool BorderRidges::_in_cube_sector(glm::vec2 p, float margin_deg) const {
     if (_w.cube_b <= 0 || glm::length(p) < MeadowWorld::R_START - 6.0f) return false;
-    const float deg = std::atan2(p.y, p.x) / DEG;
+    const float deg = pm::atan2(p.y, p.x) / DEG;
     return std::abs(MeadowWorld::wrap_deg(deg - _w.biome_defs[size_t(_w.cube_b)].dir)) <=
            MeadowWorld::SECTOR_HALF + margin_deg;
 }
@@ -167,7 +168,7 @@ void BorderRidges::mountain(glm::vec2 p, float r, float h, bool solid) {
     const float R = 1.3f * r;
     auto off = [&](float reach) {
         const float a = _uniform(0.0f, TAU);
-        return p + glm::vec2(std::cos(a), std::sin(a)) * (R * _uniform(0.0f, reach));
+        return p + glm::vec2(pm::cos(a), pm::sin(a)) * (R * _uniform(0.0f, reach));
     };
     for (int k = 0; k < 3; ++k) {
         const glm::vec2 c = off(0.35f);
@@ -198,7 +199,7 @@ void BorderRidges::mountain(glm::vec2 p, float r, float h, bool solid) {
     for (int k = 0; k < boulders; ++k) {
         const glm::vec2 c = [&] {
             const float a = _uniform(0.0f, TAU);
-            return p + glm::vec2(std::cos(a), std::sin(a)) * (R * _uniform(0.55f, 0.85f));
+            return p + glm::vec2(pm::cos(a), pm::sin(a)) * (R * _uniform(0.55f, 0.85f));
         }();
         const float s = R * _uniform(0.16f, 0.3f);
         const float rx = _uniform(0.0f, 1.0f), ry = _uniform(0.0f, TAU), rz = _uniform(0.0f, 1.0f);
@@ -350,7 +351,7 @@ void BorderRidges::build() {
     }
     // 5. The cliff wall, on past the sector band as far as the land behind the east bend.
     const glm::vec2 ep = MeadowWorld::east_point(_w.east_l_out, 0.0f);
-    const float E = 360.0f + std::atan2(ep.y, ep.x) / DEG + 3.0f;
+    const float E = 360.0f + pm::atan2(ep.y, ep.x) / DEG + 3.0f;
     cliff_wall(158.0f, E - 0.5f);
     // 6. Background mountains.
     const float bg_step = 9.0f / 161.0f / DEG;

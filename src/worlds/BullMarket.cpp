@@ -1,4 +1,5 @@
 #include "worlds/BullMarket.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ void BullMarket::build(MeadowWorld& world, int biome) {
                         ? world.biome_defs[size_t(biome)].dir
                         : 315.0f;
     const float a0 = glm::radians(d - 22.5f), a1 = glm::radians(d + 22.5f);
-    const glm::vec2 s0(std::cos(a0), std::sin(a0)), s1(std::cos(a1), std::sin(a1));
+    const glm::vec2 s0(pm::cos(a0), pm::sin(a0)), s1(pm::cos(a1), pm::sin(a1));
     _sector = {s0 * 50.0f, s0 * 160.0f, s1 * 160.0f, s1 * 50.0f};
 
     auto tb = std::make_unique<TickerBoard>();
@@ -109,7 +110,7 @@ glm::mat4 BullMarket::_seg_t(glm::vec2 a, glm::vec2 c, float y) const {
     const glm::vec2 pa = P(a.x, a.y), pc = P(c.x, c.y);
     const glm::vec2 m = 0.5f * (pa + pc), dir = pc - pa;
     // Local +z runs from a to c: a turn by atan2(dx, dz) about y.
-    const float ang = std::atan2(dir.x, dir.y);
+    const float ang = pm::atan2(dir.x, dir.y);
     return Low::xf(glm::vec3(m.x, y, m.y), glm::vec3(0.0f, ang, 0.0f));
 }
 
@@ -122,7 +123,7 @@ void BullMarket::_strip(glm::vec3 c, glm::vec2 n, float length, float h, int row
 void BullMarket::_screen(glm::vec3 c, glm::vec2 n, float sw, float sh, int panel, uint32_t bezel) {
     const glm::vec3 n3(n.x, 0.0f, n.y);
     // A box's front is its local -z: turn it so that -z points along n, then step 0.06 behind the face.
-    const float ang = std::atan2(-n.x, -n.y);
+    const float ang = pm::atan2(-n.x, -n.y);
     const glm::mat4 t = Low::xf(c - 0.06f * n3, glm::vec3(0.0f, ang, 0.0f));
     _bx(w->chunk({c.x, c.z}, false), t, glm::vec3(0.0f), glm::vec3(sw + 0.24f, sh + 0.24f, 0.12f),
         col(bezel));
@@ -134,7 +135,7 @@ void BullMarket::_pool_disc(glm::vec2 p, float r, glm::vec4 c, float y) {
     const glm::vec4 centre(glm::vec3(lin), c.a), rim(glm::vec3(lin), 0.0f);
     auto at = [&](int k) {
         const float a = 2.0f * float(M_PI) * float(k) / 16.0f;
-        return glm::vec3(p.x + r * std::cos(a), y, p.y + r * std::sin(a));
+        return glm::vec3(p.x + r * pm::cos(a), y, p.y + r * pm::sin(a));
     };
     for (int k = 0; k < 16; ++k) {
         pool.verts.insert(pool.verts.end(), {glm::vec3(p.x, y, p.y), at(k), at(k + 1)});

@@ -1,6 +1,7 @@
 // The marble gate arch at the district's entrance from the home meadow, with its gilded title, a headline
 // ticker strip and a golden bull on the attic.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 
 #include "engine/text/Label3D.h"
 #include "kits/Low.h"
@@ -56,7 +57,7 @@ void BullMarket::_gate_arch() {
 
     engine::Label3D* title = _label("BULL  MARKET", t * glm::vec4(0.0f, 13.9f, face - 0.02f, 1.0f), 110, 16,
                                     0.011f, 0xffd76a, 0x5a3c10, false);
-    title->rotation = glm::vec3(0.0f, std::atan2(-meadow.x, -meadow.y) + float(M_PI), 0.0f);
+    title->rotation = glm::vec3(0.0f, pm::atan2(-meadow.x, -meadow.y) + float(M_PI), 0.0f);
     _strip(glm::vec3(t * glm::vec4(0.0f, 10.85f, face - 0.02f, 1.0f)), meadow, 12.4f, 0.55f, 4, 0.035f);
 
     for (float side : {-1.0f, 1.0f}) {

@@ -1,6 +1,7 @@
 // The exchange hall's trading floor: four rows of desks with ticker monitors, keyboards, handsets and
 // loose chairs, cut by a centre aisle over the red carpet and two side aisles.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 
 #include "engine/core/Random.h"
 #include "kits/Low.h"
@@ -67,7 +68,7 @@ void BullMarket::_desk(float u, float v, int seats) {
 void BullMarket::_monitor(Batcher& bt, const glm::mat4& t, glm::vec3 at, int panel) {
     _bx(bt, t, at + glm::vec3(0.0f, -0.27f, 0.03f), {0.05f, 0.22f, 0.05f}, col(DARK));
     // The screen faces the chair (-z) with its top tilted back: up is (0, 1, 0.12) in the desk's frame.
-    const glm::mat4 m = t * Low::xf(at, {std::atan(0.12f), 0.0f, 0.0f});
+    const glm::mat4 m = t * Low::xf(at, {pm::atan(0.12f), 0.0f, 0.0f});
     _bx(bt, m, {0.0f, 0.0f, 0.02f}, {0.5f, 0.32f, 0.04f}, col(BEZEL));
     const glm::mat3 r(m);
     const glm::vec3 c(m * glm::vec4(0.0f, 0.0f, -0.005f, 1.0f));

@@ -1,6 +1,7 @@
 // The exchange hall's trading posts, the big post with its spinning screen cube, and the podium with the
 // opening bell that the bull run rings.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -42,10 +43,10 @@ void BullMarket::_booth(float u, float v, int screens, float out, float sy, glm:
     Batcher& bt = _ch(u, v);
     for (int k = 0; k < screens; ++k) {
         const float a = 2.0f * float(M_PI) * float(k) / float(screens) + float(M_PI);
-        const glm::vec2 n(std::sin(a), std::cos(a));  // world ground direction
+        const glm::vec2 n(pm::sin(a), pm::cos(a));  // world ground direction
         const glm::vec3 base = V(u, 0.0f, v);
         const glm::vec3 c = base + glm::vec3(n.x * out, sy, n.y * out);
-        const float ang = std::atan2(-n.x, -n.y);
+        const float ang = pm::atan2(-n.x, -n.y);
         _bx(bt, Low::xf(c - 0.05f * glm::vec3(n.x, 0.0f, n.y), glm::vec3(0.0f, ang, 0.0f)), glm::vec3(0.0f),
             {bezel.x, bezel.y, 0.06f}, col(BEZEL));
         _bx(bt, Low::xf(base + glm::vec3(n.x * arm_out, arm_y, n.y * arm_out), glm::vec3(0.0f, ang, 0.0f)),
@@ -99,7 +100,7 @@ void BullMarket::_big_post(float u, float v) {
     for (float y : {-0.975f, 0.975f})
         for (int k = 0; k < 4; ++k) {
             const float a = float(M_PI) * 0.5f * float(k);
-            const glm::vec3 at(1.45f * std::sin(a), y, 1.45f * std::cos(a));
+            const glm::vec3 at(1.45f * pm::sin(a), y, 1.45f * pm::cos(a));
             cube.add(Low::box(), Low::xf(at, glm::vec3(0.0f, a, 0.0f), {3.04f, 0.12f, 0.1f}), col(GOLD));
         }
     cube.instance(pivot, false);
@@ -196,7 +197,7 @@ void BullMarket::_chandelier(float u, float v) {
     for (int k = 0; k < 6; ++k) {
         const float a = 2.0f * float(M_PI) * float(k) / 6.0f;
         neon.add(Low::sph(6, 4),
-                 Low::xf(V(u + 0.48f * std::cos(a), 6.6f, v + 0.48f * std::sin(a))) *
+                 Low::xf(V(u + 0.48f * pm::cos(a), 6.6f, v + 0.48f * pm::sin(a))) *
                      glm::scale(glm::mat4(1.0f), glm::vec3(0.07f)),
                  col(0xfff0c8));
     }
@@ -215,8 +216,8 @@ void BullMarket::_paper() {
         const float a = float(rng->randf_range(0.0, 2.0 * M_PI));
         const float y = 0.045f + 0.004f * float(rng->randf());
         const glm::vec3 at = V(u, y, v);
-        const glm::vec3 ex(std::cos(a) * 0.12f, 0.0f, -std::sin(a) * 0.12f);
-        const glm::vec3 ez(std::sin(a) * 0.16f, 0.0f, std::cos(a) * 0.16f);
+        const glm::vec3 ex(pm::cos(a) * 0.12f, 0.0f, -pm::sin(a) * 0.12f);
+        const glm::vec3 ez(pm::sin(a) * 0.16f, 0.0f, pm::cos(a) * 0.16f);
         _ch(u, v, false).quad(at - ex - ez, at + ex - ez, at + ex + ez, at - ex + ez, c);
     }
 }

@@ -2,6 +2,7 @@
 // edge, on the street, along the hall's east wall and behind it. Faces the follow camera cannot see stay
 // bare; lit windows go into the neon batch and dark ones into the plain chunk batches as single quads.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 
 #include "engine/core/Random.h"
 #include "kits/ColorOps.h"
@@ -71,7 +72,7 @@ void BullMarket::_tower_r(glm::vec2 a, glm::vec2 e, glm::vec2 o, float l, float 
     const glm::vec4 colour = col(TOWER_COLS[rng->randi() % 6]);
     const glm::vec2 ew = to_world(e);
     // Local z runs along e, local x across.
-    const glm::mat4 t = Low::xf(V(c.x, 0.0f, c.y), glm::vec3(0.0f, std::atan2(ew.x, ew.y), 0.0f));
+    const glm::mat4 t = Low::xf(V(c.x, 0.0f, c.y), glm::vec3(0.0f, pm::atan2(ew.x, ew.y), 0.0f));
     Batcher& bt = _ch(c.x, c.y);
     _tower_body(bt, t, {d, h, l}, colour);
     w->col_box(t * Low::xf({0.0f, 15.0f, 0.0f}), {d, 30.0f, l});
@@ -157,9 +158,9 @@ void BullMarket::_front_row() {
         const float half = (sp.a1 - sp.a0) / 2;
         for (int k = 0; k < 2; ++k) {
             const float a0 = sp.a0 + half * float(k), am = glm::radians(a0 + half / 2);
-            const float l = 2.0f * (50.4f + sp.depth) * std::sin(glm::radians(half / 2)) + 0.4f;
+            const float l = 2.0f * (50.4f + sp.depth) * pm::sin(glm::radians(half / 2)) + 0.4f;
             const float h = float(rng->randf_range(sp.h0, sp.h1));
-            const glm::vec2 e(-std::sin(am), std::cos(am)), o(std::cos(am), std::sin(am));
+            const glm::vec2 e(-pm::sin(am), pm::cos(am)), o(pm::cos(am), pm::sin(am));
             _tower_r(o * 50.4f - e * (l / 2), e, o, l, sp.depth, h, 4.6f, -o);
         }
     }

@@ -2,6 +2,7 @@
 // velvet-rope queue, planters, double lamps, flags, the bull statue facing the gate, benches, kiosks, a
 // newsstand, hot-dog carts, the poster hoarding across the street's far end and a short railing.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 
 #include "engine/core/Random.h"
 #include "kits/Low.h"
@@ -173,7 +174,7 @@ void BullMarket::_hotdog(float u, float v) {
     for (int k = 0; k < 8; ++k) {
         auto rim = [&](int i) {
             const float a = 2.0f * float(M_PI) * float(i) / 8.0f;
-            return glm::vec3(t * glm::vec4(1.2f * std::cos(a), 2.0f, 1.2f * std::sin(a), 1.0f));
+            return glm::vec3(t * glm::vec4(1.2f * pm::cos(a), 2.0f, 1.2f * pm::sin(a), 1.0f));
         };
         bt.tri(apex, rim(k), rim(k + 1), col(k % 2 == 0 ? 0xffd23a : 0xe03a2e));
     }

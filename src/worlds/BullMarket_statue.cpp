@@ -1,6 +1,7 @@
 // The district's gold bull and the outdoor props that the street and square builders place: street lamp,
 // planter, kiosk and flagpole.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 
 #include "engine/core/Random.h"
 #include "kits/ColorOps.h"
@@ -99,7 +100,7 @@ void BullMarket::_kiosk(float u, float v) {
     board->add_ring(V(u, 2.45f, v), 1.28f, 0.26f, 4, -0.04f, 24);
     for (int k = 0; k < 4; ++k) {
         const float a = float(M_PI) * 0.5f * float(k) + float(M_PI) * 0.25f;
-        const glm::vec2 n(std::sin(a), std::cos(a));
+        const glm::vec2 n(pm::sin(a), pm::cos(a));
         const int panel = int(rng->randi() % TickerBoard::PANELS);
         board->add_panel(V(u, 1.25f, v) + 1.27f * glm::vec3(n.x, 0.0f, n.y), n, 0.85f, 0.53f, panel);
     }

@@ -1,6 +1,7 @@
 // The district's south wall and the closed-off street along it: sidewalks, asphalt and markings, road
 // barriers, parked cars, traffic lights, street signs, hydrants, bins and lamps.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 
 #include "engine/text/Label3D.h"
 #include "kits/ColorOps.h"
@@ -11,7 +12,7 @@
 
 glm::mat4 BullMarket::_face_t(glm::vec3 at, glm::vec2 n) {
     // Ry(a) sends the local front (0, 0, -1) to (-sin a, 0, -cos a).
-    return Low::xf(at, glm::vec3(0.0f, std::atan2(-n.x, -n.y), 0.0f));
+    return Low::xf(at, glm::vec3(0.0f, pm::atan2(-n.x, -n.y), 0.0f));
 }
 
 glm::mat4 BullMarket::_road_t(float s, float d, float dir, float y) {

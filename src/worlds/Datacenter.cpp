@@ -1,6 +1,7 @@
 // The datacenter's frame (x across the sector, r along its axis), its build order, the tiled floor, the
 // three effect layers and the glow switch the game scene drives.
 #include "worlds/Datacenter.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,7 @@ void Datacenter::dc_frame(int b) {
     _dc_b = b;
     _dc_fwd = _w.biome_dir(b);
     _dc_side = {-_dc_fwd.y, _dc_fwd.x};
-    _dc_yaw = std::atan2(_dc_fwd.x, _dc_fwd.y);
+    _dc_yaw = pm::atan2(_dc_fwd.x, _dc_fwd.y);
     const float dir = _w.biome_defs[size_t(b)].dir;
     const glm::vec2 s0 = unit_deg(dir - MeadowWorld::SECTOR_HALF),
                     s1 = unit_deg(dir + MeadowWorld::SECTOR_HALF);

@@ -2,6 +2,7 @@
 // light, the offices along both side edges, the hanging lamps that the light bake reads, and the floor
 // light of the glow layer (pools, strips, beams, LED halos).
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -36,7 +37,7 @@ void Datacenter::_dc_rack_row(int i) {
     const float rr = DC_ROWS[i];
     // Pairs of rows face each other across the cold aisle between them.
     const float facing = i % 2 == 0 ? _dc_yaw + PI : _dc_yaw;
-    const glm::vec2 f(-std::sin(facing), -std::cos(facing));
+    const glm::vec2 f(-pm::sin(facing), -pm::cos(facing));
     const float hw = dc_hall_hw(rr);
     for (auto [i0, i1] : dc_rack_runs(rr)) {
         for (int k = i0; k <= i1; ++k) {
@@ -124,12 +125,12 @@ void Datacenter::_dc_rack_fallen(glm::vec2 p, float facing) {
     const float turn = facing + _uniform(-0.3f, 0.3f);
     // On its back, front panel up, its top along local +z; at facing exactly 0 it lies face down.
     const float tip = facing == 0.0f ? -PI / 2.0f : PI / 2.0f;
-    const glm::vec2 g(p.x, p.y - 0.6f * std::cos(facing));
+    const glm::vec2 g(p.x, p.y - 0.6f * pm::cos(facing));
     _dc_rack(b, Low::xf(v3(g, 0.45f), {tip, turn, 0.0f}) * Low::xf({0.0f, -1.2f, 0.0f}));
     _w.col_box(Low::xf(v3(p, 0.45f), {0.0f, facing, 0.0f}), {1.3f, 0.9f, 2.4f});
     for (int k = 0; k < 18; ++k) {
         const float a = TAU * float(k) / 18.0f;
-        const glm::vec2 q = p + 2.0f * glm::vec2(std::cos(a), std::sin(a));
+        const glm::vec2 q = p + 2.0f * glm::vec2(pm::cos(a), pm::sin(a));
         box(b, Low::xf(v3(q, 0.05f), {0.0f, -a, 0.0f}), {}, {0.08f, 0.02f, 0.62f},
             world_rgb(k % 2 == 0 ? 0xffd23f : 0x1c1c22));
     }
@@ -196,8 +197,8 @@ void Datacenter::_dc_lamp(glm::vec2 p, uint32_t col, float h) {
     for (int k = 0; k < 16; ++k) {
         const float a0 = TAU * float(k) / 16.0f, a1 = TAU * float(k + 1) / 16.0f;
         glow_vertex(_dc_pool, v3(p, y), centre);
-        glow_vertex(_dc_pool, {p.x + r * std::cos(a0), y, p.y + r * std::sin(a0)}, rim);
-        glow_vertex(_dc_pool, {p.x + r * std::cos(a1), y, p.y + r * std::sin(a1)}, rim);
+        glow_vertex(_dc_pool, {p.x + r * pm::cos(a0), y, p.y + r * pm::sin(a0)}, rim);
+        glow_vertex(_dc_pool, {p.x + r * pm::cos(a1), y, p.y + r * pm::sin(a1)}, rim);
     }
     _w.dc_lamps.push_back({v3(p, h - 0.3f), glm::vec3(c), 1.0f});
 }
@@ -221,7 +222,7 @@ void Datacenter::_dc_beam(glm::vec3 a, glm::vec3 b, float r0, float r1, glm::vec
     const glm::vec4 at_a = linear(col, col.a), at_b = linear(col, 0.15f * col.a);
     for (int k = 0; k < 12; ++k) {
         const float p0 = TAU * float(k) / 12.0f, p1 = TAU * float(k + 1) / 12.0f;
-        const glm::vec3 o0 = u * std::cos(p0) + w * std::sin(p0), o1 = u * std::cos(p1) + w * std::sin(p1);
+        const glm::vec3 o0 = u * pm::cos(p0) + w * pm::sin(p0), o1 = u * pm::cos(p1) + w * pm::sin(p1);
         glow_vertex(_dc_pool, a + r0 * o0, at_a);
         glow_vertex(_dc_pool, b + r1 * o0, at_b);
         glow_vertex(_dc_pool, b + r1 * o1, at_b);

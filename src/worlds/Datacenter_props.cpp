@@ -1,6 +1,7 @@
 // The datacenter's small parts and storage goods: GPU cards and RAM sticks lying about, loose cables, carton
 // stacks, shelving, pallets and the pallet jack.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
 #include "kits/Angles.h"
@@ -64,7 +65,7 @@ void Datacenter::dc_cable(glm::vec2 p, int n) {
     for (int i = 0; i < n; ++i) {
         heading += _uniform(-0.7f, 0.7f);
         const float len = _uniform(0.35f, 0.6f);
-        const glm::vec2 d(std::sin(heading), std::cos(heading));
+        const glm::vec2 d(pm::sin(heading), pm::cos(heading));
         const glm::vec2 m = q + d * (0.5f * len);
         Place::box(b, {m.x, 0.05f, m.y}, {0.06f, 0.04f, len + 0.04f}, col, {0.0f, heading, 0.0f});
         q += d * len;
@@ -157,9 +158,9 @@ void Datacenter::_dc_pallet_jack(glm::vec2 p, float yaw) {
           dark);
     const float lean = 0.35f, len = 1.0f;
     const glm::vec3 base(0.0f, 0.28f, -0.55f);
-    const glm::vec3 mid = base + glm::vec3(0.0f, std::cos(lean), -std::sin(lean)) * (0.5f * len);
+    const glm::vec3 mid = base + glm::vec3(0.0f, pm::cos(lean), -pm::sin(lean)) * (0.5f * len);
     box(mid, {0.05f, len, 0.05f}, dark, {-lean, 0.0f, 0.0f});
-    const glm::vec3 top = base + glm::vec3(0.0f, std::cos(lean), -std::sin(lean)) * len;
+    const glm::vec3 top = base + glm::vec3(0.0f, pm::cos(lean), -pm::sin(lean)) * len;
     box(top, {0.34f, 0.06f, 0.06f}, dark);
     _w._add_obstacle(p, 0.8f, 0.0f);
 }

@@ -2,6 +2,7 @@
 // into a face at the front, cut at the lip into head and hinged jaw, with a hair shell, a crown and the
 // mouth's interior.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -51,7 +52,7 @@ float smooth(float a, float b, float x) {
 }
 float g(float x, float m, float w) {
     const float q = (x - m) / w;
-    return std::exp(-q * q);
+    return pm::exp(-q * q);
 }
 
 float face_hw(int i) {
@@ -142,7 +143,7 @@ std::shared_ptr<engine::Mesh> Datacenter::ram_head_mesh() {
             }
             const float t = std::clamp((v - 0.8f) / 0.158f, 0.0f, 1.0f);
             hw *= lerp(1.0f, 0.55f, smooth(0.0f, 1.0f, t)) *
-                  std::pow(std::clamp((1.0f - t) / 0.2f, 0.0f, 1.0f), 0.3f);
+                  pm::pow(std::clamp((1.0f - t) / 0.2f, 0.0f, 1.0f), 0.3f);
             ds = lerp(1.0f, 0.72f, smooth(0.4f, 1.0f, t));
             hwb *= lerp(1.0f, 0.72f, smooth(0.0f, 1.0f, t));
         }
@@ -153,14 +154,14 @@ std::shared_ptr<engine::Mesh> Datacenter::ram_head_mesh() {
         const float zoff = -0.35f * neck * hw10;
         float nose = 0.0f;
         if (v > 0.47f && v < 0.69f)
-            nose = 0.26f * std::pow((v - 0.47f) / 0.22f, 1.4f);
+            nose = 0.26f * pm::pow((v - 0.47f) / 0.22f, 1.4f);
         else if (v >= 0.69f && v < 0.745f)
-            nose = 0.26f * std::pow(1.0f - (v - 0.69f) / 0.055f, 0.7f);
+            nose = 0.26f * pm::pow(1.0f - (v - 0.69f) / 0.055f, 0.7f);
         const float brow = 0.05f * g(v, 0.445f, 0.025f), sockets = -0.05f * g(v, 0.51f, 0.03f);
         const float lips = 0.09f * g(v, 0.8f, 0.03f), chin = 0.05f * g(v, 0.905f, 0.03f);
         const float forehead = -0.06f * smooth(0.4f, 0.15f, v);
         for (int j = 0; j <= SEG; ++j) {
-            const float th = TAU * float(j % SEG) / float(SEG), s = std::sin(th), c = std::cos(th);
+            const float th = TAU * float(j % SEG) / float(SEG), s = pm::sin(th), c = pm::cos(th);
             float z = (s > 0.0f ? df : db) * s + zoff;
             if (s > 0.0f)
                 z += fw * s *
@@ -186,8 +187,8 @@ std::shared_ptr<engine::Mesh> Datacenter::ram_head_mesh() {
             const Vert& src = at(45, j);
             Vert& vt = at(45 + k, j);
             const glm::vec3 r = src.p - bc;
-            vt.p = bc + r * std::cos(a) - glm::vec3(0.0f, 0.25f * std::sin(a), 0.0f);
-            const glm::vec3 sn = r * std::cos(a) - glm::vec3(0.0f, std::sin(a), 0.0f);
+            vt.p = bc + r * pm::cos(a) - glm::vec3(0.0f, 0.25f * pm::sin(a), 0.0f);
+            const glm::vec3 sn = r * pm::cos(a) - glm::vec3(0.0f, pm::sin(a), 0.0f);
             vt.smooth_n = glm::length(sn) > 0.0f ? glm::normalize(sn) : glm::vec3(0, -1, 0);
             vt.uv = src.uv;
             vt.front = lerp(src.front, -1.0f, std::min(1.0f, float(k) / 2.0f));
@@ -211,14 +212,14 @@ std::shared_ptr<engine::Mesh> Datacenter::ram_head_mesh() {
     std::vector<float> hair(grid.size());
     for (int i = 0; i < ROWS; ++i)
         for (int j = 0; j <= SEG; ++j) {
-            const float th = TAU * float(j % SEG) / float(SEG), s = std::sin(th), c = std::cos(th);
+            const float th = TAU * float(j % SEG) / float(SEG), s = pm::sin(th), c = pm::cos(th);
             const float v = row_v[size_t(i)];
             const float line =
                 s > 0.0f ? lerp(0.27f, 0.52f, c * c) : lerp(0.52f, 0.74f, std::min(1.0f, -3.0f * s));
             const float w = std::clamp((line - v) / 0.07f, 0.0f, 1.0f);
             const float jm = float(j % SEG);
             const float clump =
-                0.5f + 0.5f * std::sin(1.8f * jm + 1.9f * float(i)) * std::cos(0.9f * jm - 2.3f * float(i));
+                0.5f + 0.5f * pm::sin(1.8f * jm + 1.9f * float(i)) * pm::cos(0.9f * jm - 2.3f * float(i));
             const float quiff = 0.6f * w * std::max(0.0f, s) * std::max(0.0f, 1.0f - v / 0.3f);
             const float off = 0.012f + w * (0.16f + 0.24f * clump) + 0.5f * quiff;
             const float push = 0.4f * w * std::max(0.0f, s) * smooth(0.32f, 0.1f, v) + 0.4f * quiff;

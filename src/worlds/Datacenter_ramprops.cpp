@@ -1,6 +1,7 @@
 // The RAM monster room's furnishing: the stomp tables with their piles, the spotlights aimed at the pit and
 // the cartons of RAM sticks along the side walls.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
 #include "kits/Angles.h"
@@ -14,8 +15,8 @@ void Datacenter::_ram_stomp_tables(glm::vec2 pc) {
     ram_tables.clear();
     for (int k = 0; k < 7; ++k) {
         const float a = TAU * (float(k) + 0.5f) / 7.0f;
-        const glm::vec2 tp = pc + RAM_RING * glm::vec2(std::cos(a), std::sin(a));
-        const float ty = std::atan2(-std::sin(a), std::cos(a)) + glm::half_pi<float>();
+        const glm::vec2 tp = pc + RAM_RING * glm::vec2(pm::cos(a), pm::sin(a));
+        const float ty = pm::atan2(-pm::sin(a), pm::cos(a)) + glm::half_pi<float>();
         const glm::mat4 t = Low::xf(v3(tp, 0.0f), {0.0f, ty, 0.0f});
         Batcher& b = _w.chunk(tp, true);
         box(b, t, {0.0f, 0.94f, 0.0f}, {RAM_TABLE.x, 0.12f, RAM_TABLE.z}, world_rgb(0x2c2f38));
@@ -89,7 +90,7 @@ void Datacenter::_ram_box(glm::vec2 p, float yaw, float out, bool tipped) {
         return;
     }
     // On its side, the open end toward dir (local +z).
-    const glm::mat4 t = Low::xf(v3(p, 0.35f), {0.0f, std::atan2(dir.x, dir.y), 0.0f});
+    const glm::mat4 t = Low::xf(v3(p, 0.35f), {0.0f, pm::atan2(dir.x, dir.y), 0.0f});
     for (float y : {0.35f, -0.33f}) box(b, t, {0.0f, y, 0.0f}, {0.8f, 0.04f, 0.9f}, card);
     for (float x : {-0.4f, 0.4f}) box(b, t, {x, 0.0f, 0.0f}, {0.04f, 0.7f, 0.9f}, card);
     box(b, t, {0.0f, 0.0f, -0.45f}, {0.8f, 0.7f, 0.04f}, card);
@@ -97,8 +98,8 @@ void Datacenter::_ram_box(glm::vec2 p, float yaw, float out, bool tipped) {
     box(b, t, {0.0f, 0.0f, 0.0f}, {0.72f, 0.62f, 0.82f}, world_rgb(0x1d1a16));
     for (int i = 0; i < 28; ++i) {
         const float spread = _uniform(-0.7f, 0.7f);
-        const float dist = std::pow(_unit(), 0.7f) * 2.6f + 0.4f;
-        const float a = 0.9f * spread, c = std::cos(a), s = std::sin(a);
+        const float dist = pm::pow(_unit(), 0.7f) * 2.6f + 0.4f;
+        const float a = 0.9f * spread, c = pm::cos(a), s = pm::sin(a);
         const glm::vec2 q = p + glm::vec2(dir.x * c - dir.y * s, dir.x * s + dir.y * c) * dist;
         const float y = 0.035f + _unit() * 0.02f;
         ram_stick(_w.chunk(q, false), Low::xf(v3(q, y), {0.0f, _unit() * TAU, 0.0f}));

@@ -1,6 +1,7 @@
 // The RAM monster room behind the server halls: the pit with its sliding hatch, the head and jaw nodes in
 // it, the label, the side walls with the storage rooms behind them, and the table lookup of the stomps.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/Material.h"
@@ -118,8 +119,8 @@ void Datacenter::_ram_pit(glm::vec2 pc) {
         Batcher door;
         for (int k = 0; k < 16; ++k) {
             const float a0 = -PI / 2.0f + PI * float(k) / 16.0f, a1 = -PI / 2.0f + PI * float(k + 1) / 16.0f;
-            door.tri({0.0f, 0.0f, 0.0f}, {s * rr * std::cos(a0), 0.0f, rr * std::sin(a0)},
-                     {s * rr * std::cos(a1), 0.0f, rr * std::sin(a1)},
+            door.tri({0.0f, 0.0f, 0.0f}, {s * rr * pm::cos(a0), 0.0f, rr * pm::sin(a0)},
+                     {s * rr * pm::cos(a1), 0.0f, rr * pm::sin(a1)},
                      world_rgb(k % 2 == 0 ? 0x5d636e : 0x565c67));
         }
         for (int k = 0; k < 6; ++k)
@@ -131,7 +132,7 @@ void Datacenter::_ram_pit(glm::vec2 pc) {
         auto* n = door.instance(&_w, false);
         n->name = s < 0.0f ? "RamDoor0" : "RamDoor1";
         n->position = v3(pc, 0.09f);
-        n->rotation = {0.0f, std::atan2(_dc_side.x, _dc_side.y) - PI / 2.0f, 0.0f};
+        n->rotation = {0.0f, pm::atan2(_dc_side.x, _dc_side.y) - PI / 2.0f, 0.0f};
         ram_doors.push_back(n);
     }
 
@@ -176,7 +177,7 @@ int Datacenter::ram_table_at(glm::vec3 p) const {
         const RamTable& t = ram_tables[i];
         if (p.y < t.pos.y - 0.4f) continue;
         const float u = p.x - t.pos.x, w = p.z - t.pos.z;
-        const float c = std::cos(t.yaw), s = std::sin(t.yaw);
+        const float c = pm::cos(t.yaw), s = pm::sin(t.yaw);
         const float along = u * c - w * s, across = u * s + w * c;
         if (std::abs(along) < RAM_TABLE.x * 0.5f + 0.3f && std::abs(across) < RAM_TABLE.z * 0.5f + 0.3f)
             return int(i);

@@ -2,6 +2,7 @@
 // the cross walls, coolant pipes along the offices, gas bottles and tanks by the entrance), carts, AI rigs
 // and AI racks, and the storage rooms behind the halls.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -51,7 +52,7 @@ void Datacenter::dc_cooling(float yaw, const std::function<float(float)>& hall_h
         const glm::vec2 A = dc(s * (dc_half(56.5f) - DC_OFFICE_W - 0.55f), 56.5f);
         const glm::vec2 C = dc(s * (dc_half(116.5f) - DC_OFFICE_W - 0.55f), 116.5f);
         const glm::vec2 d = glm::normalize(C - A);
-        const float L = glm::distance(A, C), along = std::atan2(d.x, d.y);
+        const float L = glm::distance(A, C), along = pm::atan2(d.x, d.y);
         Batcher& b = _w.chunk(0.5f * (A + C), true);
         const glm::mat4 run = at_ground(0.5f * (A + C), along);
         const float ys[3] = {0.35f, 0.75f, 1.15f};

@@ -1,6 +1,7 @@
 // The datacenter's concrete shell with its door, the white inner walls, the neon signs and the flat roof
 // that the game scene hides while the player is inside (render layer 2, so the minimap never shows it).
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -19,7 +20,7 @@ namespace {
 
 // A frame on the ground segment a-c at height y whose local +z runs from a to c.
 glm::mat4 seg_frame(glm::vec2 m, glm::vec2 d, float y) {
-    return Low::xf({m.x, y, m.y}, {0.0f, std::atan2(d.x, d.y), 0.0f});
+    return Low::xf({m.x, y, m.y}, {0.0f, pm::atan2(d.x, d.y), 0.0f});
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ void Datacenter::dc_sign(glm::vec3 at, const std::string& text, int size, uint32
         l->billboard = engine::Billboard::Y_AXIS;
     } else {
         l->billboard = engine::Billboard::OFF;
-        l->rotation = {0.0f, std::atan2(facing.x, facing.y), 0.0f};
+        l->rotation = {0.0f, pm::atan2(facing.x, facing.y), 0.0f};
     }
 }
 

@@ -1,6 +1,7 @@
 // The winter festival: decorated pines, candy canes and presents over the meadow, and the festival
 // ground with its snowman, big tree and giant chest.
 #include "worlds/Festival.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ void Festival::_ornaments(Batcher& b, const glm::mat4& t, float s) {
             const float a = _unit() * TAU;
             const glm::vec4 col = cols[_rng.randi() % 5];
             const float d = 0.98f * rad * (1.0f - f);
-            put(b, t, Low::sph(6, 4), {std::cos(a) * d, base + f * h, std::sin(a) * d}, {},
+            put(b, t, Low::sph(6, 4), {pm::cos(a) * d, base + f * h, pm::sin(a) * d}, {},
                 glm::vec3(0.11f * s), col);
         }
     }
@@ -60,7 +61,7 @@ void Festival::_candy_cane(Batcher& b, const glm::mat4& t, float s) {
     const float top = 1.19f * s;
     for (int k = 0; k < 4; ++k) {
         const float a = PI * (float(k) + 0.5f) / 4.0f;
-        const glm::vec3 p(0.18f * s * (1.0f - std::cos(a)), top + 0.18f * std::sin(a), 0.0f);
+        const glm::vec3 p(0.18f * s * (1.0f - pm::cos(a)), top + 0.18f * pm::sin(a), 0.0f);
         put(b, t, Low::cyl(8), p, {0, 0, -(a - PI / 2.0f) - PI / 2.0f}, {0.09f * s, 0.15f * s, 0.09f * s},
             k % 2 == 0 ? World::C_SNOW : RED);
     }
@@ -130,7 +131,7 @@ void Festival::build() {
         world_rgb(0xff8a2a));
     for (int k = 0; k < 5; ++k) {
         const float a = PI * (0.2f + 0.15f * float(k));
-        put(b, st, Low::sph(5, 3), {0.62f * std::cos(a), 6.75f - 0.5f * std::sin(a), 1.0f}, {},
+        put(b, st, Low::sph(5, 3), {0.62f * pm::cos(a), 6.75f - 0.5f * pm::sin(a), 1.0f}, {},
             glm::vec3(0.09f), dark);
     }
     for (int k = 0; k < 3; ++k)
@@ -143,15 +144,15 @@ void Festival::build() {
     put(b, hat, Low::cyl(14), {0, 8.25f, 0}, {}, {1.45f, 0.14f, 1.45f}, world_rgb(0x22222c));
     put(b, hat, Low::cyl(14), {0, 8.95f, 0}, {}, {0.95f, 1.35f, 0.95f}, world_rgb(0x22222c));
     put(b, hat, Low::cyl(14), {0, 8.5f, 0}, {}, {0.98f, 0.3f, 0.98f}, RED);
-    const glm::vec3 arms[2] = {{std::cos(0.9f), std::sin(0.9f), 0.0f},
-                               glm::normalize(glm::vec3(-std::cos(0.5f), -0.4f * std::sin(0.5f), 0.0f))};
+    const glm::vec3 arms[2] = {{pm::cos(0.9f), pm::sin(0.9f), 0.0f},
+                               glm::normalize(glm::vec3(-pm::cos(0.5f), -0.4f * pm::sin(0.5f), 0.0f))};
     for (int k = 0; k < 2; ++k) {
         const glm::vec3 sh(k == 0 ? 1.45f : -1.45f, 5.2f, 0.0f);
         const glm::vec3 d = arms[k];
-        const float roll = std::atan2(d.y, d.x) - PI / 2.0f;
+        const float roll = pm::atan2(d.y, d.x) - PI / 2.0f;
         put(b, st, Low::cyl(5), sh + d * 1.1f, {0, 0, roll}, {0.1f, 2.2f, 0.1f}, World::C_TRUNK);
         const float tw = roll + (k == 0 ? 0.6f : -0.6f);
-        const glm::vec3 td(-std::sin(tw), std::cos(tw), 0.0f);
+        const glm::vec3 td(-pm::sin(tw), pm::cos(tw), 0.0f);
         put(b, st, Low::cyl(5), sh + d * 1.9f + glm::vec3(0, 0.15f, 0) + td * 0.3f, {0, 0, tw},
             {0.07f, 0.6f, 0.07f}, World::C_TRUNK);
     }

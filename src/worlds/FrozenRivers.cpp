@@ -1,5 +1,6 @@
 // Frozen rivers, ponds and footbridges: planned before any geometry, drawn after the paths.
 #include "worlds/FrozenRivers.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,12 +45,12 @@ glm::vec2 rot90(glm::vec2 v) {
     return {-v.y, v.x};
 }
 glm::vec2 turn(glm::vec2 v, float a) {
-    const float c = std::cos(a), s = std::sin(a);
+    const float c = pm::cos(a), s = pm::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 // The yaw that turns local +z onto the ground direction d.
 float yaw_to(glm::vec2 d) {
-    return std::atan2(d.x, d.y);
+    return pm::atan2(d.x, d.y);
 }
 // A flat strip of width w from a to b at height y.
 void strip(Batcher& b, glm::vec2 a, glm::vec2 c, float w, float y, glm::vec4 col) {
@@ -121,7 +122,7 @@ void FrozenRivers::make_rivers() {
     for (const RiverDef& def : river_defs()) {
         RiverRecord rec{{}, def.w};
         for (glm::vec2 p : _spline(def.ctrl)) {
-            const float deg = std::atan2(p.y, p.x) * 180.0f / PI;
+            const float deg = pm::atan2(p.y, p.x) * 180.0f / PI;
             const float lim = MeadowWorld::in_south(deg) ? MeadowWorld::coast_r(deg * PI / 180.0f) - 0.4f
                                                          : MeadowWorld::R_START - 2.5f;
             const bool ok = glm::length(p) < lim && _w.biome_at(p) == 0;
@@ -143,7 +144,7 @@ void FrozenRivers::make_ponds() {
     const PondCircle cands[3] = {{12.0f, -30.0f, 6.0f}, {-24.0f, 21.0f, 6.0f}, {14.0f, 44.0f, 5.0f}};
     for (const PondCircle& c : cands) {
         const glm::vec2 p = c.centre();
-        const float ang = std::atan2(p.y, p.x);
+        const float ang = pm::atan2(p.y, p.x);
         const float reach = std::max(MeadowWorld::R_START, MeadowWorld::coast_r(ang));
         if (_w.biome_at(p) == 0 && glm::length(p) + c.r < reach - 6.0f && river_dist(p) > c.r + 3.0f)
             _ponds.push_back(c);
@@ -160,7 +161,7 @@ glm::vec2 FrozenRivers::_normal(const std::vector<glm::vec2>& pts, size_t i) {
 void FrozenRivers::_ribbon(const std::vector<glm::vec2>& pts, float w, float y, glm::vec4 col, float jitter) {
     glm::vec2 pl{0.0f}, pr{0.0f};
     for (size_t i = 0; i < pts.size(); ++i) {
-        const float ww = 0.5f * w * (1.0f + 0.06f * std::sin(0.9f * float(i)));
+        const float ww = 0.5f * w * (1.0f + 0.06f * pm::sin(0.9f * float(i)));
         const glm::vec2 n = _normal(pts, i);
         const glm::vec2 l = pts[i] + n * ww, r = pts[i] - n * ww;
         if (i > 0) {
@@ -209,7 +210,7 @@ void FrozenRivers::build_ice() {
         Place::cyl(b, 18, {p.x, 0.02f, p.y}, {c.r, 0.02f, c.r}, World::C_ICE, {0, _unit(), 0});
         for (int k = 0; k < 3; ++k) {
             const float a = _unit() * TAU;
-            const glm::vec2 off = glm::vec2(std::cos(a), std::sin(a)) * (c.r * _uniform(0.1f, 0.5f));
+            const glm::vec2 off = glm::vec2(pm::cos(a), pm::sin(a)) * (c.r * _uniform(0.1f, 0.5f));
             const glm::vec2 sp = p + off;
             Place::cyl(b, 9, {sp.x, 0.024f, sp.y}, {0.35f * c.r, 0.02f, 0.12f * c.r}, World::C_ICE_L,
                        {0, _unit() * TAU, 0});
@@ -218,7 +219,7 @@ void FrozenRivers::build_ice() {
         for (int k = 0; k < drifts; ++k) {
             const float a = _unit() * TAU;
             const float d = c.r + _uniform(0.6f, 1.3f);
-            _drift(p + glm::vec2(std::cos(a), std::sin(a)) * d);
+            _drift(p + glm::vec2(pm::cos(a), pm::sin(a)) * d);
         }
     }
 }
@@ -239,7 +240,7 @@ void FrozenRivers::_river_details(const RiverRecord& r) {
         std::vector<glm::vec2> streak;
         for (size_t i = 0; i < pts.size(); ++i)
             streak.push_back(pts[i] +
-                             _normal(pts, i) * (w * f + 0.35f * std::sin(0.4f * float(i) + 10.0f * f)));
+                             _normal(pts, i) * (w * f + 0.35f * pm::sin(0.4f * float(i) + 10.0f * f)));
         _ribbon(streak, 0.12f * w, 0.034f, World::C_ICE_L, 0.02f);
     }
     _cracks(pts, w);
@@ -313,7 +314,7 @@ void FrozenRivers::_ice_fall(glm::vec2 c, glm::vec2 n, glm::vec2 t, float w) {
     float uy = 0.03f;
     for (int k = 0; k < 5; ++k) {
         const float f = float(k + 1) / 5.0f;
-        const glm::vec2 out = n * (0.55f * f + 0.22f * std::sin(PI * f));
+        const glm::vec2 out = n * (0.55f * f + 0.22f * pm::sin(PI * f));
         const glm::vec2 ll = c - t * (hw + 0.35f * f) + out, lr = c + t * (hw + 0.35f * f) + out;
         const float ly = 0.03f + (World::WATER_Y + 0.06f - 0.03f) * f;
         glm::vec4 col = World::C_ICE;
@@ -407,7 +408,7 @@ void FrozenRivers::_cave(glm::vec2 at, glm::vec2 d, float w) {
 }
 
 float FrozenRivers::deck_y(float t) {
-    return BRIDGE_END_Y + BRIDGE_ARCH * std::sin(PI * std::clamp(t, 0.0f, 1.0f));
+    return BRIDGE_END_Y + BRIDGE_ARCH * pm::sin(PI * std::clamp(t, 0.0f, 1.0f));
 }
 
 void FrozenRivers::build_bridges() {
@@ -440,7 +441,7 @@ void FrozenRivers::_bridge(glm::vec2 a, glm::vec2 b) {
         const float t = float(k) / float(std::max(N, 1));
         const float roll = _uniform(-0.02f, 0.02f);
         const float wd = 2.6f + _uniform(-0.12f, 0.12f);
-        const float pitch = -std::atan2(BRIDGE_ARCH * PI * std::cos(PI * t), length);
+        const float pitch = -pm::atan2(BRIDGE_ARCH * PI * pm::cos(PI * t), length);
         Place::box(bt, v3(a + dir * length * t, deck_y(t) - 0.06f), {wd, 0.12f, 0.46f},
                    k % 3 == 1 ? World::C_WOOD_L : World::C_WOOD, {pitch, yaw, roll});
     }
@@ -458,7 +459,7 @@ void FrozenRivers::_bridge(glm::vec2 a, glm::vec2 b) {
                 const glm::vec3 m = 0.5f * (prev + top);
                 const glm::vec3 dd = top - prev;
                 const float gap = glm::length(dd);
-                const float pitch = -std::atan2(dd.y, glm::length(glm::vec2(dd.x, dd.z)));
+                const float pitch = -pm::atan2(dd.y, glm::length(glm::vec2(dd.x, dd.z)));
                 Place::box(bt, m, {0.11f, 0.09f, gap + 0.12f}, World::C_WOOD, {pitch, yaw, 0});
                 Place::box(bt, m - glm::vec3(0, 0.4f, 0), {0.07f, 0.06f, gap + 0.12f}, World::C_WOOD_D,
                            {pitch, yaw, 0});

@@ -1,5 +1,6 @@
 // The piggy-bank biome: coin towers, the giant piggy bank with its coin-stack steps, and the money scatter.
 #include "worlds/GiantPiggy.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ void GiantPiggy::build_coin_towers() {
             const float f = std::min(1.0f, float(k) / 10.0f);
             const float r = s[0] + float(tr.randf_range(-8.0, 8.0)) * f;
             const float a = d0 + s[1] + float(tr.randf_range(-6.0, 6.0)) * f;
-            const glm::vec2 p(std::cos(a * DEG) * r, std::sin(a * DEG) * r);
+            const glm::vec2 p(pm::cos(a * DEG) * r, pm::sin(a * DEG) * r);
             if (_w.biome_at(p) != b || _w.coast_dist(p) < 6.0f || _w.path_dist(p) < 3.0f ||
                 !_w.is_clear(p, 3.5f))
                 continue;
@@ -153,7 +154,7 @@ void GiantPiggy::build_giant_piggy() {
     for (int k = 0; k < 26; ++k) {
         const float a = _uniform(0.0f, TAU);
         const float d = _uniform(3.6f, 6.0f);
-        const glm::vec2 p = spot + glm::vec2(std::cos(a), std::sin(a)) * d;
+        const glm::vec2 p = spot + glm::vec2(pm::cos(a), pm::sin(a)) * d;
         const float tx = _uniform(-0.3f, 0.3f), yaw = _uniform(0.0f, TAU), tz = _uniform(-0.3f, 0.3f);
         Place::cyl(bt, 12, v3(p, 0.04f), {0.28f, 0.06f, 0.28f}, k % 3 == 0 ? COIN_GOLD_D : COIN_GOLD,
                    {tx, yaw, tz});
@@ -182,7 +183,7 @@ void GiantPiggy::_money_tree(Batcher& b, const glm::mat4& t, float s) {
         const float y = _uniform(1.5f, 2.4f);
         const float rx = _uniform(-0.5f, 0.5f);
         const float rz = _uniform(-0.4f, 0.4f);
-        put(b, t, Low::box(), glm::vec3(0.75f * std::cos(a), y, 0.75f * std::sin(a)) * s, {rx, a, rz},
+        put(b, t, Low::box(), glm::vec3(0.75f * pm::cos(a), y, 0.75f * pm::sin(a)) * s, {rx, a, rz},
             glm::vec3(0.34f, 0.02f, 0.17f) * s, world_rgb(0x9fe8a0));
     }
 }

@@ -1,4 +1,5 @@
 #include "worlds/IslandsWorld.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <glm/gtc/constants.hpp>
@@ -102,7 +103,7 @@ glm::vec2 IslandsWorld::random_spawn_point(glm::vec2 avoid, float avoid_r, bool 
         const IslandCircle& c = circles[chosen];
         const float dist = (c.r - WALK_MARGIN - 0.4f) * std::sqrt(_unit());
         const float angle = _unit() * glm::two_pi<float>();
-        const glm::vec2 p = c.centre() + glm::vec2(std::cos(angle), std::sin(angle)) * dist;
+        const glm::vec2 p = c.centre() + glm::vec2(pm::cos(angle), pm::sin(angle)) * dist;
         if (glm::distance(p, avoid) < avoid_r) continue;
         if (is_walkable(p) && is_clear(p, 0.45f)) return p;
     }

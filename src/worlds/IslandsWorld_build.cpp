@@ -1,5 +1,6 @@
 // The islands world's geometry: the sea and its decor, each island's land, decals and props, the bridges.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
 #include "engine/render/Primitives.h"
@@ -12,7 +13,7 @@
 namespace {
 
 glm::vec2 dir_at(float angle) {
-    return {std::cos(angle), std::sin(angle)};
+    return {pm::cos(angle), pm::sin(angle)};
 }
 glm::mat4 ground_xf(glm::vec2 p, float yaw) {
     return Low::xf({p.x, 0.0f, p.y}, {0.0f, yaw, 0.0f});
@@ -134,7 +135,7 @@ void IslandsWorld::_rim_plants(Batcher& ground, Batcher& tall, const IslandCircl
         const float yaw = _unit() * TAU;
         float roll = _unit();
         // Palms and leafy trees only on the side of the circle toward -z.
-        if (std::sin(a) > -0.25f && roll >= 0.5f && roll < 0.8f) roll = _uniform(0.0f, 0.5f);
+        if (pm::sin(a) > -0.25f && roll >= 0.5f && roll < 0.8f) roll = _uniform(0.0f, 0.5f);
         if (roll < 0.32f) {
             _fern(ground, ground_xf(p, yaw), _uniform(0.9f, 1.4f));
         } else if (roll < 0.5f) {
@@ -144,7 +145,7 @@ void IslandsWorld::_rim_plants(Batcher& ground, Batcher& tall, const IslandCircl
             const glm::vec2 out = glm::normalize(p - c.centre());
             p = c.centre() + out * (c.r * _uniform(0.96f, 1.04f));
             if (_in_other_circle(p, c)) continue;
-            _palm(tall, ground_xf(p, std::atan2(-out.x, -out.y)), s);
+            _palm(tall, ground_xf(p, pm::atan2(-out.x, -out.y)), s);
             _prop_obstacle(p, 0.35f * s);
         } else if (roll < 0.8f) {
             const float s = _uniform(0.9f, 1.25f);
@@ -207,7 +208,7 @@ void IslandsWorld::_build_bridges() {
 void IslandsWorld::_bridge(Batcher& b, const BridgeSpan& span) {
     const glm::vec2 dir = glm::normalize(span.b - span.a);
     const glm::vec2 perp(-dir.y, dir.x);
-    const float yaw = std::atan2(dir.x, dir.y);
+    const float yaw = pm::atan2(dir.x, dir.y);
     const float total = glm::distance(span.a, span.b);
     float first = -1.0f, last = -1.0f;
     int k = 0;

@@ -3,6 +3,7 @@
 #include "worlds/LightBake.h"
 
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -93,7 +94,7 @@ int LightBake::bake_mesh(const std::vector<glm::vec3>& verts, const std::vector<
             // The two exponents in use as plain products, a fifth of the bake's time saved over pow().
             const float att = l->exponent == 2.0f   ? f * f
                               : l->exponent == 3.0f ? f * f * f
-                                                    : std::pow(f, l->exponent);
+                                                    : pm::pow(f, l->exponent);
             const float ndl = std::clamp(0.6f * glm::dot(n, d) / std::max(dist, 0.001f) + 0.4f, 0.0f, 1.0f);
             e += att * ndl * glm::vec2(l->cool, l->warm);
         }

@@ -1,6 +1,7 @@
 // The lobby's landmarks: the plaza and market squares, the standing-stone climb, the pillar towers and
 // the rebirth board.
 #include "worlds/LobbyLandmarks.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,12 +128,12 @@ void LobbyLandmarks::build_parkour() {
     for (const ParkourStone& s : PARKOUR) {
         const glm::vec2 p = c + polar(s.angle * DEG, 6.0f);
         const glm::vec2 to_c = c - p;
-        _standing_stone(b, p, std::atan2(to_c.x, to_c.y), s.h, s.w, s.d);
+        _standing_stone(b, p, pm::atan2(to_c.x, to_c.y), s.h, s.w, s.d);
     }
     const glm::vec2 p = c + polar(342.0f * DEG, 6.0f);
     const glm::vec2 to_c = c - p;
-    const float yaw = std::atan2(to_c.x, to_c.y) + PI / 2.0f;
-    const glm::vec2 side(std::cos(yaw), -std::sin(yaw));
+    const float yaw = pm::atan2(to_c.x, to_c.y) + PI / 2.0f;
+    const glm::vec2 side(pm::cos(yaw), -pm::sin(yaw));
     _standing_stone(b, p - 1.6f * side, yaw, 2.9f, 0.9f, 0.9f);
     _standing_stone(b, p + 1.6f * side, yaw, 2.9f, 0.9f, 0.9f);
     Place::box(b, v3(p, 3.2f), {4.3f, 0.6f, 1.0f}, World::C_STONE, {0, yaw, 0});
@@ -194,7 +195,7 @@ void LobbyLandmarks::build_rebirth_board() {
                    discs[k], {PI / 2.0f, 0, 0});
     for (int k = 0; k < 16; ++k) {
         const float a = TAU * float(k) / 16.0f;
-        Place::box(b, o + glm::vec3(1.1f * std::cos(a), 2.0f + 1.1f * std::sin(a), 0.1f),
+        Place::box(b, o + glm::vec3(1.1f * pm::cos(a), 2.0f + 1.1f * pm::sin(a), 0.1f),
                    {0.12f, 0.42f, 0.12f}, k % 2 == 0 ? gold : purple, {0, 0, a});
     }
     _w.col_box(Low::xf(o + glm::vec3(0, 2.0f, 0)), {4.4f, 4.0f, 1.0f});

@@ -1,5 +1,6 @@
 // The meadow's frame: the build order, the biome map, walkability, the segment grids and chunk batches.
 #include "worlds/MeadowWorld.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@
 namespace {
 
 float deg_of(glm::vec2 p) {
-    return std::atan2(p.y, p.x) / DEG;
+    return pm::atan2(p.y, p.x) / DEG;
 }
 uint32_t hex_of(const std::string& s, uint32_t def) {
     if (s.size() != 6) return def;
@@ -152,9 +153,9 @@ int MeadowWorld::biome_by_id(const std::string& id, bool last) const {
 // ---- geometry ----
 
 float MeadowWorld::coast_r(float a) {
-    const float s = std::sin(a);
-    return 44.0f + 16.0f * s * s + 2.2f * std::sin(5.0f * a + 1.0f) + 1.4f * std::sin(11.0f * a) +
-           0.9f * std::sin(23.0f * a + 2.0f);
+    const float s = pm::sin(a);
+    return 44.0f + 16.0f * s * s + 2.2f * pm::sin(5.0f * a + 1.0f) + 1.4f * pm::sin(11.0f * a) +
+           0.9f * pm::sin(23.0f * a + 2.0f);
 }
 
 bool MeadowWorld::in_south(float deg) {
@@ -178,8 +179,8 @@ float MeadowWorld::_side_coast_off(float L, bool west) const {
     const float l_end = west ? R_WALL : (east_l_wall > 0.0f ? east_l_wall : R_WALL);
     const float tp =
         std::clamp((L - r0) / 6.0f, 0.0f, 1.0f) * std::clamp((l_end - 4.0f - L) / 6.0f, 0.0f, 1.0f);
-    return tp * (2.8f * std::sin(0.19f * L + ph) + 1.6f * std::sin(0.47f * L + 1.3f * ph) +
-                 0.8f * std::sin(1.05f * L + 0.7f * ph));
+    return tp * (2.8f * pm::sin(0.19f * L + ph) + 1.6f * pm::sin(0.47f * L + 1.3f * ph) +
+                 0.8f * pm::sin(1.05f * L + 0.7f * ph));
 }
 
 MeadowWorld::EastSeg MeadowWorld::_east_seg2() {

@@ -1,5 +1,6 @@
 // The meadow's sea plane, land outline, ground mesh and collider, and the coast edge.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <unordered_set>
@@ -67,7 +68,7 @@ std::vector<glm::vec2> MeadowWorld::_outline() {
         east.push_back(east_point(L, _side_coast_off(L, false)));
     east.push_back(polar(a0, coast_r(a0)));
     const glm::vec2 re = east_point(east_l_out, 0.0f);
-    const float rim_end = std::atan2(re.y, re.x);
+    const float rim_end = pm::atan2(re.y, re.x);
     coasts = {south, west, east};
     std::vector<glm::vec2> out = south;
     out.insert(out.end(), west.begin(), west.end());
@@ -78,8 +79,8 @@ std::vector<glm::vec2> MeadowWorld::_outline() {
 
 float MeadowWorld::_snow_patch(glm::vec2 p) {
     const float x = p.x, z = p.y;
-    const float m = std::sin(0.09f * x + 0.7f) * std::sin(0.08f * z - 1.1f) +
-                    0.6f * std::sin(0.21f * x - 0.17f * z + 0.3f) + 0.3f * std::sin(0.5f * x + 0.43f * z);
+    const float m = pm::sin(0.09f * x + 0.7f) * pm::sin(0.08f * z - 1.1f) +
+                    0.6f * pm::sin(0.21f * x - 0.17f * z + 0.3f) + 0.3f * pm::sin(0.5f * x + 0.43f * z);
     return std::clamp((m - 0.35f) * 2.6f, 0.0f, 0.92f);
 }
 
@@ -89,8 +90,8 @@ glm::vec4 MeadowWorld::_ground_col(glm::vec2 p, engine::Rng& r) const {
     const Palette& pal = palette_of(id);
     const glm::vec4 base = world_rgb(pal.base), light = world_rgb(pal.light), dark = world_rgb(pal.dark);
     const float x = p.x, z = p.y;
-    const float n = std::sin(0.07f * x + 1.3f) * std::sin(0.06f * z + 0.4f) +
-                    0.5f * std::sin(0.13f * x - 0.11f * z + 2.0f);
+    const float n = pm::sin(0.07f * x + 1.3f) * pm::sin(0.06f * z + 0.4f) +
+                    0.5f * pm::sin(0.13f * x - 0.11f * z + 2.0f);
     glm::vec4 c = mix(base, light, std::clamp(n / 2.0f, 0.0f, 1.0f));
     c = mix(c, dark, std::clamp(-0.45f * n, 0.0f, 1.0f));
     if (id == "cube") {
@@ -177,8 +178,8 @@ void MeadowWorld::_coast_edge() {
             const glm::vec2 q0 = p0 + 0.5f * nrm, q1 = p1 + 0.5f * nrm;
             b.quad(v3(p0, -0.45f), v3(p1, -0.45f), v3(q1, -4.0f), v3(q0, -4.0f),
                    i % 2 == 0 ? C_STONE : C_STONE_D, up + glm::vec3(0, 0.1f, 0));
-            const glm::vec2 h0 = p0 + (3.4f + 0.8f * std::sin(0.3f * p0.x)) * nrm;
-            const glm::vec2 h1 = p1 + (3.4f + 0.8f * std::sin(0.3f * p1.x)) * nrm;
+            const glm::vec2 h0 = p0 + (3.4f + 0.8f * pm::sin(0.3f * p0.x)) * nrm;
+            const glm::vec2 h1 = p1 + (3.4f + 0.8f * pm::sin(0.3f * p1.x)) * nrm;
             const float sy = WATER_Y + 0.02f;
             b.quad(v3(q0, sy), v3(q1, sy), v3(h1, sy), v3(h0, sy), C_SHALLOW);
             wall.insert(wall.end(), {v3(p0, -3.0f), v3(p1, -3.0f), v3(p1, 8.0f)});

@@ -1,6 +1,7 @@
 // The lobby's layout: the paths to every gate and to the market and festival, the ground kept clear
 // south of the plaza, and the play ground no scattered prop may cover.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -22,7 +23,7 @@ void MeadowWorld::_make_paths() {
             const float r = PLAZA_R - 1.0f + 1.25f * float(i);
             if (r >= R_START - 0.5f) break;
             const float wig =
-                0.12f * std::sin(0.11f * r + 3.0f * a0) * std::clamp((44.0f - r) / 20.0f, 0.0f, 1.0f);
+                0.12f * pm::sin(0.11f * r + 3.0f * a0) * std::clamp((44.0f - r) / 20.0f, 0.0f, 1.0f);
             line.push_back(polar(a0 + wig, r));
         }
         for (size_t i = 0; i + 1 < line.size(); ++i) grid_add(path_grid, line[i], line[i + 1], 1.2f);
@@ -39,7 +40,7 @@ void MeadowWorld::_make_south_paths() {
         std::vector<glm::vec2> line;
         for (int i = 0; i <= n; ++i) {
             const float t = float(i) / float(n);
-            line.push_back(a + (b - a) * t + side * (0.6f * std::sin(TAU * t) * std::sin(PI * t)));
+            line.push_back(a + (b - a) * t + side * (0.6f * pm::sin(TAU * t) * pm::sin(PI * t)));
         }
         for (size_t i = 0; i + 1 < line.size(); ++i) grid_add(path_grid, line[i], line[i + 1], 1.2f);
         paths.push_back(std::move(line));

@@ -1,5 +1,6 @@
 // Placement on free land, the home flora, spawn points, the collider point test and the coin spots.
 #include <algorithm>
+#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
@@ -30,7 +31,7 @@ glm::vec2 MeadowWorld::rand_land(float margin, int b) {
     float a1 = SECTOR_HALF - 1.0f;
     if (std::abs(wrap_deg(dir)) <= 1.0f && east_l_wall > 0.0f) {
         const glm::vec2 e = east_point(east_l_wall, 0.0f);
-        a1 = wrap_deg(std::atan2(e.y, e.x) / DEG - dir) - 1.0f;
+        a1 = wrap_deg(pm::atan2(e.y, e.x) / DEG - dir) - 1.0f;
     }
     const float ang = dir + _uniform(-(SECTOR_HALF - 1.0f), a1);
     const float r0 = R_START + margin, r1 = 149.0f - margin;
@@ -43,7 +44,7 @@ bool MeadowWorld::is_free(glm::vec2 p, float r, float ice_gap, int b) const {
     if (b == 0) {
         const float d = glm::length(p);
         if (d < PLAZA_R + 2.0f + r) return false;
-        if (!in_south(std::atan2(p.y, p.x) / DEG) && d > R_START - 2.0f - r) return false;
+        if (!in_south(pm::atan2(p.y, p.x) / DEG) && d > R_START - 2.0f - r) return false;
     }
     if (_rivers->ice_dist(p) < ice_gap + r || path_dist(p) < 0.3f + r) return false;
     if (_craters->crater_at(p, r + 0.6f) >= 0) return false;

@@ -1,5 +1,6 @@
 // The moon base's frame: the build order, the landing set's layout and collision, and the rockets.
 #include "worlds/MoonBase.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <glm/gtc/constants.hpp>
@@ -95,7 +96,7 @@ void MoonBase::_landing_set(glm::vec2 c) {
         const glm::vec2 a = c + cable[i], e = c + cable[i + 1];
         const glm::vec2 m = 0.5f * (a + e), d = e - a;
         Place::box(_ch(m, false), v3(m, 0.03f), {0.07f, 0.04f, glm::length(d) + 0.04f}, col(0x1d1f24),
-                   {0, std::atan2(d.x, d.y), 0});
+                   {0, pm::atan2(d.x, d.y), 0});
     }
 }
 
@@ -119,10 +120,10 @@ void MoonBase::_big_rocket(glm::vec2 p, float s) {
     part(Low::cyl(10, 0.55f), {0, 0.5f * (bell0 + bell1), 0}, {0.5f, bell1 - bell0, 0.5f}, dark);
     for (int k = 0; k < 4; ++k) {
         const float a = TAU * (float(k) + 0.5f) / 4.0f;
-        part(Low::cyl(10, 0.55f), {0.95f * std::cos(a), 0.5f * (bell0 + bell1), 0.95f * std::sin(a)},
+        part(Low::cyl(10, 0.55f), {0.95f * pm::cos(a), 0.5f * (bell0 + bell1), 0.95f * pm::sin(a)},
              {0.42f, bell1 - bell0, 0.42f}, dark);
         const float f = TAU * float(k) / 4.0f;
-        part(Low::box(), {1.95f * std::cos(f), 2.4f, 1.95f * std::sin(f)}, {0.55f, 2.6f, 0.14f}, black,
+        part(Low::box(), {1.95f * pm::cos(f), 2.4f, 1.95f * pm::sin(f)}, {0.55f, 2.6f, 0.14f}, black,
              {0, -f, 0});
     }
     struct Stage {
@@ -138,7 +139,7 @@ void MoonBase::_big_rocket(glm::vec2 p, float s) {
         const float ph = 1.2f * (st.y1 - st.y0);
         for (int k = 0; k < 2; ++k) {
             const float a = TAU * float(k) / 2.0f + 0.4f * float(i);
-            part(Low::box(), {st.r * std::cos(a), 0.5f * (st.y0 + st.y1), st.r * std::sin(a)},
+            part(Low::box(), {st.r * pm::cos(a), 0.5f * (st.y0 + st.y1), st.r * pm::sin(a)},
                  {0.08f, 0.35f * ph, 0.9f * st.r}, black, {0, -a, 0});
         }
         if (i < 2) {
@@ -155,6 +156,6 @@ void MoonBase::_big_rocket(glm::vec2 p, float s) {
     w->_add_obstacle(p, 3.0f * s, 0.0f);
     for (float deg : {45.0f, 135.0f, 225.0f, 315.0f}) {
         const float a = glm::radians(deg);
-        w->_add_obstacle(p + 3.5f * s * glm::vec2(std::cos(a), std::sin(a)), 3.0f * s, 0.0f);
+        w->_add_obstacle(p + 3.5f * s * glm::vec2(pm::cos(a), pm::sin(a)), 3.0f * s, 0.0f);
     }
 }

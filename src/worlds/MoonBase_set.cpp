@@ -1,6 +1,7 @@
 // The moon base's film set pieces: the lander, the flag, the astronaut, the camera, the green screen and
 // the studio lights. Meshes only: the layout and the colliders are the landing set's (MoonBase.cpp).
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
 #include "engine/text/Label3D.h"
@@ -33,14 +34,14 @@ void MoonBase::_lander(const glm::mat4& t) {
     add_part(bt, t, Low::cyl(8), {0, 1.9f, 0}, {2.0f, 1.6f, 2.0f}, foil);
     for (int k = 0; k < 8; ++k) {
         const float a = TAU * (float(k) + 0.5f) / 8.0f;
-        add_part(bt, t, Low::box(), {1.86f * std::cos(a), 1.9f, 1.86f * std::sin(a)}, {0.1f, 1.3f, 1.2f},
+        add_part(bt, t, Low::box(), {1.86f * pm::cos(a), 1.9f, 1.86f * pm::sin(a)}, {0.1f, 1.3f, 1.2f},
                  k % 2 ? foil : foil_d, {0, -a, 0});
     }
     add_part(bt, t, Low::cyl(10, 0.55f), {0, 0.85f, 0}, {0.75f, 0.5f, 0.75f}, dark);
     // Four legs with foot pads toward +x, -x, +z and -z, each a main strut and a brace.
     for (int k = 0; k < 4; ++k) {
         const float a = TAU * float(k) / 4.0f;
-        const glm::vec2 d(std::cos(a), std::sin(a));
+        const glm::vec2 d(pm::cos(a), pm::sin(a));
         const glm::vec3 pad(3.4f * d.x, 0.1f, 3.4f * d.y);
         add_part(bt, t, Low::cyl(10), pad, {0.5f, 0.12f, 0.5f}, grey);
         _strut(bt, at_xf(t, {1.7f * d.x, 2.5f, 1.7f * d.y}), at_xf(t, pad + glm::vec3(0, 0.1f, 0)), 0.09f,
@@ -128,11 +129,11 @@ void MoonBase::_tv_camera(glm::vec2 at) {
     Batcher& bt = _ch(at);
     // Turned so that its lens (local -z) points at the lander.
     const glm::vec2 d = SET_C - at;
-    const glm::mat4 t = Low::xf(v3(at, 0.0f), {0, std::atan2(-d.x, -d.y), 0});
+    const glm::mat4 t = Low::xf(v3(at, 0.0f), {0, pm::atan2(-d.x, -d.y), 0});
     const glm::vec4 dark = col(0x26282e), grey = col(0x5a5e68);
     for (int k = 0; k < 3; ++k) {
         const float a = TAU * float(k) / 3.0f + 0.5f;
-        _strut(bt, at_xf(t, {0, 1.35f, 0}), at_xf(t, {0.6f * std::cos(a), 0.0f, 0.6f * std::sin(a)}), 0.035f,
+        _strut(bt, at_xf(t, {0, 1.35f, 0}), at_xf(t, {0.6f * pm::cos(a), 0.0f, 0.6f * pm::sin(a)}), 0.035f,
                grey);
     }
     add_part(bt, t, Low::cyl(8), {0, 1.3f, 0}, {0.12f, 0.14f, 0.12f}, grey);
@@ -158,9 +159,9 @@ void MoonBase::_green_screen(glm::vec2 at) {
     const int n = 6;
     for (int i = 0; i < n; ++i) {
         const float a0 = 0.5f * PI * float(i) / float(n), a1 = 0.5f * PI * float(i + 1) / float(n);
-        const float z0 = 1.0f - std::cos(a0), y0 = 1.0f - std::sin(a0) + 0.01f;
-        const float z1 = 1.0f - std::cos(a1), y1 = 1.0f - std::sin(a1) + 0.01f;
-        const glm::vec3 up(0.0f, std::sin(0.5f * (a0 + a1)), std::cos(0.5f * (a0 + a1)));
+        const float z0 = 1.0f - pm::cos(a0), y0 = 1.0f - pm::sin(a0) + 0.01f;
+        const float z1 = 1.0f - pm::cos(a1), y1 = 1.0f - pm::sin(a1) + 0.01f;
+        const glm::vec3 up(0.0f, pm::sin(0.5f * (a0 + a1)), pm::cos(0.5f * (a0 + a1)));
         flat.quad(at_xf(t, {-8.0f, y0, z0}), at_xf(t, {8.0f, y0, z0}), at_xf(t, {8.0f, y1, z1}),
                   at_xf(t, {-8.0f, y1, z1}), chroma, up);
     }
@@ -173,14 +174,14 @@ void MoonBase::_studio_light(glm::vec2 at, glm::vec3 look) {
     const glm::mat4 base = Low::xf(v3(at, 0.0f));
     for (int k = 0; k < 3; ++k) {
         const float a = TAU * float(k) / 3.0f;
-        _strut(bt, at_xf(base, {0, 1.2f, 0}), at_xf(base, {0.75f * std::cos(a), 0, 0.75f * std::sin(a)}),
+        _strut(bt, at_xf(base, {0, 1.2f, 0}), at_xf(base, {0.75f * pm::cos(a), 0, 0.75f * pm::sin(a)}),
                0.035f, grey);
     }
     _strut(bt, at_xf(base, {0, 0, 0}), at_xf(base, {0, 2.8f, 0}), 0.045f, grey);
     // The head's front (local +z) faces the target point.
     const glm::vec3 head = v3(at, 2.9f);
     const glm::vec3 d = glm::normalize(look - head);
-    const glm::mat4 t = Low::xf(head, {std::asin(-d.y), std::atan2(d.x, d.z), 0});
+    const glm::mat4 t = Low::xf(head, {pm::asin(-d.y), pm::atan2(d.x, d.z), 0});
     bt.add(Low::box(), t * Low::xf({}, {}, {0.75f, 0.6f, 0.45f}), dark);
     bt.add(Low::box(), t * Low::xf({0, 0.36f, 0.3f}, {-0.5f, 0, 0}, {0.75f, 0.03f, 0.3f}), dark);
     neon.add(Low::box(), t * Low::xf({0, 0, 0.23f}, {}, {0.62f, 0.48f, 0.03f}), col(0xfff4d6));

@@ -1,5 +1,6 @@
 // The moon sector: the crater plan, the crater bowls with their lips and collision, and the moon props.
 #include "worlds/MoonCraters.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ void MoonCraters::plan_craters() {
     engine::Rng own(4711);
     const glm::vec2 gate = _w.gate_dir(mb) * MeadowWorld::R_START;
     const float lo = (_w.biome_defs[size_t(mb)].dir - MeadowWorld::SECTOR_HALF) * DEG;
-    const glm::vec2 edge_n(-std::sin(lo), std::cos(lo));  // normal of the lower edge, into the sector
+    const glm::vec2 edge_n(-pm::sin(lo), pm::cos(lo));  // normal of the lower edge, into the sector
     for (int t = 0; t < 600 && _craters.size() < 18; ++t) {
         const float a = float(own.randf_range(-21.0, 45.0)) * DEG;
         const float d = float(own.randf_range(62.0, 140.0));

@@ -3,6 +3,7 @@
 // directions and rings on the plan, placements standing on it, and parts added to a batch in a model's
 // frame t.
 #include <cmath>
+#include "engine/core/PortableMath.h"
 #include <glm/glm.hpp>
 
 #include "kits/Angles.h"
@@ -16,11 +17,11 @@ inline glm::vec3 v3(glm::vec2 p, float y) {
 }
 // The plan point at angle a (radians from +x toward +z) and distance r from the origin.
 inline glm::vec2 polar(float a, float r) {
-    return {std::cos(a) * r, std::sin(a) * r};
+    return {pm::cos(a) * r, pm::sin(a) * r};
 }
 // The plan direction at deg degrees from +x toward +z.
 inline glm::vec2 unit_deg(float deg) {
-    return {std::cos(deg * DEG), std::sin(deg * DEG)};
+    return {pm::cos(deg * DEG), pm::sin(deg * DEG)};
 }
 // Standing on the plan point p at height y, turned yaw about the vertical.
 inline glm::mat4 at_ground(glm::vec2 p, float yaw, float y = 0.0f) {

@@ -1,4 +1,5 @@
 #include "worlds/TickerBoard.h"
+#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ TickerBoard::TickerBoard() : mesh(std::make_unique<_ScreenMesh>()) {
 
     _rng.seed(69420);
     for (size_t k = 0; k < SYMBOLS.size(); ++k) {
-        const double p = std::pow(10.0, _rng.randf_range(-5.5, 0.6));
+        const double p = pm::pow(10.0, _rng.randf_range(-5.5, 0.6));
         _price.push_back(p);
         _open.push_back(p * _rng.randf_range(0.93, 1.06));
     }
@@ -229,8 +230,8 @@ void TickerBoard::add_ring(glm::vec3 c, float r, float h, int row, float speed, 
     for (int k = 0; k < seg; ++k) {
         const float a0 = 2.0f * float(M_PI) * float(k) / float(seg);
         const float a1 = 2.0f * float(M_PI) * float(k + 1) / float(seg);
-        const glm::vec3 p0 = c + r * glm::vec3(std::sin(a0), 0.0f, std::cos(a0));
-        const glm::vec3 p1 = c + r * glm::vec3(std::sin(a1), 0.0f, std::cos(a1));
+        const glm::vec3 p0 = c + r * glm::vec3(pm::sin(a0), 0.0f, pm::cos(a0));
+        const glm::vec3 p1 = c + r * glm::vec3(pm::sin(a1), 0.0f, pm::cos(a1));
         const float u0 = reps * float(k) / float(seg), u1 = reps * float(k + 1) / float(seg);
         const glm::vec3 p[4] = {p0 + up, p1 + up, p1, p0};
         const glm::vec2 t[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
@@ -249,7 +250,7 @@ engine::MeshInstance3D* TickerBoard::instance(engine::Node* parent) {
 std::string TickerBoard::_money(double v) {
     if (!std::isfinite(v)) v = v > 0 ? PRICE_MAX : 0.0;
     if (v < 0.01) {
-        const int dec = v > 0.0 ? std::clamp(3 - int(std::floor(std::log10(v))), 2, 10) : 2;
+        const int dec = v > 0.0 ? std::clamp(3 - int(std::floor(pm::log10(v))), 2, 10) : 2;
         return _fmt("%.*f", dec, v);
     }
     if (v < 1.0) return _fmt("%.4f", v);

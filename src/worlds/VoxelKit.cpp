@@ -1,4 +1,5 @@
 #include "worlds/VoxelKit.h"
+#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -98,7 +99,7 @@ glm::u8vec4 VoxelKit::_pixel(int t, int x, int y, engine::Rng& r) {
             return hex(B[(uint32_t(x) + k % 2) % 4]);
         }
         case LOG_TOP: {
-            const float d = std::hypot(float(x) - 7.5f, float(y) - 7.5f);
+            const float d = pm::hypot(float(x) - 7.5f, float(y) - 7.5f);
             if (d > 6.5f) return hex(0x5a3d22);
             return int(d) % 2 == 0 ? hex(0xb48a55) : hex(0x9f7646);
         }

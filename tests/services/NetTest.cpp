@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Env.h"
@@ -14,6 +15,28 @@
 using engine::Json;
 
 namespace {
+
+// A browser tab: its address and session storage; the reloads asked for are counted.
+struct FakePage : engine::Page {
+    std::string host_ = "localhost", path_ = "/play-dev/", query_;
+    std::map<std::string, std::string> session;
+    int reloads = 0;
+
+    std::string host() const override { return host_; }
+    std::string path() const override { return path_; }
+    std::string query() const override { return query_; }
+    std::optional<std::string> session_item(const std::string& key) const override {
+        auto it = session.find(key);
+        if (it == session.end()) return std::nullopt;
+        return it->second;
+    }
+    void set_session_item(const std::string& key, const std::string& value) override { session[key] = value; }
+    void remove_session_item(const std::string& key) override { session.erase(key); }
+    void reload() override { ++reloads; }
+    bool on_phone() const override { return false; }
+    bool on_ios() const override { return false; }
+    void vibrate(int) override {}
+};
 
 class NetTest : public ::testing::Test {
 protected:
@@ -40,6 +63,7 @@ protected:
         n.reset();
         Net::Transport t;
         t.http = &http;
+        t.page = page;
         t.make_ws = [this] {
             auto ws = std::make_unique<engine::FakeWebSocket>();
             last_ws = ws.get();
@@ -98,6 +122,7 @@ protected:
     }
 
     engine::ManualClock clock{100.0};
+    FakePage* page = nullptr;  // a web build's page when set
     engine::FakeHttpClient http;
     engine::FakeWebSocket* last_ws = nullptr;
     int ws_made = 0;
@@ -420,6 +445,60 @@ TEST_F(NetTest, EnvironmentAndAddressSwitches) {
     EXPECT_EQ(stored("token_prod"), "p1");
     engine::set_env("QUILLORY_ENV", std::nullopt);
     engine::set_env("QUILLORY_API", std::nullopt);
+}
+
+TEST_F(NetTest, PageChoosesEnvironmentByItsPathAndImportsItsQueryOnLoopback) {
+    struct Case {
+        std::string host, path, query, env;
+        bool offline;
+    };
+    FakePage p;
+    page = &p;
+    for (const Case& c : std::vector<Case>{{"localhost", "/play-dev/", "", "dev", false},
+                                           {"localhost", "/play-dev", "", "dev", false},
+                                           {"play.quillory.net", "/play/", "", "prod", false},
+                                           {"play.quillory.net", "/", "", "prod", false},
+                                           {"localhost", "/", "?QUILLORY_OFFLINE=1", "prod", true},
+                                           {"127.0.0.1", "/play-dev/x", "?a=1&QUILLORY_OFFLINE", "dev", true},
+                                           {"quillory.net", "/play-dev/", "?QUILLORY_OFFLINE=1", "dev", false},
+                                           {"localhost.evil", "/", "?QUILLORY_OFFLINE=1", "prod", false}}) {
+        p.host_ = c.host;
+        p.path_ = c.path;
+        p.query_ = c.query;
+        fresh();
+        n->start();
+        EXPECT_EQ(n->env, c.env) << c.host << c.path;
+        EXPECT_EQ(n->enabled(), !c.offline) << c.host << c.query;
+        engine::set_env("QUILLORY_OFFLINE", std::nullopt);
+    }
+    page = nullptr;
+}
+
+TEST_F(NetTest, PageReloadsOnceAfterAnOutdatedClientClose) {
+    FakePage p;
+    page = &p;
+    fresh();
+    go_online();
+    fail_closes(4005);
+    EXPECT_EQ(n->status, Net::OUTDATED);
+    EXPECT_EQ(p.reloads, 1);
+    EXPECT_EQ(p.session_item(Net::RELOADED_ITEM), "1");
+    // The reloaded page (same tab, same session storage) is still too old: closed before any welcome,
+    // it stays OUTDATED.
+    fresh();
+    sign_in();
+    n->play();
+    last_ws->open();
+    fail_closes(4005);
+    EXPECT_EQ(n->status, Net::OUTDATED);
+    EXPECT_EQ(p.reloads, 1);
+    // A welcome shows the client is current again: a later outdated close may reload once more.
+    fresh();
+    go_online();
+    EXPECT_FALSE(p.session_item(Net::RELOADED_ITEM));
+    fail_closes(4005);
+    EXPECT_EQ(p.reloads, 2);
+    page = nullptr;
 }
 
 TEST_F(NetTest, OfflineModeDoesNothing) {

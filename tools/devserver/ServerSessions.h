@@ -156,6 +156,7 @@ private:
     ServerTransport::Impl& _owner;
     std::shared_ptr<Stream> _stream;
     PeerRef _peer;
+    std::string _cors_origin;  // a loopback page's origin, echoed in the answer's cross-origin headers
     beast::flat_buffer _buf;
     std::optional<http::request_parser<http::string_body>> _parser;
     std::optional<http::response<http::string_body>> _res;

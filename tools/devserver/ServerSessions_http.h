@@ -30,12 +30,23 @@ void HttpSession<Stream>::on_read(beast::error_code ec) {
     if (ec == http::error::body_limit) return respond(HttpResponseOut(413, R"({"error":"too_large"})"));
     if (ec) return;
     auto req = _parser->release();
+    // Native clients send no Origin; browsers always do on websockets and cross-origin requests.
+    std::string origin(req[http::field::origin]);
+    bool page_here = loopback_origin(origin);
+    if (page_here) _cors_origin = origin;
     if (websocket::is_upgrade(req)) {
         if (_owner.handlers.ws_target_ok && !_owner.handlers.ws_target_ok(std::string(req.target())))
             return respond(HttpResponseOut(404, R"({"error":"not_found"})"));
+        if (!origin.empty() && !page_here) return respond(HttpResponseOut(403, R"({"error":"origin"})"));
         auto ws = std::make_shared<WsSession<Stream>>(_owner, ++_owner.next_id, std::move(*_stream), _peer);
         ws->start(std::move(req));
         return;
+    }
+    // A loopback page's preflight: its REST calls carry a bearer token and a JSON body.
+    if (page_here && req.method() == http::verb::options) {
+        HttpResponseOut pre(204, "");
+        pre.allow = "GET, POST, DELETE, OPTIONS";
+        return respond(std::move(pre));
     }
     HttpRequestIn in;
     const bool head = req.method() == http::verb::head;
@@ -64,6 +75,13 @@ void HttpSession<Stream>::respond(HttpResponseOut out, bool head) {
         _res->body() = std::move(out.body);
     }
     if (!out.allow.empty()) _res->set(http::field::allow, out.allow);
+    if (!_cors_origin.empty()) {
+        _res->set(http::field::access_control_allow_origin, _cors_origin);
+        _res->set(http::field::vary, "Origin");
+        _res->set(http::field::access_control_allow_methods, "GET, POST, DELETE, OPTIONS");
+        _res->set(http::field::access_control_allow_headers, "Authorization, Content-Type");
+        _res->set(http::field::access_control_max_age, "600");
+    }
     _res->keep_alive(false);
     _res->prepare_payload();
     if (head) _res->body().clear();  // the length stays the one a GET would have had

@@ -1,5 +1,6 @@
 // The stand-in server's listener; the sessions are in ServerSessions.h.
 #include "ServerSessions.h"
+#include "engine/net/Url.h"
 
 using namespace transport_detail;
 
@@ -123,4 +124,12 @@ void ServerTransport::poll() {
 void ServerTransport::run_for(double seconds) {
     _impl->io.restart();
     _impl->io.run_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
+}
+
+bool loopback_origin(const std::string& origin) {
+    // An origin is scheme://host[:port] and nothing after it.
+    auto u = engine::parse_url(origin);
+    if (!u || (u->scheme != "http" && u->scheme != "https") || u->target != "/") return false;
+    if (!origin.empty() && origin.back() == '/') return false;
+    return engine::is_loopback_host(u->host);
 }

@@ -22,6 +22,11 @@ struct HttpResponseOut {
     std::string allow;  // the Allow header of a 405
 };
 
+// A browser page's Origin header naming a loopback page ("http://localhost:8080", "http://127.0.0.1:5173"):
+// the web build served on this machine. Only those get the cross-origin headers and websocket upgrades;
+// a page anywhere else must not play or sign in through a visitor's browser with this server's accounts.
+bool loopback_origin(const std::string& origin);
+
 class ServerTransport {
 public:
     using ConnId = uint64_t;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GLTestWindow.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
@@ -120,6 +121,23 @@ TEST(Shaders, CustomProgramParametersAndBrokenProgramFallBack) {
     EXPECT_FALSE(broken->ready());
     EXPECT_FALSE(ShaderProgram::get("../etc/passwd")->ready());
     EXPECT_FALSE(ShaderProgram::get("no_such_program")->ready());
+}
+
+}  // namespace
+
+namespace {
+
+// The web build compiles every program in its GLSL ES 3.00 form: the version line becomes ES's, with
+// default precisions right after it; what stands before it (comments) and after it stays.
+TEST(GlesSource, VersionLineBecomesEsWithPrecisions) {
+    const std::string es = engine::gles_source("// sky\n#version 330 core\nin vec3 p;\nvoid main() {}\n");
+    EXPECT_EQ(es.rfind("// sky\n#version 300 es\nprecision highp float;\n", 0), 0u) << es;
+    EXPECT_NE(es.find("precision highp sampler2DShadow;\n"), std::string::npos);
+    EXPECT_EQ(es.find("330"), std::string::npos);
+    EXPECT_NE(es.find("\nin vec3 p;\nvoid main() {}\n"), std::string::npos);
+    // A source without a 3.30 version line is left alone, and so is a version line that ends the text.
+    EXPECT_EQ(engine::gles_source("void main() {}\n"), "void main() {}\n");
+    EXPECT_EQ(engine::gles_source("#version 330").rfind("#version 300 es\n", 0), 0u);
 }
 
 }  // namespace
