@@ -167,10 +167,10 @@ struct Bare {
         glGenBuffers(1, &ubo);
         glBindBuffer(GL_UNIFORM_BUFFER, ubo);
         glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(v.frame.size()), nullptr, GL_DYNAMIC_DRAW);
-        if (v.shadow_size > 0) {
+        if (v.shadow_size.x > 0) {
             glGenTextures(1, &depth);
             glBindTexture(GL_TEXTURE_2D, depth);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, v.shadow_size, v.shadow_size, 0,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, v.shadow_size.x, v.shadow_size.y, 0,
                          GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -197,9 +197,9 @@ struct Bare {
             glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.model));
             glBindVertexArray(d.vao);
             if (d.instances > 0)
-                glDrawArraysInstanced(d.mode, 0, d.vertices, d.instances);
+                glDrawArraysInstanced(d.mode, d.first, d.vertices, d.instances);
             else
-                glDrawArrays(d.mode, 0, d.vertices);
+                glDrawArrays(d.mode, d.first, d.vertices);
         }
     }
     void frame(const engine::RecordedView& v) {
@@ -216,7 +216,7 @@ struct Bare {
         if (fbo) {
             glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(v.shadow_frame.size()), v.shadow_frame.data());
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glViewport(0, 0, v.shadow_size, v.shadow_size);
+            glViewport(0, 0, v.shadow_size.x, v.shadow_size.y);
             glClear(GL_DEPTH_BUFFER_BIT);
             draws(v, caster, true);
         }

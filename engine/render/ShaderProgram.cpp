@@ -93,13 +93,14 @@ vec3 q_linear_to_srgb(vec3 c) {
     c = max(c, vec3(0.0));
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
-// 1 = fully lit, 0 = in the shadow of the first shadowed light.
+// 1 = fully lit, 0 = in the shadow of the first shadowed light. q_shadow: opacity, blur radius across the
+// map's width (texture units), normal offset, the map's width over its height (0: no shadow map).
 float q_shadow_at(vec3 wpos, vec3 n) {
-    if (q_shadow.w < 0.5) return 1.0;
+    if (q_shadow.w <= 0.0) return 1.0;
     vec4 s = q_shadow_matrix * vec4(wpos + n * q_shadow.z, 1.0);
     vec3 p = s.xyz / s.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float r = q_shadow.y;
+    vec2 r = vec2(q_shadow.y, q_shadow.y * q_shadow.w);
     float sum = 0.0;
     for (int i = -1; i <= 1; ++i)
         for (int j = -1; j <= 1; ++j) sum += texture(q_shadow_map, vec3(p.xy + vec2(i, j) * r, p.z));
