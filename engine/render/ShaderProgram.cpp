@@ -101,10 +101,13 @@ float q_shadow_at(vec3 wpos, vec3 n) {
     vec3 p = s.xyz / s.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     vec2 r = vec2(q_shadow.y, q_shadow.y * q_shadow.w);
-    float sum = 0.0;
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j) sum += texture(q_shadow_map, vec3(p.xy + vec2(i, j) * r, p.z));
-    return sum / 9.0;
+    // Four filtered taps at +-0.816 r spread as far as three at -r, 0, r do (the same variance along each axis).
+    vec2 o = r * 0.816;
+    float sum = texture(q_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z));
+    sum += texture(q_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z));
+    sum += texture(q_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z));
+    sum += texture(q_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z));
+    return sum * 0.25;
 }
 // Ambient plus Lambert diffuse of the directional lights on a linear albedo.
 vec3 q_light(vec3 albedo, vec3 n, vec3 wpos) {
