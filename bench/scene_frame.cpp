@@ -1,9 +1,9 @@
 // The play scene's own frame: Main's rules for one frame (no render) with 60 other players, 540 resting
 // coins and 5 pets (target <= 1 ms), and one rendered frame of the whole game scene (the meadow) from the play
-// camera at 720 x 1280: its main-pass draw calls (target <= 150), triangles, the GL vertex memory of every
-// mesh alive (target <= 80 MB) and the frame time against a bare-GL replay of the same draws (the same
-// buffers, instance counts and model matrices through one program, no state changes between them; target
-// <= 1.25x). Offline services on a private user folder.
+// camera at 720 x 1280: its main-pass draw calls (target <= 150), the triangles of its main and shadow passes
+// (target <= 115k), the GL vertex memory of every mesh alive (target <= 80 MB) and the frame time against a
+// bare-GL replay of the same draws (the same buffers, instance counts and model matrices through one program,
+// no state changes between them; target <= 1.25x). Offline services on a private user folder.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -37,6 +37,9 @@
 namespace {
 
 constexpr double TARGET_MS = 1.0;
+// Main + shadow pass at the spawn: half of the 229k the renderer drew when it fitted the shadow map around a
+// sphere and drew every caster of it.
+constexpr double TRIANGLE_TARGET = 115000.0;
 
 struct Scene {
     std::unique_ptr<engine::Window> win;
@@ -167,10 +170,10 @@ struct Bare {
         glGenBuffers(1, &ubo);
         glBindBuffer(GL_UNIFORM_BUFFER, ubo);
         glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(v.frame.size()), nullptr, GL_DYNAMIC_DRAW);
-        if (v.shadow_size > 0) {
+        if (v.shadow_size.x > 0) {
             glGenTextures(1, &depth);
             glBindTexture(GL_TEXTURE_2D, depth);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, v.shadow_size, v.shadow_size, 0,
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, v.shadow_size.x, v.shadow_size.y, 0,
                          GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -197,9 +200,9 @@ struct Bare {
             glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.model));
             glBindVertexArray(d.vao);
             if (d.instances > 0)
-                glDrawArraysInstanced(d.mode, 0, d.vertices, d.instances);
+                glDrawArraysInstanced(d.mode, d.first, d.vertices, d.instances);
             else
-                glDrawArrays(d.mode, 0, d.vertices);
+                glDrawArrays(d.mode, d.first, d.vertices);
         }
     }
     void frame(const engine::RecordedView& v) {
@@ -216,7 +219,7 @@ struct Bare {
         if (fbo) {
             glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(v.shadow_frame.size()), v.shadow_frame.data());
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glViewport(0, 0, v.shadow_size, v.shadow_size);
+            glViewport(0, 0, v.shadow_size.x, v.shadow_size.y);
             glClear(GL_DEPTH_BUFFER_BIT);
             draws(v, caster, true);
         }
@@ -282,11 +285,16 @@ void BM_SceneRenderedFrame(benchmark::State& state) {
     std::sort(scene_ms.begin(), scene_ms.end());
     std::sort(bare_ms.begin(), bare_ms.end());
     const double scene = scene_ms[scene_ms.size() / 2], bare = bare_ms[bare_ms.size() / 2];
-    std::printf("[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls, %d meshes, "
-                "frame %.2f ms, bare replay of its %zu draws %.2f ms\n",
-                st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, st.mesh_count, scene, view.draws.size(),
-                bare);
+    std::printf("[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls, %lld shadow "
+                "triangles, %d meshes, frame %.2f ms, bare replay of its %zu draws %.2f ms\n",
+                st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, (long long)st.shadow_triangles,
+                st.mesh_count, scene, view.draws.size(), bare);
     bench::at_most("main-pass draw calls from the play camera", st.draw_calls, 150, "draws");
+    char tris[96];
+    std::snprintf(tris, sizeof tris, "%lld main + %lld shadow", (long long)st.triangles,
+                  (long long)st.shadow_triangles);
+    bench::at_most("triangles per frame from the play camera", double(st.triangles + st.shadow_triangles),
+                   TRIANGLE_TARGET, "triangles", tris);
     char detail[96];
     std::snprintf(detail, sizeof detail, "%.2f ms / %.2f ms, medians of 40 alternated frames", scene, bare);
     bench::at_most("game scene frame against the bare draw of its triangles", bare > 0 ? scene / bare : 0.0,

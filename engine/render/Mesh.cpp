@@ -67,12 +67,14 @@ VertexLayout vertex_layout_for(const MeshData& d) {
     return l;
 }
 
-std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l) {
+std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l, const std::vector<uint32_t>* order) {
     size_t n = d.positions.size();
     std::vector<uint8_t> out(n * size_t(l.stride));
     bool has_n = d.normals.size() == n, has_c = d.colors.size() == n;
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t* p = out.data() + i * size_t(l.stride);
+    if (order && order->size() * 3 != n) order = nullptr;
+    for (size_t o = 0; o < n; ++o) {
+        uint8_t* p = out.data() + o * size_t(l.stride);
+        const size_t i = order ? 3 * size_t((*order)[o / 3]) + o % 3 : o;
         glm::vec3 pos = d.positions[i];
         std::memcpy(p, &pos, 12);
         glm::vec3 nor;
@@ -131,6 +133,7 @@ void Mesh::release(Surface& s) {
     s.vao = s.vbo = 0;
     s.gpu_bytes = 0;
     s.gpu_vertices = 0;
+    s.clusters.clear();
     s.dirty = true;
 }
 
@@ -235,7 +238,11 @@ void Mesh::upload() {
         }
         if (s.data.positions.empty()) continue;
         s.layout = vertex_layout_for(s.data);
-        std::vector<uint8_t> bytes = pack_vertices(s.data, s.layout);
+        std::vector<uint32_t> order;
+        // Blended surfaces keep their triangle order, which is their drawing order.
+        if (s.primitive == Primitive::TRIANGLES && !(s.material && s.material->transparent()))
+            order = SpatialOrder::triangles(s.data, s.clusters);
+        std::vector<uint8_t> bytes = pack_vertices(s.data, s.layout, order.empty() ? nullptr : &order);
         glGenVertexArrays(1, &s.vao);
         glGenBuffers(1, &s.vbo);
         s.serial = serial;

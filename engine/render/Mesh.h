@@ -8,6 +8,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/MeshData.h"
+#include "engine/render/SpatialOrder.h"
 #include "engine/render/Types.h"
 
 namespace engine {
@@ -34,8 +35,10 @@ struct VertexLayout {
     int uv_offset() const { return col_packed ? kPackedBase : kBase; }
 };
 VertexLayout vertex_layout_for(const MeshData& d);
-// The interleaved bytes of d in layout l (missing normals become flat face normals, missing colours white).
-std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l);
+// The interleaved bytes of d in layout l (missing normals become flat face normals, missing colours white);
+// with an order, triangle i of the bytes is triangle order[i] of d.
+std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l,
+                                   const std::vector<uint32_t>* order = nullptr);
 
 class Mesh {
 public:
@@ -53,6 +56,8 @@ public:
         VertexLayout layout;
         int64_t gpu_bytes = 0;
         int gpu_vertices = 0;
+        // Runs of the uploaded vertices by ground cell (SpatialOrder); empty: drawn whole.
+        std::vector<MeshCluster> clusters;
     };
 
     static std::shared_ptr<Mesh> make() { return std::make_shared<Mesh>(); }

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
@@ -35,6 +36,14 @@ struct Collected {
     std::vector<std::pair<Camera3D*, glm::mat4>> cameras;
     WorldEnvironment* env = nullptr;
     std::vector<RenderTarget*> targets;
+    // Emptied for the next view; the lists keep their storage, so a steady frame allocates nothing.
+    void clear() {
+        visuals.clear();
+        lights.clear();
+        cameras.clear();
+        env = nullptr;
+        targets.clear();
+    }
 };
 
 void collect(Node* n, const glm::mat4& parent, Collected& c, bool is_root) {
@@ -71,11 +80,9 @@ bool holds_camera(const Node& n) {
 
 // The world transform of n inside the world rooted at root (n itself included).
 glm::mat4 world_of(const Node* n, const Node* root) {
-    std::vector<const Node3D*> chain;
-    for (const Node* p = n; p && p != root; p = p->parent())
-        if (auto* q = dynamic_cast<const Node3D*>(p)) chain.push_back(q);
     glm::mat4 m(1.0f);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = m * (*it)->local_transform();
+    for (const Node* p = n; p && p != root; p = p->parent())
+        if (auto* q = dynamic_cast<const Node3D*>(p)) m = q->local_transform() * m;
     return m;
 }
 
@@ -89,6 +96,13 @@ struct DrawItem {
     float depth;
     int priority;
     int instances;
+    int order = 0;  // place in the list before sorting: equal keys keep it
+};
+
+struct Caster {
+    VisualInstance3D* node;
+    glm::mat4 model;
+    AABB box;  // world
 };
 
 const Material& default_material() {
@@ -106,7 +120,14 @@ struct Renderer::Impl {
     uint64_t serial = 0;
     GLuint ubo = 0, empty_vao = 0;
     GLuint shadow_fbo = 0, shadow_tex = 0;
-    int shadow_size = 0;
+    glm::ivec2 shadow_dims{0};
+    // Lists of the view being drawn, kept from frame to frame.
+    Collected col, inner;
+    std::vector<RenderTarget*> pending;
+    std::vector<DrawItem> opaque, transp;
+    std::vector<Caster> casters;
+    std::vector<GLint> firsts;
+    std::vector<GLsizei> counts;
     // Tracked state, valid within one view.
     ShaderProgram* prog = nullptr;
     const Material* mat = nullptr;
@@ -121,7 +142,7 @@ struct Renderer::Impl {
         glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
         glGenVertexArrays(1, &empty_vao);
         shadow_fbo = shadow_tex = unlit_shadow_tex = 0;
-        shadow_size = 0;
+        shadow_dims = glm::ivec2(0);
     }
     void release() {
         if (serial && serial == Window::context_serial()) {
@@ -159,20 +180,21 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         return unlit_shadow_tex;
     }
-    bool ensure_shadow(int size) {
-        size = std::clamp(size, 64, 8192);
-        if (shadow_fbo && shadow_size == size) return true;
+    // A depth map of the given size (kept while the size stays).
+    bool ensure_shadow(glm::ivec2 size) {
+        size = glm::clamp(size, glm::ivec2(64), glm::ivec2(8192));
+        if (shadow_fbo && shadow_dims == size) return true;
         if (shadow_fbo) {
             glDeleteFramebuffers(1, &shadow_fbo);
             glDeleteTextures(1, &shadow_tex);
         }
-        shadow_size = size;
+        shadow_dims = size;
         glGenTextures(1, &shadow_tex);
         // On its own unit: left on unit 0 it would meet the albedo sampler of untextured draws, which GL ES
         // (WebGL 2) refuses for a comparing depth texture.
         glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
         glBindTexture(GL_TEXTURE_2D, shadow_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size.x, size.y, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -190,6 +212,7 @@ struct Renderer::Impl {
             glDeleteFramebuffers(1, &shadow_fbo);
             glDeleteTextures(1, &shadow_tex);
             shadow_fbo = shadow_tex = 0;
+            shadow_dims = glm::ivec2(0);
         }
         return ok;
     }
@@ -330,25 +353,27 @@ void Renderer::render_frame(Node* root, glm::ivec2 size, glm::vec4 clear_color) 
         query_used_[q] = true;
     }
     // Render targets first (nested ones before the world that shows them), then the window's view.
-    std::vector<RenderTarget*> pending;
-    {
-        Collected c;
-        collect(root, glm::mat4(1.0f), c, true);
-        pending = c.targets;
-    }
+    Impl& I = *impl_;
+    std::vector<RenderTarget*>& pending = I.pending;
+    pending.clear();
+    I.inner.clear();
+    collect(root, glm::mat4(1.0f), I.inner, true);
+    pending.insert(pending.end(), I.inner.targets.begin(), I.inner.targets.end());
     for (size_t i = 0; i < pending.size(); ++i) {
         RenderTarget* rt = pending[i];
-        Collected inner;
-        collect(rt, glm::mat4(1.0f), inner, true);
-        for (RenderTarget* t : inner.targets) pending.push_back(t);
+        I.inner.clear();
+        collect(rt, glm::mat4(1.0f), I.inner, true);
+        pending.insert(pending.end(), I.inner.targets.begin(), I.inner.targets.end());
         if (pending.size() > 256) break;
     }
-    for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-        RenderTarget* rt = *it;
+    I.inner.clear();
+    for (size_t i = pending.size(); i-- > 0;) {
+        RenderTarget* rt = pending[i];
         if (rt->update == UpdateMode::DISABLED) continue;
         render_target(*rt);
         if (rt->update == UpdateMode::ONCE) rt->update = UpdateMode::DISABLED;
     }
+    pending.clear();
     ViewSettings v;
     v.size = size;
     v.clear_color = clear_color;
@@ -376,13 +401,64 @@ void Renderer::render_target(RenderTarget& rt) {
     if (!rt.overlays.empty()) {
         glBindFramebuffer(GL_FRAMEBUFFER, rt.draw_fbo());
         glViewport(0, 0, v.size.x, v.size.y);
-        auto overlays = rt.overlays;
-        for (auto& fn : overlays)
-            if (fn) fn(rt);
+        // By index: an overlay may add another (drawn next time round, as a copy of the list would).
+        const size_t n = rt.overlays.size();
+        for (size_t i = 0; i < n && i < rt.overlays.size(); ++i)
+            if (rt.overlays[i]) {
+                auto fn = rt.overlays[i];
+                fn(rt);
+            }
     }
     rt.resolve();
     rt.count_frame();
 }
+
+namespace {
+
+// The corners of the view's frustum cut at a depth along the view direction, near corners at even places.
+std::array<glm::vec3, 8> frustum_slice(const glm::mat4& inv_vp, glm::vec3 eye, glm::vec3 fwd, float depth) {
+    std::array<glm::vec3, 8> corners{};
+    int k = 0;
+    for (int x = -1; x <= 1; x += 2)
+        for (int y = -1; y <= 1; y += 2) {
+            glm::vec4 a = inv_vp * glm::vec4(x, y, -1, 1), b = inv_vp * glm::vec4(x, y, 1, 1);
+            glm::vec3 pa = glm::vec3(a) / a.w, pb = glm::vec3(b) / b.w;
+            float da = glm::dot(pa - eye, fwd), db = glm::dot(pb - eye, fwd);
+            float t = db > da ? std::clamp((depth - da) / (db - da), 0.0f, 1.0f) : 1.0f;
+            corners[size_t(k++)] = pa;
+            corners[size_t(k++)] = pa + (pb - pa) * t;
+        }
+    return corners;
+}
+
+// The bounds in light space (x, y across the light, z along it) of the slice's part between two heights;
+// invalid when the heights miss it. The part is convex: its corners are the slice's corners between the
+// heights and the points where the slice's edges cross them.
+AABB slab_bounds(const std::array<glm::vec3, 8>& c, float y0, float y1, const glm::mat4& light) {
+    static constexpr int EDGES[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {2, 6},
+                                         {6, 4}, {4, 0}, {1, 3}, {3, 7}, {7, 5}, {5, 1}};
+    AABB out;
+    auto add = [&](glm::vec3 p) {
+        glm::vec3 q(light * glm::vec4(p, 1.0f));
+        out.expand(glm::vec3(q.x, q.y, -q.z));
+    };
+    for (const glm::vec3& p : c)
+        if (p.y >= y0 && p.y <= y1) add(p);
+    for (const auto& e : EDGES) {
+        const glm::vec3 a = c[size_t(e[0])], b = c[size_t(e[1])];
+        for (float h : {y0, y1})
+            if ((a.y - h) * (b.y - h) < 0.0f) add(a + (b - a) * ((h - a.y) / (b.y - a.y)));
+    }
+    return out;
+}
+
+// The nearest depth of a box along a unit direction from eye.
+float near_depth(const AABB& b, glm::vec3 eye, glm::vec3 dir) {
+    const glm::vec3 e = b.size() * 0.5f;
+    return glm::dot(b.center() - eye, dir) - glm::dot(glm::abs(dir), e);
+}
+
+}  // namespace
 
 void Renderer::render_view(Node* root, const ViewSettings& view) {
     uint64_t serial = Window::context_serial();
@@ -390,9 +466,13 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     Impl& I = *impl_;
     I.ensure(serial);
     I.reset_state();
-    recorded_ = RecordedView{};
+    recorded_.frame.clear();
+    recorded_.shadow_frame.clear();
+    recorded_.shadow_size = glm::ivec2(0);
+    recorded_.draws.clear();
 
-    Collected c;
+    Collected& c = I.col;
+    c.clear();
     collect(root, glm::mat4(1.0f), c, true);
 
     // Camera: explicit, else the first current one, else the first one.
@@ -413,7 +493,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         }
     }
 
-    std::shared_ptr<Environment> env_ptr = c.env ? c.env->environment : view.fallback_env;
+    const Environment* env_ptr = c.env ? c.env->environment.get() : view.fallback_env.get();
     static const Environment kNoEnv;
     const Environment& env = env_ptr ? *env_ptr : kNoEnv;
 
@@ -473,16 +553,23 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     fb.misc = glm::vec4(float(nlights), env.adjustment_enabled ? 1.0f : 0.0f, float(time), 0.0f);
 
     // Draw list.
-    std::vector<DrawItem> opaque, transp;
-    std::vector<std::pair<VisualInstance3D*, glm::mat4>> casters;
+    std::vector<DrawItem>& opaque = I.opaque;
+    std::vector<DrawItem>& transp = I.transp;
+    std::vector<Caster>& casters = I.casters;
+    opaque.clear();
+    transp.clear();
+    casters.clear();
     ShaderProgram* standard = ShaderProgram::get("standard").get();
     if (!standard->ready()) return;
+    const float shadow_dist = shadow_light ? std::clamp(shadow_light->shadow_max_distance, 0.1f, cam->far) : 0.0f;
+    // Heights of what this view draws lit within the shadow distance: the receivers of the shadow map.
+    float recv_lo = INFINITY, recv_hi = -INFINITY;
     for (auto& [v, m] : c.visuals) {
         if (!(v->layers & cam->cull_mask)) continue;
         AABB box = v->local_aabb();
         if (!box.valid) continue;
         AABB wb = box.transformed(m);
-        if (v->cast_shadow) casters.emplace_back(v, m);
+        if (v->cast_shadow) casters.push_back({v, m, wb});
         if (!fr.intersects(wb)) {
             ++stats_.culled;
             continue;
@@ -508,23 +595,32 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         }
         if (!mesh) continue;
         float depth = glm::dot(wb.center() - eye, fwd);
+        bool lit = false;
         for (size_t i = 0; i < mesh->surface_count(); ++i) {
             const Material* mat = forced ? forced : mesh->surface_material(i).get();
             if (!mat) mat = &default_material();
+            lit = lit || !mat->unshaded;
             ShaderProgram* prog = mat->shader && mat->shader->ready() ? mat->shader.get() : standard;
-            DrawItem d{mesh, i, multi, mat, prog, model, depth, mat->render_priority, instances};
-            (mat->transparent() ? transp : opaque).push_back(d);
+            std::vector<DrawItem>& list = mat->transparent() ? transp : opaque;
+            list.push_back(DrawItem{mesh, i, multi, mat, prog, model, depth, mat->render_priority, instances,
+                                    int(list.size())});
+        }
+        if (lit && shadow_light && near_depth(wb, eye, fwd) <= shadow_dist) {
+            recv_lo = std::min(recv_lo, wb.min.y);
+            recv_hi = std::max(recv_hi, wb.max.y);
         }
     }
-    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
         if (a.prog != b.prog) return a.prog < b.prog;
         if (a.mat != b.mat) return a.mat < b.mat;
-        return a.depth < b.depth;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.order < b.order;
     });
-    std::stable_sort(transp.begin(), transp.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(transp.begin(), transp.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
-        return a.depth > b.depth;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
     });
 
     // Generic attribute values for inputs a VAO leaves off: no uv, identity instance, white.
@@ -537,126 +633,181 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glVertexAttrib4f(ATTR_INST_CUSTOM, 0, 0, 0, 0);
     glFrontFace(GL_CW);
 
-    auto draw = [&](const DrawItem& d, ShaderProgram* prog, bool count) {
+    // One surface: whole, or the runs of its cells that meet the pass's frustum (one multi-draw).
+    auto draw = [&](const DrawItem& d, ShaderProgram* prog, const Frustum& f, bool main_pass) {
         Mesh::Surface& s = d.mesh->surface_gpu(d.surface);
         if (!s.vao || s.gpu_vertices == 0) return;
+        GLenum mode = s.primitive == Primitive::LINES ? GL_LINES : GL_TRIANGLES;
+        I.firsts.clear();
+        I.counts.clear();
+        int vertices = 0;
+        if (!d.multi && !s.clusters.empty()) {
+            for (const MeshCluster& k : s.clusters) {
+                if (!f.intersects(k.box.transformed(d.model))) continue;
+                if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == k.first)
+                    I.counts.back() += k.count;
+                else {
+                    I.firsts.push_back(k.first);
+                    I.counts.push_back(k.count);
+                }
+                vertices += k.count;
+            }
+            if (vertices == 0) return;
+        } else {
+            I.firsts.push_back(0);
+            I.counts.push_back(s.gpu_vertices);
+            vertices = s.gpu_vertices;
+        }
         GLuint vao = d.multi ? I.instanced_vao(*d.multi, *d.mesh, d.surface, serial) : s.vao;
         I.bind_vao(vao);
         int lm = prog->std_locations().model;
         if (lm >= 0) glUniformMatrix4fv(lm, 1, GL_FALSE, glm::value_ptr(d.model));
         int lc = prog->std_locations().color_scale;
         if (lc >= 0) glUniform1f(lc, s.layout.col_packed ? VertexLayout::kColourRange : 1.0f);
-        GLenum mode = s.primitive == Primitive::LINES ? GL_LINES : GL_TRIANGLES;
         if (d.multi)
             glDrawArraysInstanced(mode, 0, s.gpu_vertices, d.instances);
+        else if (I.firsts.size() == 1)
+            glDrawArrays(mode, I.firsts[0], I.counts[0]);
         else
-            glDrawArrays(mode, 0, s.gpu_vertices);
+            glMultiDrawArrays(mode, I.firsts.data(), I.counts.data(), GLsizei(I.firsts.size()));
         if (record_draws)
-            recorded_.draws.push_back(
-                {vao, mode, s.gpu_vertices, d.multi ? d.instances : 0, !count, d.model});
-        if (count) {
+            for (size_t r = 0; r < I.firsts.size(); ++r)
+                recorded_.draws.push_back({vao, mode, I.firsts[r], I.counts[r], d.multi ? d.instances : 0,
+                                           !main_pass, d.model});
+        const int64_t tris = mode == GL_TRIANGLES ? int64_t(vertices / 3) * d.instances : 0;
+        if (main_pass) {
             ++stats_.draw_calls;
-            if (mode == GL_TRIANGLES) stats_.triangles += int64_t(s.gpu_vertices / 3) * d.instances;
+            stats_.triangles += tris;
         } else {
             ++stats_.shadow_draw_calls;
+            stats_.shadow_triangles += tris;
         }
     };
     for (auto* list : {&opaque, &transp})
         for (auto& d : *list) d.mesh->upload();
-    for (auto& [v, m] : casters) {
-        if (auto* mi = dynamic_cast<MeshInstance3D*>(v)) {
-            if (mi->mesh) mi->mesh->upload();
-        } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
-            if (mm->mesh) mm->mesh->upload();
-        }
-    }
 
-    // Shadow map of the first shadowed light, fitted around the view up to the light's shadow distance.
+    // Shadow map of the first shadowed light. It covers, across the light, what this view draws lit up to
+    // the light's shadow distance (the view's frustum cut there and between the lowest and highest of those
+    // receivers), at the density of a map of shadow_map_size texels over the sphere around that frustum
+    // slice, with shadow_map_size texels at most along a side. Only casters over that area, in front of its
+    // farthest receiver, are drawn, and of large meshes only the cells over it.
     bool shadows = false;
-    if (shadow_light && I.ensure_shadow(shadow_map_size)) {
-        float dist = std::clamp(shadow_light->shadow_max_distance, 0.1f, cam->far);
-        glm::mat4 inv = glm::inverse(VP);
-        glm::vec3 corners[8];
-        int k = 0;
-        for (int x = -1; x <= 1; x += 2)
-            for (int y = -1; y <= 1; y += 2) {
-                glm::vec4 a = inv * glm::vec4(x, y, -1, 1), b = inv * glm::vec4(x, y, 1, 1);
-                glm::vec3 pa = glm::vec3(a) / a.w, pb = glm::vec3(b) / b.w;
-                float da = glm::dot(pa - eye, fwd), db = glm::dot(pb - eye, fwd);
-                float t = db > da ? std::clamp((dist - da) / (db - da), 0.0f, 1.0f) : 1.0f;
-                corners[k++] = pa;
-                corners[k++] = pa + (pb - pa) * t;
-            }
+    if (shadow_light && recv_lo <= recv_hi) {
+        const glm::mat4 inv_vp = glm::inverse(VP);
+        const std::array<glm::vec3, 8> slice = frustum_slice(inv_vp, eye, fwd, shadow_dist);
         glm::vec3 centre(0.0f);
-        for (auto& p : corners) centre += p * 0.125f;
+        for (auto& p : slice) centre += p * 0.125f;
         float radius = 0.0f;
-        for (auto& p : corners) radius = std::max(radius, glm::length(p - centre));
+        for (auto& p : slice) radius = std::max(radius, glm::length(p - centre));
         radius = std::max(radius, 0.5f);
-        glm::vec3 up = std::abs(shadow_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-        glm::mat4 rot = glm::lookAt(glm::vec3(0.0f), shadow_dir, up);
-        float texel = 2.0f * radius / float(I.shadow_size);
-        glm::vec3 cl = glm::vec3(rot * glm::vec4(centre, 1.0f));
-        cl.x = std::floor(cl.x / texel) * texel;
-        cl.y = std::floor(cl.y / texel) * texel;
-        centre = glm::vec3(glm::inverse(rot) * glm::vec4(cl, 1.0f));
-        const float pad = 100.0f;  // casters this far beyond the fitted sphere toward the light still count
-        glm::mat4 LV = glm::lookAt(centre - shadow_dir * (radius + pad), centre, up);
-        glm::mat4 LP = glm::ortho(-radius, radius, -radius, radius, 0.01f, 2.0f * radius + pad);
-        glm::mat4 LVP = LP * LV;
-        Frustum lf = Frustum::from_matrix(LVP);
+        const glm::vec3 up = std::abs(shadow_dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+        const glm::mat4 rot = glm::lookAt(glm::vec3(0.0f), shadow_dir, up);
+        const AABB area = slab_bounds(slice, recv_lo, recv_hi, rot);
+        const int cap = std::clamp(shadow_map_size, 64, 8192);
+        if (area.valid) {
+            // PCF taps and the normal offset reach a few texels past the receivers.
+            constexpr int MARGIN = 4, STEP = 64;
+            float texel = 2.0f * radius / float(cap);
+            glm::vec2 span(area.size());
+            glm::ivec2 need = glm::ivec2(glm::ceil(span / texel)) + 2 * MARGIN;
+            if (std::max(need.x, need.y) > cap) {
+                texel *= float(std::max(need.x, need.y)) / float(cap);
+                need = glm::min(glm::ivec2(glm::ceil(span / texel)) + 2 * MARGIN, glm::ivec2(cap));
+            }
+            // Sizes in steps, kept while they hold the area and are not far too large for it, so that a
+            // moving view does not make a new map every frame.
+            glm::ivec2 dims = glm::min((need + (STEP - 1)) / STEP * STEP, glm::ivec2(cap));
+            if (I.shadow_fbo && I.shadow_dims.x >= need.x && I.shadow_dims.y >= need.y &&
+                I.shadow_dims.x <= cap && I.shadow_dims.y <= cap &&
+                float(I.shadow_dims.x) * float(I.shadow_dims.y) <= 1.5f * float(dims.x) * float(dims.y))
+                dims = I.shadow_dims;
+            if (I.ensure_shadow(dims)) {
+                // The map's centre on whole texels of light space, so still geometry keeps its shadow edges
+                // while the view slides.
+                glm::vec2 mid = glm::vec2(area.center());
+                mid = glm::floor(mid / texel) * texel;
+                const glm::vec2 half = glm::vec2(dims) * texel * 0.5f;
+                const float far_t = area.max.z;
+                float near_t = area.min.z;
+                // Casters over the map toward the light; their nearest depth sets the near plane.
+                size_t kept = 0;
+                for (size_t i = 0; i < casters.size(); ++i) {
+                    const AABB lb = casters[i].box.transformed(rot);
+                    const float t0 = -lb.max.z;
+                    if (lb.max.x < mid.x - half.x || lb.min.x > mid.x + half.x || lb.max.y < mid.y - half.y ||
+                        lb.min.y > mid.y + half.y || t0 > far_t)
+                        continue;
+                    near_t = std::min(near_t, t0);
+                    casters[kept++] = casters[i];
+                }
+                casters.resize(kept);
+                const glm::mat4 LV = glm::translate(glm::mat4(1.0f), glm::vec3(-mid, near_t - 1.0f)) * rot;
+                const glm::mat4 LP = glm::ortho(-half.x, half.x, -half.y, half.y, 0.5f, far_t - near_t + 2.0f);
+                const glm::mat4 LVP = LP * LV;
+                const Frustum lf = Frustum::from_matrix(LVP);
+                for (auto& k : casters) {
+                    if (auto* mi = dynamic_cast<MeshInstance3D*>(k.node)) {
+                        if (mi->mesh) mi->mesh->upload();
+                    } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(k.node)) {
+                        if (mm->mesh) mm->mesh->upload();
+                    }
+                }
 
-        FrameBlock sb = fb;
-        sb.view = LV;
-        sb.proj = LP;
-        sb.view_proj = LVP;
-        I.upload_frame(sb);
-        if (record_draws) {
-            const auto* bytes = reinterpret_cast<const uint8_t*>(&sb);
-            recorded_.shadow_frame.assign(bytes, bytes + sizeof sb);
-            recorded_.shadow_size = I.shadow_size;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, I.shadow_fbo);
-        glViewport(0, 0, I.shadow_size, I.shadow_size);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        I.set_blend(int(BlendMode::OPAQUE));
-        I.set_cull(int(CullMode::NONE));
-        I.set_depth(true, true);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 2.0f);
-        ShaderProgram* depth = ShaderProgram::get("depth").get();
-        if (depth->use()) {
-            I.prog = depth;
-            for (auto& [v, m] : casters) {
-                if (!lf.intersects(v->local_aabb().transformed(m))) continue;
-                Mesh* mesh = nullptr;
-                MultiMeshInstance3D* multi = nullptr;
-                int n = 1;
-                if (auto* mi = dynamic_cast<MeshInstance3D*>(v)) {
-                    mesh = mi->mesh.get();
-                } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
-                    mesh = mm->mesh.get();
-                    multi = mm;
-                    n = mm->drawn_count();
+                FrameBlock sb = fb;
+                sb.view = LV;
+                sb.proj = LP;
+                sb.view_proj = LVP;
+                I.upload_frame(sb);
+                if (record_draws) {
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(&sb);
+                    recorded_.shadow_frame.assign(bytes, bytes + sizeof sb);
+                    recorded_.shadow_size = I.shadow_dims;
                 }
-                if (!mesh || n <= 0) continue;
-                for (size_t i = 0; i < mesh->surface_count(); ++i) {
-                    const Material* mat =
-                        v->material_override ? v->material_override.get() : mesh->surface_material(i).get();
-                    if (mat && (mat->transparent() || mat->unshaded)) continue;
-                    draw(DrawItem{mesh, i, multi, mat, depth, m, 0, 0, n}, depth, false);
+                glBindFramebuffer(GL_FRAMEBUFFER, I.shadow_fbo);
+                glViewport(0, 0, I.shadow_dims.x, I.shadow_dims.y);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                I.set_blend(int(BlendMode::OPAQUE));
+                I.set_cull(int(CullMode::NONE));
+                I.set_depth(true, true);
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(1.5f, 2.0f);
+                ShaderProgram* depth = ShaderProgram::get("depth").get();
+                if (depth->use()) {
+                    I.prog = depth;
+                    for (auto& k : casters) {
+                        VisualInstance3D* v = k.node;
+                        Mesh* mesh = nullptr;
+                        MultiMeshInstance3D* multi = nullptr;
+                        int n = 1;
+                        if (auto* mi = dynamic_cast<MeshInstance3D*>(v)) {
+                            mesh = mi->mesh.get();
+                        } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
+                            mesh = mm->mesh.get();
+                            multi = mm;
+                            n = mm->drawn_count();
+                        }
+                        if (!mesh || n <= 0) continue;
+                        for (size_t i = 0; i < mesh->surface_count(); ++i) {
+                            const Material* mat = v->material_override ? v->material_override.get()
+                                                                       : mesh->surface_material(i).get();
+                            if (mat && (mat->transparent() || mat->unshaded)) continue;
+                            draw(DrawItem{mesh, i, multi, mat, depth, k.model, 0, 0, n}, depth, lf, false);
+                        }
+                    }
                 }
+                glDisable(GL_POLYGON_OFFSET_FILL);
+                const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1.0f);
+                fb.shadow = bias * LVP;
+                const float blur = std::max(shadow_light->shadow_blur, 0.0f);
+                fb.shadow_params = glm::vec4(std::clamp(shadow_light->shadow_opacity, 0.0f, 1.0f),
+                                             blur / float(I.shadow_dims.x), texel * 1.5f,
+                                             float(I.shadow_dims.x) / float(I.shadow_dims.y));
+                shadows = true;
+                glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+                glViewport(0, 0, view.size.x, view.size.y);
+                I.mat = nullptr;
             }
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1.0f);
-        fb.shadow = bias * LVP;
-        fb.shadow_params =
-            glm::vec4(std::clamp(shadow_light->shadow_opacity, 0.0f, 1.0f),
-                      std::max(shadow_light->shadow_blur, 0.0f) / float(I.shadow_size), texel * 1.5f, 1.0f);
-        shadows = true;
-        glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
-        glViewport(0, 0, view.size.x, view.size.y);
-        I.mat = nullptr;
     }
     I.upload_frame(fb);
     if (record_draws) {
@@ -666,29 +817,42 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadow_tex : I.unshadowed());
 
-    if (env.background == Background::SKY && !view.keep_contents) {
+    // The sky fills what the opaque surfaces left at the far plane: drawn after them, its fragments behind them
+    // fail the depth test before shading (the same picture, for a fraction of a full-screen pass). When an
+    // opaque surface leaves the depth alone, it goes first as a background instead.
+    auto draw_sky = [&](bool behind) {
         ShaderProgram* sky = ShaderProgram::get("sky").get();
-        if (sky->use()) {
-            I.prog = sky;
-            I.set_blend(int(BlendMode::OPAQUE));
-            I.set_cull(int(CullMode::NONE));
-            I.set_depth(false, false);
-            glUniform3fv(sky->location("u_sky_top"), 1, glm::value_ptr(lin3(env.sky.top)));
-            glUniform3fv(sky->location("u_sky_horizon"), 1, glm::value_ptr(lin3(env.sky.horizon)));
-            glUniform3fv(sky->location("u_ground_bottom"), 1, glm::value_ptr(lin3(env.sky.ground_bottom)));
-            glUniform3fv(sky->location("u_ground_horizon"), 1, glm::value_ptr(lin3(env.sky.ground_horizon)));
-            glUniform2f(sky->location("u_curves"), env.sky.curve, env.sky.ground_curve);
-            I.bind_vao(I.empty_vao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++stats_.draw_calls;
-        }
+        if (!sky->use()) return;
+        I.prog = sky;
+        I.set_blend(int(BlendMode::OPAQUE));
+        I.set_cull(int(CullMode::NONE));
+        I.set_depth(behind, false);
+        if (behind) glDepthFunc(GL_LEQUAL);
+        glUniform3fv(sky->location("u_sky_top"), 1, glm::value_ptr(lin3(env.sky.top)));
+        glUniform3fv(sky->location("u_sky_horizon"), 1, glm::value_ptr(lin3(env.sky.horizon)));
+        glUniform3fv(sky->location("u_ground_bottom"), 1, glm::value_ptr(lin3(env.sky.ground_bottom)));
+        glUniform3fv(sky->location("u_ground_horizon"), 1, glm::value_ptr(lin3(env.sky.ground_horizon)));
+        glUniform2f(sky->location("u_curves"), env.sky.curve, env.sky.ground_curve);
+        I.bind_vao(I.empty_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (behind) glDepthFunc(GL_LESS);
+        ++stats_.draw_calls;
+        I.mat = nullptr;
+    };
+    const bool sky = env.background == Background::SKY && !view.keep_contents;
+    const bool sky_behind =
+        sky && std::all_of(opaque.begin(), opaque.end(),
+                           [](const DrawItem& d) { return d.mat->depth_test && d.mat->depth_write; });
+    if (sky && !sky_behind) draw_sky(false);
+    for (const auto& d : opaque) {
+        I.apply_material(*d.mat, d.prog);
+        draw(d, d.prog, fr, true);
     }
-
-    for (auto* list : {&opaque, &transp})
-        for (const auto& d : *list) {
-            I.apply_material(*d.mat, d.prog);
-            draw(d, d.prog, true);
-        }
+    if (sky_behind) draw_sky(true);
+    for (const auto& d : transp) {
+        I.apply_material(*d.mat, d.prog);
+        draw(d, d.prog, fr, true);
+    }
 
     // Leave neutral state for whoever draws next (2D layers).
     glBindVertexArray(0);

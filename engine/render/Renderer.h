@@ -1,8 +1,11 @@
 #pragma once
 // Draws 3D worlds: the window's view of the scene tree and every off-screen render target in it.
-// Per view: collect (visible nodes whose layers meet the camera's cull mask, frustum-culled by bounds),
-// shadow map of the first shadowed directional light, background (clear colour or sky gradient), opaque
-// surfaces grouped by priority/program/material, then transparent ones by priority and back to front.
+// Per view: collect (visible nodes whose layers meet the camera's cull mask, frustum-culled by bounds, large
+// meshes by the cells of their SpatialOrder), shadow map of the first shadowed directional light (fitted to
+// the lit surfaces the view shows within the light's shadow distance, only the casters over them drawn),
+// opaque surfaces grouped by priority/program/material, the sky gradient where they left the background
+// (or first, under a clear colour), then transparent ones by priority and back to front. The lists are kept
+// from view to view: a steady frame allocates nothing.
 // Triangles are clockwise seen from their front (GL_CW), back faces culled unless the material says not.
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -25,6 +28,7 @@ class ShaderProgram;
 struct RecordedDraw {
     uint32_t vao = 0;
     uint32_t mode = 0;  // GL primitive
+    int first = 0;      // vertices
     int vertices = 0;
     int instances = 0;  // 0: a plain draw
     bool shadow = false;
@@ -32,7 +36,7 @@ struct RecordedDraw {
 };
 struct RecordedView {
     std::vector<uint8_t> frame, shadow_frame;
-    int shadow_size = 0;  // 0: no shadow pass
+    glm::ivec2 shadow_size{0};  // 0: no shadow pass
     std::vector<RecordedDraw> draws;
 };
 
@@ -65,6 +69,8 @@ public:
     const RenderStats& stats() const { return stats_; }
     void reset_stats();
 
+    // Texel density of the shadow map (this many texels across the sphere around the view's shadowed part)
+    // and the most texels along either side of it.
     int shadow_map_size = 2048;
     double time = 0.0;  // seconds, handed to programs as q_misc.z
 

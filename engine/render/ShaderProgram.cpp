@@ -93,17 +93,21 @@ vec3 q_linear_to_srgb(vec3 c) {
     c = max(c, vec3(0.0));
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
 }
-// 1 = fully lit, 0 = in the shadow of the first shadowed light.
+// 1 = fully lit, 0 = in the shadow of the first shadowed light. q_shadow: opacity, blur radius across the
+// map's width (texture units), normal offset, the map's width over its height (0: no shadow map).
 float q_shadow_at(vec3 wpos, vec3 n) {
-    if (q_shadow.w < 0.5) return 1.0;
+    if (q_shadow.w <= 0.0) return 1.0;
     vec4 s = q_shadow_matrix * vec4(wpos + n * q_shadow.z, 1.0);
     vec3 p = s.xyz / s.w;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float r = q_shadow.y;
-    float sum = 0.0;
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j) sum += texture(q_shadow_map, vec3(p.xy + vec2(i, j) * r, p.z));
-    return sum / 9.0;
+    vec2 r = vec2(q_shadow.y, q_shadow.y * q_shadow.w);
+    // Four filtered taps at +-0.816 r spread as far as three at -r, 0, r do (the same variance along each axis).
+    vec2 o = r * 0.816;
+    float sum = texture(q_shadow_map, vec3(p.xy + vec2(-o.x, -o.y), p.z));
+    sum += texture(q_shadow_map, vec3(p.xy + vec2(o.x, -o.y), p.z));
+    sum += texture(q_shadow_map, vec3(p.xy + vec2(-o.x, o.y), p.z));
+    sum += texture(q_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z));
+    return sum * 0.25;
 }
 // Ambient plus Lambert diffuse of the directional lights on a linear albedo.
 vec3 q_light(vec3 albedo, vec3 n, vec3 wpos) {

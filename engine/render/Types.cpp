@@ -75,6 +75,7 @@ void RenderStats::add_frame(const RenderStats& o) {
     objects += o.objects;
     culled += o.culled;
     shadow_draw_calls += o.shadow_draw_calls;
+    shadow_triangles += o.shadow_triangles;
 }
 
 float srgb_to_linear(float x) {

@@ -33,6 +33,7 @@ struct RenderStats {
     int objects = 0;  // drawables that passed culling
     int culled = 0;   // drawables left out by the frustum
     int shadow_draw_calls = 0;
+    int64_t shadow_triangles = 0;  // drawn into the shadow map
     int64_t vertex_bytes = 0;  // GPU vertex memory of every mesh alive
     int mesh_count = 0;        // meshes with GPU buffers
 

@@ -39,7 +39,7 @@ public:
         int frames = 0;
         double script_ms = 0.0, cpu_ms = 0.0, gpu_ms = 0.0;
         int draws = 0, objects = 0;
-        int64_t prims = 0;
+        int64_t prims = 0, shadow_prims = 0;  // triangles of the main pass and of the shadow pass
         int players = 1, drawn = 0, flyers = 0;
         int rtt_ms = -1;
         std::string driver;

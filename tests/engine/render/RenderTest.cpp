@@ -90,6 +90,46 @@ TEST(Render, LitSideBrighterAndShadowOnTheGround) {
     Renderer::get().shadow_map_size = 2048;
 }
 
+// The shadow map covers what the view shows: a caster far outside it is not drawn into the map, the near
+// shadow stays, and of a large ground only the cells the view meets are drawn.
+TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisibleCells) {
+    REQUIRE_GL();
+    Stage s({96, 96});
+    s.cam->position = {0, 5, 6};
+    s.cam->fov = 50;
+    s.cam->look_at({0, 0.3f, 0});
+    auto* sun = s.rt->add<DirectionalLight3D>();
+    sun->look_at(glm::normalize(glm::vec3(1, -1, 0)));
+    sun->shadow = true;
+    sun->shadow_opacity = 1.0f;
+    sun->shadow_max_distance = 20.0f;
+    // 96 x 96 m of 1 m squares around the stage.
+    MeshData ground;
+    for (int z = -48; z < 48; ++z)
+        for (int x = -48; x < 48; ++x) {
+            glm::vec3 a(x, 0, z), b(x + 1, 0, z), c(x, 0, z + 1), e(x + 1, 0, z + 1);
+            ground.positions.insert(ground.positions.end(), {a, b, c, b, e, c});
+        }
+    ground.normals.assign(ground.positions.size(), glm::vec3(0, 1, 0));
+    const int64_t ground_tris = int64_t(ground.positions.size() / 3);
+    s.rt->add<MeshInstance3D>(mesh_of(std::move(ground)));
+    auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
+    box->position = {0, 0.5f, 0};
+
+    s.render();
+    const int shadow_draws = Renderer::get().stats().shadow_draw_calls;
+    const int64_t drawn = Renderer::get().stats().triangles;
+    auto* far = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({2, 2, 2})));
+    far->position = {0, 1, -70};
+    s.render();
+    EXPECT_EQ(Renderer::get().stats().shadow_draw_calls, shadow_draws) << "a caster 70 m away drawn into the map";
+    EXPECT_LT(Renderer::get().stats().shadow_triangles, ground_tris / 4);
+    EXPECT_EQ(Renderer::get().stats().triangles, drawn);
+    EXPECT_LT(drawn, ground_tris / 2);
+    const int lit = luma(s.at({-1.5f, 0, 0.3f})), shadowed = luma(s.at({1.0f, 0, 0.2f}));
+    EXPECT_GT(lit, shadowed + 40) << "lit " << lit << " shadow " << shadowed;
+}
+
 TEST(Render, InstancesDrawInOneCallWithTheirColours) {
     REQUIRE_GL();
     Stage s({96, 32});

@@ -29,3 +29,8 @@ inline void glGetQueryObjectiv(GLuint, GLenum, GLint* v) {
 inline void glGetQueryObjectui64v(GLuint, GLenum, GLuint64* v) {
     if (v) *v = 0;
 }
+
+// WebGL 2 has no multi-draw without an extension: the runs go one draw each.
+inline void glMultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei runs) {
+    for (GLsizei i = 0; i < runs; ++i) glDrawArrays(mode, first[i], count[i]);
+}

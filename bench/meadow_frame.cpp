@@ -1,0 +1,277 @@
+// The meadow's rendered frame from the play camera at 720 x 1280 (offline, fresh profile, no other players),
+// with the player at the spawn, in every biome and before each shop with its close-up open: the triangles
+// submitted per frame (main pass + shadow pass) and the CPU time of the frame's drawing over all threads
+// (a software rasterizer's workers included), both judged against the renderer of before; the main thread's
+// CPU and the wall time are printed beside them (on a shared machine the wall time measures the load more
+// than the renderer). Then the renderer's heap allocations in a steady frame (target 0) and the shop
+// close-up's triangles against the walking view's (target <= 1.5x).
+#include <epoxy/gl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Judge.h"
+#include "actors/Player.h"
+#include "actors/World.h"
+#include "engine/core/Env.h"
+#include "engine/core/Loop.h"
+#include "engine/core/Node.h"
+#include "engine/platform/MainLoop.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Ui.h"
+#include "scene/Main.h"
+#include "services/Services.h"
+#include "ui/Hud.h"
+#include "worlds/GiantPiggy.h"
+#include "worlds/MeadowWorld.h"
+
+namespace {
+
+std::atomic<int64_t> g_allocs{0};
+
+}  // namespace
+
+// Every allocation of the process is counted; only the renderer's frame is read.
+__attribute__((noinline)) void* operator new(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+const glm::ivec2 kFrame{720, 1280};
+constexpr int SETTLE = 40, MEASURED = 24;
+
+// The frame of the renderer that culled by whole meshes, drew every caster of a 2048^2 shadow map fitted
+// around a sphere and took nine shadow taps a fragment, measured here on this machine's software GL (the
+// triangles of both passes; the CPU time of all threads, the rasterizer's included, a median of runs
+// alternated with this renderer's): the targets are at most half of it at every place.
+struct Before {
+    const char* place;
+    double triangles;
+    double cpu_ms;
+};
+constexpr Before BEFORE[] = {
+    {"spawn", 229164, 490}, {"penny", 389575, 326}, {"cube", 285051, 364},
+    {"rig", 495128, 542},   {"bull", 293673, 441},  {"moon", 130469, 292},
+};
+constexpr double SHARE = 0.5;
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+struct Scene {
+    std::unique_ptr<engine::Window> win;
+    std::unique_ptr<engine::MainLoop> loop;
+    std::unique_ptr<engine::Ui> ui;
+    std::unique_ptr<Services> services;
+    engine::SceneTree tree;
+    Main* main = nullptr;
+
+    Scene() {
+        std::string dir = std::filesystem::temp_directory_path() / ("meadow_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        engine::set_env("QUILLORY_USER_DIR", dir + "/");
+        engine::set_env("QUILLORY_OFFLINE", "1");
+        engine::set_env("QUILLORY_DEV_FRESH", "1");
+        engine::set_env("QUILLORY_LEVEL", "main");
+        engine::set_env("QUILLORY_SKIP_MENU", "1");
+        engine::WindowConfig cfg;
+        cfg.width = kFrame.x;
+        cfg.height = kFrame.y;
+        cfg.hidden = true;
+        cfg.vsync = false;
+        win = engine::Window::open(cfg);
+        if (!win) return;
+        loop = std::make_unique<engine::MainLoop>(nullptr);
+        loop->set_tree(&tree);
+        ui = std::make_unique<engine::Ui>(glm::vec2(kFrame));
+        Services::Options o;
+        o.loop = loop.get();
+        o.audio_device = false;
+        services = std::make_unique<Services>(std::move(o));
+        ui->set_root(tree.root());
+        main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>()));
+        for (int i = 0; i < 5; ++i) frame();
+    }
+    ~Scene() {
+        main = nullptr;
+        while (tree.root()->child_count() > 0) tree.root()->remove_child(tree.root()->child(0));
+        services.reset();
+        loop.reset();
+        engine::reset_loop();
+    }
+    void step() {
+        loop->step(1.0 / 60.0);
+        ui->layout();
+    }
+    void render() {
+        engine::Renderer::get().render_frame(tree.root(), kFrame);
+        glFinish();
+    }
+    void frame() {
+        step();
+        render();
+        win->swap();
+    }
+};
+
+struct Place {
+    std::string name;
+    glm::vec2 at;
+};
+
+struct Figures {
+    int64_t main_tris = 0, shadow_tris = 0;
+    int draws = 0, shadow_draws = 0;
+    double cpu_ms = 0, process_ms = 0, wall_ms = 0;
+    int64_t total() const { return main_tris + shadow_tris; }
+};
+
+Figures measure(Scene& s) {
+    auto& r = engine::Renderer::get();
+    std::vector<double> cpu, proc, wall;
+    Figures f;
+    for (int i = 0; i < MEASURED; ++i) {
+        s.step();
+        const double c0 = thread_cpu_ms(), p0 = process_cpu_ms();
+        const auto w0 = std::chrono::steady_clock::now();
+        s.render();
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+        cpu.push_back(thread_cpu_ms() - c0);
+        proc.push_back(process_cpu_ms() - p0);
+        s.win->swap();
+    }
+    const engine::RenderStats& st = r.stats();
+    f.main_tris = st.triangles;
+    f.shadow_tris = st.shadow_triangles;
+    f.draws = st.draw_calls;
+    f.shadow_draws = st.shadow_draw_calls;
+    f.cpu_ms = median(cpu);
+    f.process_ms = median(proc);
+    f.wall_ms = median(wall);
+    return f;
+}
+
+void place_player(Scene& s, glm::vec2 p) {
+    s.main->_place_player(glm::vec3(p.x, s.main->world->height_at(p), p.y), false);
+}
+
+void judge(const std::string& what, const Figures& f) {
+    const Before* before = nullptr;
+    for (const Before& b : BEFORE)
+        if (what == b.place) before = &b;
+    if (!before) {
+        std::printf("[bench] meadow frame: no figures from before for %s\n", what.c_str());
+        return;
+    }
+    char detail[200];
+    std::snprintf(detail, sizeof detail, "%lld main + %lld shadow, %d + %d draws; before %.0f",
+                  (long long)f.main_tris, (long long)f.shadow_tris, f.draws, f.shadow_draws, before->triangles);
+    bench::at_most(("triangles per frame, " + what).c_str(), double(f.total()), SHARE * before->triangles,
+                   "triangles", detail);
+    std::snprintf(detail, sizeof detail, "before %.0f ms; wall %.1f ms, main thread %.1f ms; medians of %d frames",
+                  before->cpu_ms, f.wall_ms, f.cpu_ms, MEASURED);
+    bench::at_most(("CPU of the frame, all threads, " + what).c_str(), f.process_ms, SHARE * before->cpu_ms, "ms",
+                   detail);
+}
+
+}  // namespace
+
+int main() {
+    Scene s;
+    if (!s.win || !s.main) {
+        std::printf("[bench] meadow frame: no display\n");
+        return 1;
+    }
+    auto* w = dynamic_cast<MeadowWorld*>(s.main->world);
+    if (!w) {
+        std::printf("[bench] meadow frame: the game scene did not build the meadow\n");
+        return 1;
+    }
+    std::vector<Place> places{{"spawn", {0.0f, 1.5f}}};
+    for (int b = 1; b < int(w->biome_defs.size()); ++b) {
+        const std::string& id = w->biome_defs[b].id;
+        glm::vec2 at = w->biome_dir(b) * 95.0f;
+        const glm::vec3 piggy = w->piggy().piggy_pos;
+        if (id == "penny" && std::isfinite(piggy.x)) at = {piggy.x, piggy.z + 9.0f};
+        places.push_back({id, at});
+    }
+
+    Figures walking;
+    for (const Place& p : places) {
+        place_player(s, p.at);
+        for (int i = 0; i < SETTLE; ++i) s.frame();
+        Figures f = measure(s);
+        if (p.name == "spawn") walking = f;
+        judge(p.name, f);
+    }
+
+    // The renderer's own allocations: a frame drawn twice over without a change in between.
+    place_player(s, places.front().at);
+    for (int i = 0; i < SETTLE; ++i) s.frame();
+    s.step();
+    s.render();
+    const int64_t a0 = g_allocs.load();
+    s.render();
+    const int64_t allocs = g_allocs.load() - a0;
+    bench::at_most("heap allocations of the renderer in a steady frame", double(allocs), 0.0, "allocations");
+
+    // Each shop's close-up (the camera turned level), judged against the walking view at the spawn.
+    int64_t worst = 0;
+    std::string worst_kind;
+    for (const auto& [kind, z] : s.main->world->shops) {
+        place_player(s, z.pos);
+        for (int i = 0; i < 90 && s.main->camera.shop_k < 1.0; ++i) s.frame();
+        for (int i = 0; i < 5; ++i) s.frame();
+        Figures f = measure(s);
+        std::printf("[bench] shop close-up %s: %lld main + %lld shadow triangles, main-thread CPU %.1f ms, "
+                    "wall %.1f ms (blend %.2f)\n",
+                    kind.c_str(), (long long)f.main_tris, (long long)f.shadow_tris, f.cpu_ms, f.wall_ms,
+                    s.main->camera.shop_k);
+        if (f.total() > worst) {
+            worst = f.total();
+            worst_kind = kind;
+        }
+        place_player(s, {0.0f, 1.5f});
+        for (int i = 0; i < 60; ++i) s.frame();
+    }
+    char detail[128];
+    std::snprintf(detail, sizeof detail, "%s: %lld triangles, walking at the spawn %lld", worst_kind.c_str(),
+                  (long long)worst, (long long)walking.total());
+    bench::at_most("shop close-up triangles against the walking view's", walking.total() > 0
+                                                                          ? double(worst) / double(walking.total())
+                                                                          : 0.0,
+                   1.5, "x", detail);
+    return bench::exit_code();
+}
