@@ -1,8 +1,10 @@
-// The play scene's own frame: Main's rules for one frame (no render) with 60 other players, 540 resting
-// coins and 5 pets (target <= 1 ms), and one rendered frame of the whole game scene (the meadow) from the play
-// camera at 720 x 1280: its main-pass draw calls (target <= 150), triangles, the GL vertex memory of every
-// mesh alive (target <= 80 MB) and the frame time against a bare-GL replay of the same draws (the same
-// buffers, instance counts and model matrices through one program, no state changes between them; target
+// The play scene's own frame: a whole logic frame (no render: the services, Main's rules and every node of
+// the tree, the HUD's layout and recording) with 60 other players, 540 resting coins and 5 pets, its main
+// thread's CPU time and its heap allocations, and one rendered frame of the whole game scene (the meadow)
+// from the play camera at 720 x 1280: its main-pass draw calls (target <= 150), triangles, the GL vertex
+// memory of every mesh alive (target <= 80 MB) and the frame time against a bare-GL replay of the same draws
+// (the same buffers, instance counts and model matrices through one program, no state changes between them;
+// target
 // <= 1.25x). Offline services on a private user folder.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "HeapCount.h"
 #include "Judge.h"
 #include "actors/CoinField.h"
 #include "actors/Player.h"
@@ -29,6 +32,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Types.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Ui.h"
 #include "scene/Main.h"
 #include "services/ServerMessages.h"
@@ -37,6 +41,7 @@
 namespace {
 
 constexpr double TARGET_MS = 1.0;
+constexpr double TARGET_ALLOCS = 2.0;
 
 struct Scene {
     std::unique_ptr<engine::Window> win;
@@ -45,6 +50,7 @@ struct Scene {
     std::unique_ptr<Services> services;
     engine::SceneTree tree;
     Main* main = nullptr;
+    engine::Canvas canvas;
 
     explicit Scene(bool window) {
         std::string dir =
@@ -110,39 +116,42 @@ struct Scene {
         for (auto& [sid, r] : main->remotes)
             r->add_sample(r->position.x + 0.3, r->position.z + 0.1, 0.2, double(ct), 0.0);
     }
+    // One logic frame: what the game does each frame before its render.
     void frame(double dt) {
         loop->step(dt);
         ui->layout();
+        canvas.begin(glm::vec2(720, 1280), 1.0f);
+        ui->draw(canvas);
     }
 };
 
 void BM_SceneLogicFrame(benchmark::State& state) {
     Scene s(false);
     int64_t ct = 1000;
-    int64_t frames = 0;
-    double total_us = 0;
+    int64_t frames = 0, allocs = 0;
+    std::vector<double> cpu, wall;
     for (auto _ : state) {
         if (frames % 6 == 0) s.feed(ct += 100);
-        auto t0 = std::chrono::steady_clock::now();
-        s.main->process(1.0 / 60.0);
-        auto t1 = std::chrono::steady_clock::now();
-        total_us += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        const int64_t a0 = bench::heap_allocs();
+        bench::Stopwatch w;
+        s.frame(1.0 / 60.0);
+        const bench::Span t = w.elapsed();
+        allocs += bench::heap_allocs() - a0;
+        cpu.push_back(t.cpu * 1000.0);
+        wall.push_back(t.wall * 1000.0);
         ++frames;
-        // the rest of the frame (flights, tweens, children) outside the measured part
-        state.PauseTiming();
-        engine::process_frame(1.0 / 60.0);
-        engine::end_frame();
-        state.ResumeTiming();
     }
-    double ms = total_us / double(std::max<int64_t>(frames, 1)) / 1000.0;
     state.counters["remotes"] = double(s.main->remotes.size());
     state.counters["coins"] = double(s.main->field->points.size());
-    char detail[96];
+    char detail[160];
     int pets = 0;
     for (auto& pn : s.main->player->pet_nodes) pets += pn.get() ? 1 : 0;
-    std::snprintf(detail, sizeof detail, "%zu remotes, %zu coins, %d pets", s.main->remotes.size(),
-                  s.main->field->points.size(), pets);
-    bench::at_most("scene logic frame", ms, TARGET_MS, "ms", detail);
+    std::snprintf(detail, sizeof detail, "%zu remotes, %zu coins, %d pets; median of %lld, wall %.3f ms",
+                  s.main->remotes.size(), s.main->field->points.size(), pets, (long long)frames,
+                  bench::median(wall));
+    bench::at_most("scene logic frame CPU", bench::median(cpu), TARGET_MS, "ms", detail);
+    bench::at_most("heap allocations a logic frame", double(allocs) / double(std::max<int64_t>(frames, 1)),
+                   TARGET_ALLOCS, "allocs", "the game's own code and its libraries, without the render");
 }
 BENCHMARK(BM_SceneLogicFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
@@ -282,10 +291,11 @@ void BM_SceneRenderedFrame(benchmark::State& state) {
     std::sort(scene_ms.begin(), scene_ms.end());
     std::sort(bare_ms.begin(), bare_ms.end());
     const double scene = scene_ms[scene_ms.size() / 2], bare = bare_ms[bare_ms.size() / 2];
-    std::printf("[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls, %d meshes, "
-                "frame %.2f ms, bare replay of its %zu draws %.2f ms\n",
-                st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, st.mesh_count, scene, view.draws.size(),
-                bare);
+    std::printf(
+        "[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls, %d meshes, "
+        "frame %.2f ms, bare replay of its %zu draws %.2f ms\n",
+        st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, st.mesh_count, scene, view.draws.size(),
+        bare);
     bench::at_most("main-pass draw calls from the play camera", st.draw_calls, 150, "draws");
     char detail[96];
     std::snprintf(detail, sizeof detail, "%.2f ms / %.2f ms, medians of 40 alternated frames", scene, bare);
