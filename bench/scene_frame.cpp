@@ -4,8 +4,9 @@
 // from the play camera at 720 x 1280: its main-pass draw calls (target <= 150), triangles, the GL vertex
 // memory of every mesh alive (target <= 80 MB) and the frame time against a bare-GL replay of the same draws
 // (the same buffers, instance counts and model matrices through one program, no state changes between them;
-// target
-// <= 1.25x). Offline services on a private user folder.
+// target <= 1.25x), and the game's own heap allocations in a steady rendered frame with the HUD shown
+// (logic, HUD, render and the HUD's submission, the GL driver's left out; target <= 20). Offline services on
+// a private user folder.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -34,14 +35,17 @@
 #include "engine/render/Types.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiRenderer.h"
 #include "scene/Main.h"
 #include "services/ServerMessages.h"
 #include "services/Services.h"
+#include "ui/Minimap.h"
 
 namespace {
 
 constexpr double TARGET_MS = 1.0;
 constexpr double TARGET_ALLOCS = 2.0;
+constexpr double TARGET_FRAME_ALLOCS = 20.0;
 
 struct Scene {
     std::unique_ptr<engine::Window> win;
@@ -250,6 +254,52 @@ struct Bare {
     }
 };
 
+// The heap allocations of a steady rendered frame as the game makes it, the HUD with the minimap's picture
+// shown: the game's own on the main thread (the GL driver's and the window system's left out, printed
+// beside) in the logic frame, the HUD's layout and recording, the 3D render and the HUD's submission,
+// counted by stage; the buffer swap is the driver's alone.
+void judge_frame_allocs(Scene& s) {
+    bench::mark_foreign_libraries({"/dri/", "libGL", "libEGL", "libgallium", "libLLVM", "libX11", "libxcb"});
+    engine::UiRenderer hud_gl;
+    constexpr int FRAMES = 120;
+    int64_t logic = 0, hud = 0, render = 0, submit = 0;
+    auto count = [](int64_t& into, auto&& work) {
+        const int64_t a0 = bench::own_heap_allocs();
+        work();
+        into += bench::own_heap_allocs() - a0;
+    };
+    int64_t t0 = 0, o0 = 0;
+    for (int i = -10; i < FRAMES; ++i) {
+        if (i == 0) {
+            logic = hud = render = submit = 0;
+            t0 = bench::thread_heap_allocs();
+            o0 = bench::own_heap_allocs();
+        }
+        count(logic, [&] { s.loop->step(1.0 / 60.0); });
+        count(hud, [&] {
+            s.ui->layout();
+            s.canvas.begin(glm::vec2(kFrame), 1.0f);
+            s.ui->draw(s.canvas);
+        });
+        count(render, [&] { engine::Renderer::get().render_frame(s.tree.root(), kFrame); });
+        count(submit, [&] { hud_gl.submit(s.canvas, glm::vec2(kFrame), kFrame); });
+        glFinish();
+        s.win->swap();
+    }
+    const int64_t driver = (bench::thread_heap_allocs() - t0) - (bench::own_heap_allocs() - o0);
+    const bool map_shown = s.main->minimap && s.main->minimap->picture;
+    const double n = FRAMES;
+    char detail[256];
+    std::snprintf(detail, sizeof detail,
+                  "a frame: logic %.1f, HUD layout and recording %.1f, 3D render %.1f, HUD submission %.1f; "
+                  "the driver's beside them %.1f; minimap picture %s",
+                  double(logic) / n, double(hud) / n, double(render) / n, double(submit) / n,
+                  double(driver) / n, map_shown ? "shown" : "MISSING");
+    if (!map_shown) return bench::fail("heap allocations a steady rendered frame", detail);
+    bench::at_most("heap allocations a steady rendered frame, the game's own, HUD shown",
+                   double(logic + hud + render + submit) / n, TARGET_FRAME_ALLOCS, "allocs", detail);
+}
+
 void BM_SceneRenderedFrame(benchmark::State& state) {
     Scene s(true);
     if (!s.win) {
@@ -264,6 +314,7 @@ void BM_SceneRenderedFrame(benchmark::State& state) {
     }
     state.counters["draw_calls"] = r.stats().draw_calls;
     state.counters["triangles"] = double(r.stats().triangles);
+    judge_frame_allocs(s);
 
     // The scene held still from here on, so both sides draw the same thing; frames alternated, so that a
     // change of machine load hits them alike: the median of each.
