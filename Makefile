@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 HEADLESS = SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24"
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench test-asan fuzz clean
+.PHONY: all deps build run test bench build-times test-asan fuzz clean
 
 all: build
 
@@ -26,6 +26,9 @@ test: build
 
 bench: build
 	tools/run-bench.sh $(BUILD)
+
+build-times: build
+	tools/build-times.sh $(if $(CLEAN),--clean) $(BUILD) $(JOBS)
 
 test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON -DQUILLORY_BENCH=OFF
