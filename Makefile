@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 HEADLESS = SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24"
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench test-asan fuzz clean web web-deps run-web bench-web
+.PHONY: all deps build run test bench build-times test-asan fuzz clean web web-deps run-web bench-web
 
 all: build
 
@@ -27,6 +27,9 @@ test: build web
 
 bench: build
 	tools/run-bench.sh $(BUILD)
+
+build-times: build
+	tools/build-times.sh $(if $(CLEAN),--clean) $(BUILD) $(JOBS)
 
 test-asan: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON -DQUILLORY_BENCH=OFF

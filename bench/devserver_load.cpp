@@ -1,6 +1,6 @@
 // The stand-in server under 300 play connections in rooms of 20, each sending a pose update every 0.1 s
 // (a claim in every fifth): the server's CPU time per message and its resident memory afterwards.
-// Target: at most 64 MB resident.
+// Targets: at most 50 us of the server's CPU a message, at most 64 MB resident.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Judge.h"
 #include "ProcessStats.h"
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr int CLIENTS = 300;
 constexpr double SECONDS = 10.0;
 constexpr long TARGET_RSS_MB = 64;
+constexpr double TARGET_US = 50.0;
 
 struct Client {
     std::string token;
@@ -70,7 +72,10 @@ int main() {
     while (engine::read_file(port_file).value_or("").empty() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string port = engine::read_file(port_file).value_or("");
-    if (port.empty()) return stop(1);
+    if (port.empty()) {
+        bench::fail("devserver load", "the server did not start");
+        return stop(bench::exit_code());
+    }
     std::string base = "http://127.0.0.1:" + port;
 
     // Sign everybody in, a few requests in flight at a time.
@@ -88,6 +93,13 @@ int main() {
         while (http->in_flight() >= 16) http->poll();
     }
     while (signed_in < CLIENTS && Clock::now() < deadline) http->poll();
+    int tokens = 0;
+    for (auto& c : clients) tokens += c.token.empty() ? 0 : 1;
+    if (tokens < CLIENTS) {
+        std::printf("[bench] devserver load: only %d of %d clients signed in\n", tokens, CLIENTS);
+        bench::fail("devserver load", "a sign-in failed");
+        return stop(bench::exit_code());
+    }
     for (auto& c : clients) {
         c.ws = engine::make_websocket();
         c.ws->connect("ws://127.0.0.1:" + port + "/v1/play?token=" + c.token + "&zone=main&v=999-1");
@@ -108,7 +120,8 @@ int main() {
     }
     if (welcomed < CLIENTS) {
         std::printf("[bench] devserver load: only %d of %d clients welcomed\n", welcomed, CLIENTS);
-        return stop(1);
+        bench::fail("devserver load", "a play connection was not welcomed");
+        return stop(bench::exit_code());
     }
 
     // Everyone walks in slow circles at 10 Hz; every fifth update also claims a coin.
@@ -144,11 +157,12 @@ int main() {
     long rss = process_rss_kb(pid);
     size_t received = 0;
     for (auto& c : clients) received += c.received;
-    bool ok = rss <= TARGET_RSS_MB * 1024;
+    const double us = 1e6 * cpu / double(std::max<int64_t>(sent, 1));
     std::printf(
         "[bench] devserver load: %d clients, %lld updates in %.1f s, %zu frames out; server CPU %.2f s "
-        "(%.1f us a message, %.0f %% of a core); RSS %.1f MB before, %.1f MB after (target <= %ld MB): %s\n",
-        CLIENTS, (long long)sent, wall, received, cpu, 1e6 * cpu / double(std::max<int64_t>(sent, 1)),
-        100.0 * cpu / wall, rss_before / 1024.0, rss / 1024.0, TARGET_RSS_MB, ok ? "PASS" : "MISS");
-    return stop(ok ? 0 : 1);
+        "(%.0f %% of a core); RSS %.1f MB before\n",
+        CLIENTS, (long long)sent, wall, received, cpu, 100.0 * cpu / wall, rss_before / 1024.0);
+    bench::at_most("devserver CPU a message", us, TARGET_US, "us");
+    bench::at_most("devserver resident memory under load", rss / 1024.0, double(TARGET_RSS_MB), "MB");
+    return stop(bench::exit_code());
 }

@@ -1,9 +1,12 @@
-// The play scene's own frame: Main's rules for one frame (no render) with 60 other players, 540 resting
-// coins and 5 pets (target <= 1 ms), and one rendered frame of the whole game scene (the meadow) from the play
-// camera at 720 x 1280: its main-pass draw calls (target <= 150), the triangles of its main and shadow passes
-// (target <= 115k), the GL vertex memory of every mesh alive (target <= 80 MB) and the frame time against a
-// bare-GL replay of the same draws (the same buffers, instance counts and model matrices through one program,
-// no state changes between them; target <= 1.25x). Offline services on a private user folder.
+// The play scene's own frame: a whole logic frame (no render: the services, Main's rules and every node of
+// the tree, the HUD's layout and recording) with 60 other players, 540 resting coins and 5 pets, its main
+// thread's CPU time and its heap allocations, and one rendered frame of the whole game scene (the meadow)
+// from the play camera at 720 x 1280: its main-pass draw calls (target <= 150), the triangles of its main and
+// shadow passes (target <= 115k), the GL vertex memory of every mesh alive (target <= 80 MB) and the frame
+// time against a bare-GL replay of the same draws (the same buffers, instance counts and model matrices
+// through one program, no state changes between them; target <= 1.25x), and the game's own heap allocations
+// in a steady rendered frame with the HUD shown (logic, HUD, render and the HUD's submission, the GL driver's
+// left out; target <= 20). Offline services on a private user folder.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "HeapCount.h"
 #include "Judge.h"
 #include "actors/CoinField.h"
 #include "actors/Player.h"
@@ -29,14 +33,19 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Types.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiRenderer.h"
 #include "scene/Main.h"
 #include "services/ServerMessages.h"
 #include "services/Services.h"
+#include "ui/Minimap.h"
 
 namespace {
 
 constexpr double TARGET_MS = 1.0;
+constexpr double TARGET_ALLOCS = 2.0;
+constexpr double TARGET_FRAME_ALLOCS = 20.0;
 // Main + shadow pass at the spawn: half of the 229k the renderer drew when it fitted the shadow map around a
 // sphere and drew every caster of it.
 constexpr double TRIANGLE_TARGET = 115000.0;
@@ -48,6 +57,7 @@ struct Scene {
     std::unique_ptr<Services> services;
     engine::SceneTree tree;
     Main* main = nullptr;
+    engine::Canvas canvas;
 
     explicit Scene(bool window) {
         std::string dir =
@@ -113,39 +123,42 @@ struct Scene {
         for (auto& [sid, r] : main->remotes)
             r->add_sample(r->position.x + 0.3, r->position.z + 0.1, 0.2, double(ct), 0.0);
     }
+    // One logic frame: what the game does each frame before its render.
     void frame(double dt) {
         loop->step(dt);
         ui->layout();
+        canvas.begin(glm::vec2(720, 1280), 1.0f);
+        ui->draw(canvas);
     }
 };
 
 void BM_SceneLogicFrame(benchmark::State& state) {
     Scene s(false);
     int64_t ct = 1000;
-    int64_t frames = 0;
-    double total_us = 0;
+    int64_t frames = 0, allocs = 0;
+    std::vector<double> cpu, wall;
     for (auto _ : state) {
         if (frames % 6 == 0) s.feed(ct += 100);
-        auto t0 = std::chrono::steady_clock::now();
-        s.main->process(1.0 / 60.0);
-        auto t1 = std::chrono::steady_clock::now();
-        total_us += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        const int64_t a0 = bench::heap_allocs();
+        bench::Stopwatch w;
+        s.frame(1.0 / 60.0);
+        const bench::Span t = w.elapsed();
+        allocs += bench::heap_allocs() - a0;
+        cpu.push_back(t.cpu * 1000.0);
+        wall.push_back(t.wall * 1000.0);
         ++frames;
-        // the rest of the frame (flights, tweens, children) outside the measured part
-        state.PauseTiming();
-        engine::process_frame(1.0 / 60.0);
-        engine::end_frame();
-        state.ResumeTiming();
     }
-    double ms = total_us / double(std::max<int64_t>(frames, 1)) / 1000.0;
     state.counters["remotes"] = double(s.main->remotes.size());
     state.counters["coins"] = double(s.main->field->points.size());
-    char detail[96];
+    char detail[160];
     int pets = 0;
     for (auto& pn : s.main->player->pet_nodes) pets += pn.get() ? 1 : 0;
-    std::snprintf(detail, sizeof detail, "%zu remotes, %zu coins, %d pets", s.main->remotes.size(),
-                  s.main->field->points.size(), pets);
-    bench::at_most("scene logic frame", ms, TARGET_MS, "ms", detail);
+    std::snprintf(detail, sizeof detail, "%zu remotes, %zu coins, %d pets; median of %lld, wall %.3f ms",
+                  s.main->remotes.size(), s.main->field->points.size(), pets, (long long)frames,
+                  bench::median(wall));
+    bench::at_most("scene logic frame CPU", bench::median(cpu), TARGET_MS, "ms", detail);
+    bench::at_most("heap allocations a logic frame", double(allocs) / double(std::max<int64_t>(frames, 1)),
+                   TARGET_ALLOCS, "allocs", "the game's own code and its libraries, without the render");
 }
 BENCHMARK(BM_SceneLogicFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
@@ -244,6 +257,52 @@ struct Bare {
     }
 };
 
+// The heap allocations of a steady rendered frame as the game makes it, the HUD with the minimap's picture
+// shown: the game's own on the main thread (the GL driver's and the window system's left out, printed
+// beside) in the logic frame, the HUD's layout and recording, the 3D render and the HUD's submission,
+// counted by stage; the buffer swap is the driver's alone.
+void judge_frame_allocs(Scene& s) {
+    bench::mark_foreign_libraries({"/dri/", "libGL", "libEGL", "libgallium", "libLLVM", "libX11", "libxcb"});
+    engine::UiRenderer hud_gl;
+    constexpr int FRAMES = 120;
+    int64_t logic = 0, hud = 0, render = 0, submit = 0;
+    auto count = [](int64_t& into, auto&& work) {
+        const int64_t a0 = bench::own_heap_allocs();
+        work();
+        into += bench::own_heap_allocs() - a0;
+    };
+    int64_t t0 = 0, o0 = 0;
+    for (int i = -10; i < FRAMES; ++i) {
+        if (i == 0) {
+            logic = hud = render = submit = 0;
+            t0 = bench::thread_heap_allocs();
+            o0 = bench::own_heap_allocs();
+        }
+        count(logic, [&] { s.loop->step(1.0 / 60.0); });
+        count(hud, [&] {
+            s.ui->layout();
+            s.canvas.begin(glm::vec2(kFrame), 1.0f);
+            s.ui->draw(s.canvas);
+        });
+        count(render, [&] { engine::Renderer::get().render_frame(s.tree.root(), kFrame); });
+        count(submit, [&] { hud_gl.submit(s.canvas, glm::vec2(kFrame), kFrame); });
+        glFinish();
+        s.win->swap();
+    }
+    const int64_t driver = (bench::thread_heap_allocs() - t0) - (bench::own_heap_allocs() - o0);
+    const bool map_shown = s.main->minimap && s.main->minimap->picture;
+    const double n = FRAMES;
+    char detail[256];
+    std::snprintf(detail, sizeof detail,
+                  "a frame: logic %.1f, HUD layout and recording %.1f, 3D render %.1f, HUD submission %.1f; "
+                  "the driver's beside them %.1f; minimap picture %s",
+                  double(logic) / n, double(hud) / n, double(render) / n, double(submit) / n,
+                  double(driver) / n, map_shown ? "shown" : "MISSING");
+    if (!map_shown) return bench::fail("heap allocations a steady rendered frame", detail);
+    bench::at_most("heap allocations a steady rendered frame, the game's own, HUD shown",
+                   double(logic + hud + render + submit) / n, TARGET_FRAME_ALLOCS, "allocs", detail);
+}
+
 void BM_SceneRenderedFrame(benchmark::State& state) {
     Scene s(true);
     if (!s.win) {
@@ -258,6 +317,7 @@ void BM_SceneRenderedFrame(benchmark::State& state) {
     }
     state.counters["draw_calls"] = r.stats().draw_calls;
     state.counters["triangles"] = double(r.stats().triangles);
+    judge_frame_allocs(s);
 
     // The scene held still from here on, so both sides draw the same thing; frames alternated, so that a
     // change of machine load hits them alike: the median of each.

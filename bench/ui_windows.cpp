@@ -1,11 +1,12 @@
 // Two window costs as shares of a 60 Hz frame: the minimap's one-time top-down picture of the islands
 // world (a 1024 x 1024 multisampled render, read back and mipmapped; taken once per scene, so judged
 // against a budget of three frames), and a frame of the open inventory with its live avatar preview
-// (layout, drawing, the preview's off-screen render and the submit).
+// (layout, drawing, the preview's off-screen render and the submit). Both are judged on the main thread's CPU
+// time (what the game's own thread spends, GL submission included); the wall time, which on a software
+// rasterizer is mostly its worker threads, is printed beside.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -71,8 +72,10 @@ Services* services() {
     return s.get();
 }
 
-// The figures of the last run of each benchmark, judged once after all have run.
-double g_picture_share = -1, g_inventory_share = -1, g_picture_cold_ms = -1;
+// The figures of the last run of each benchmark (shares of a 60 Hz frame: main-thread CPU, wall), judged
+// once after all have run.
+bench::Span g_picture_share{-1, -1}, g_inventory_share{-1, -1};
+double g_picture_cold_ms = -1;
 
 void BM_MinimapPicture(benchmark::State& state) {
     if (!window() || !services()) {
@@ -92,32 +95,33 @@ void BM_MinimapPicture(benchmark::State& state) {
     map.setup(root, world, UIKit::title_font());
     // One picture and its GPU work, in seconds; below 0 when no picture was rendered.
     auto picture = [&map] {
-        auto t0 = std::chrono::steady_clock::now();
+        bench::Stopwatch w;
         const bool ok = map._render_picture();
         glFinish();
-        return ok ? std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() : -1.0;
+        return ok ? w.elapsed() : bench::Span{-1, -1};
     };
     // In the game the play view has drawn three frames with the world's programs before the picture is
     // taken; here the first picture pays their first compile (a tenth of a second on a software
     // rasterizer), so it is timed apart and printed, and the judged figure is the pictures after it.
-    const double cold = picture();
-    if (cold < 0) {
+    const bench::Span cold = picture();
+    if (cold.wall < 0) {
         state.SkipWithError("picture not rendered");
         return;
     }
-    g_picture_cold_ms = cold * 1000.0;
-    double total = 0;
+    g_picture_cold_ms = cold.wall * 1000.0;
+    bench::Span total;
     for (auto _ : state) {
-        const double t = picture();
-        if (t < 0) {
+        const bench::Span t = picture();
+        if (t.wall < 0) {
             state.SkipWithError("picture not rendered");
             return;
         }
-        total += t;
+        total.cpu += t.cpu;
+        total.wall += t.wall;
     }
-    const double share = state.iterations() ? total / double(state.iterations()) / FRAME : 0;
-    state.counters["frame_share_60hz"] = share;
-    g_picture_share = share;
+    const double n = double(std::max<int64_t>(state.iterations(), 1)) * FRAME;
+    g_picture_share = bench::Span{total.cpu / n, total.wall / n};
+    state.counters["frame_share_60hz"] = g_picture_share.cpu;
 }
 BENCHMARK(BM_MinimapPicture)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -146,21 +150,23 @@ void BM_InventoryOpenFrame(benchmark::State& state) {
     auto* inv = tree.root()->add<Inventory>();
     inv->open();
     for (int i = 0; i < 20; ++i) tree.advance_frame(FRAME);
-    double total = 0;
+    bench::Span total;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
+        bench::Stopwatch w;
         tree.advance_frame(FRAME);
         std::vector<RenderTarget*> targets;
         collect_targets(tree.root(), targets);
         for (RenderTarget* rt : targets) Renderer::get().render_target(*rt);
         ui.render();
         glFinish();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const bench::Span t = w.elapsed();
+        total.cpu += t.cpu;
+        total.wall += t.wall;
     }
-    const double share = state.iterations() ? total / double(state.iterations()) / FRAME : 0;
-    state.counters["frame_share_60hz"] = share;
+    const double n = double(std::max<int64_t>(state.iterations(), 1)) * FRAME;
+    g_inventory_share = bench::Span{total.cpu / n, total.wall / n};
+    state.counters["frame_share_60hz"] = g_inventory_share.cpu;
     state.counters["draw_calls"] = ui.last_draw_calls();
-    g_inventory_share = share;
 }
 BENCHMARK(BM_InventoryOpenFrame)->Unit(benchmark::kMillisecond);
 
@@ -176,9 +182,19 @@ int main(int argc, char** argv) {
         std::printf(
             "[bench] minimap picture before the world's programs are compiled: %.1f ms (not judged)\n",
             g_picture_cold_ms);
-    if (g_picture_share >= 0)
-        bench::at_most("minimap one-time picture", g_picture_share, 3.0, "frames at 60 Hz");
-    if (g_inventory_share >= 0)
-        bench::at_most("open inventory with live preview", g_inventory_share, 0.5, "of a 60 Hz frame");
+    char wall[64];
+    if (g_picture_share.wall >= 0) {
+        std::snprintf(wall, sizeof wall, "main-thread CPU; wall %.2f", g_picture_share.wall);
+        bench::at_most("minimap one-time picture", g_picture_share.cpu, 3.0, "frames at 60 Hz", wall);
+    } else {
+        bench::fail("minimap one-time picture", "not rendered (no display?)");
+    }
+    if (g_inventory_share.wall >= 0) {
+        std::snprintf(wall, sizeof wall, "main-thread CPU; wall %.2f", g_inventory_share.wall);
+        bench::at_most("open inventory with live preview", g_inventory_share.cpu, 0.5, "of a 60 Hz frame",
+                       wall);
+    } else {
+        bench::fail("open inventory with live preview", "not run (no display?)");
+    }
     return bench::exit_code();
 }

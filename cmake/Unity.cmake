@@ -2,7 +2,9 @@
 # library, GoogleTest, GLM, the engine's own) are parsed once a batch instead of once a file. Turn it off to
 # see each file compile on its own (a helper of one file must never be picked by another file's call).
 option(QUILLORY_UNITY "Compile each library and test program a batch of files at a time" ON)
-# Most batches are kept smaller by names their files share; 24 measured best (12 and 48 cost more).
+# Most batches are kept smaller by names their files share; 24 measured best (12 and 48 cost more) for the
+# clean build. A target may set QUILL_UNITY_BATCH_SIZE for smaller batches of its own: an edit recompiles the
+# whole batch of the file, so the game folders edited most keep theirs small.
 set(QUILLORY_UNITY_BATCH_SIZE 24 CACHE STRING "Files in one unity batch")
 
 # Files kept out of the batches, each for a reason of its own:
@@ -115,6 +117,13 @@ function(quill_unity_apply)
     endif()
     get_target_property(srcs ${t} SOURCES)
     get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(batch ${t} QUILL_UNITY_BATCH_SIZE)
+    if(NOT batch)
+      set(batch ${QUILLORY_UNITY_BATCH_SIZE})
+    endif()
+    if(batch LESS_EQUAL 1)
+      continue()
+    endif()
     # First fit: each file joins the first batch of its key that has room and none of its names.
     set(ngroups 0)
     set(grouped 0)
@@ -142,7 +151,7 @@ function(quill_unity_apply)
       if(ngroups GREATER 0)
         math(EXPR last "${ngroups} - 1")
         foreach(g RANGE ${last})
-          if(NOT "${key_${g}}" STREQUAL "${key}" OR count_${g} GREATER_EQUAL QUILLORY_UNITY_BATCH_SIZE)
+          if(NOT "${key_${g}}" STREQUAL "${key}" OR count_${g} GREATER_EQUAL batch)
             continue()
           endif()
           set(clash FALSE)

@@ -146,10 +146,7 @@ FontMetrics Font::metrics(float px) const {
 }
 
 float Font::measure(std::string_view text, float px) const {
-    TextParams p;
-    p.font = std::const_pointer_cast<Font>(shared_from_this());
-    p.size = px;
-    return layout_text(text, p).width;
+    return line_layout(std::const_pointer_cast<Font>(shared_from_this()), px, text).width;
 }
 
 const Font* Font::_resolve_in_chain(uint32_t cp, int depth) const {

@@ -3,6 +3,8 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace engine {
 
@@ -258,6 +260,25 @@ TextLayout layout_text(std::string_view text, const TextParams& p) {
     }
     out.height = float(out.lines.size()) * out.line_height + float(out.lines.size() - 1) * p.line_spacing;
     return out;
+}
+
+const TextLayout& line_layout(const FontRef& font, float size, std::string_view text) {
+    static std::unordered_map<std::string, TextLayout> cache;
+    // One key buffer: a look-up of a string met before allocates nothing. The cache is dropped whole when
+    // it grows past its bound.
+    static std::string key;
+    key.clear();
+    uint32_t id = font->id();
+    key.append(reinterpret_cast<const char*>(&id), sizeof id);
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(text);
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    if (cache.size() >= 1024) cache.clear();
+    TextParams p;
+    p.font = font;
+    p.size = size;
+    return cache.emplace(key, layout_text(text, p)).first->second;
 }
 
 }  // namespace engine

@@ -51,6 +51,10 @@ struct TextLayout {
 
 TextLayout layout_text(std::string_view text, const TextParams& p);
 
+// One line of text at a size, laid out once and kept: custom controls draw and measure the same strings
+// frame after frame (labels on a wheel, names over heads, badges). The reference holds until the next call.
+const TextLayout& line_layout(const FontRef& font, float size, std::string_view text);
+
 // Decodes one code point at i (advancing i); an invalid byte decodes as U+FFFD and advances by one.
 uint32_t utf8_next(std::string_view s, size_t& i);
 

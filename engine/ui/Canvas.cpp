@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <polyclipping/clipper.hpp>
-#include <unordered_map>
 
 #include "engine/text/GlyphAtlas.h"
 #include "engine/ui/ImageAtlas.h"
@@ -17,21 +16,20 @@ float cross2(glm::vec2 a, glm::vec2 b) {
     return a.x * b.y - a.y * b.x;
 }
 
-float signed_area(const std::vector<glm::vec2>& p) {
+float signed_area(std::span<const glm::vec2> p) {
     float a = 0;
     for (size_t i = 0, n = p.size(); i < n; ++i) a += cross2(p[i], p[(i + 1) % n]);
     return a * 0.5f;
 }
 
-std::vector<glm::vec2> dedupe(const std::vector<glm::vec2>& pts, bool closed) {
-    std::vector<glm::vec2> out;
-    out.reserve(pts.size());
+// The finite points without repeats, into out.
+void dedupe(std::span<const glm::vec2> pts, bool closed, std::vector<glm::vec2>& out) {
+    out.clear();
     for (auto& p : pts) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         if (out.empty() || glm::length(p - out.back()) > 1e-4f) out.push_back(p);
     }
     if (closed && out.size() > 2 && glm::length(out.front() - out.back()) <= 1e-4f) out.pop_back();
-    return out;
 }
 
 // Proper crossing of segments ab and cd (touching ends do not count).
@@ -42,7 +40,7 @@ bool segments_cross(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d) {
 }
 
 // No two edges of the closed polygon cross.
-bool is_simple(const std::vector<glm::vec2>& p) {
+bool is_simple(std::span<const glm::vec2> p) {
     size_t n = p.size();
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 2; j < n; ++j) {
@@ -82,11 +80,18 @@ Color color_hex(const char* hex) {
     return Color(ch[0], ch[1], ch[2], ch[3]);
 }
 
-std::vector<uint32_t> triangulate_polygon(const std::vector<glm::vec2>& pts) {
-    std::vector<uint32_t> tris;
+std::vector<uint32_t> triangulate_polygon(std::span<const glm::vec2> pts) {
+    std::vector<uint32_t> tris, work;
+    triangulate_polygon(pts, tris, work);
+    return tris;
+}
+
+void triangulate_polygon(std::span<const glm::vec2> pts, std::vector<uint32_t>& tris,
+                         std::vector<uint32_t>& idx) {
+    tris.clear();
     size_t n = pts.size();
-    if (n < 3) return tris;
-    std::vector<uint32_t> idx(n);
+    if (n < 3) return;
+    idx.resize(n);
     bool ccw = signed_area(pts) > 0;
     for (size_t i = 0; i < n; ++i) idx[i] = ccw ? uint32_t(i) : uint32_t(n - 1 - i);
     size_t guard = 0;
@@ -125,7 +130,22 @@ std::vector<uint32_t> triangulate_polygon(const std::vector<glm::vec2>& pts) {
         }
     }
     if (idx.size() == 3) tris.insert(tris.end(), {idx[0], idx[1], idx[2]});
-    return tris;
+}
+
+UiUniforms::UiUniforms(std::initializer_list<Entry> entries) {
+    for (const Entry& e : entries) set(e.name, e.value);
+}
+
+bool UiUniforms::set(const char* name, const UiUniform& value) {
+    if (!name) return false;
+    for (int k = 0; k < _n; ++k)
+        if (std::string_view(_e[size_t(k)].name) == name) {
+            _e[size_t(k)].value = value;
+            return true;
+        }
+    if (_n >= MAX) return false;
+    _e[size_t(_n++)] = Entry{name, value};
+    return true;
 }
 
 void Canvas::begin(glm::vec2 target_px, float px_per_unit) {
@@ -213,7 +233,8 @@ void Canvas::draw_rect(const Rect2& r, Color c) {
 
 void Canvas::draw_rect_outline(const Rect2& r, Color c, float width) {
     glm::vec2 a = r.pos, b = r.end();
-    draw_polyline({a, {b.x, a.y}, b, {a.x, b.y}}, c, width, true, false);
+    const glm::vec2 pts[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
+    draw_polyline(pts, c, width, true, false);
 }
 
 void Canvas::draw_box(const Rect2& r, Color fill, glm::vec4 radii, glm::vec4 borders, Color border) {
@@ -278,7 +299,7 @@ void Canvas::draw_texture_rect(const TextureRef& t, const Rect2& r, Color modula
         _rect_quad(r, auv, modulate, MODE_TEXTURE, 0);
     } else {
         _need(-1, -1, t.get());
-        _b.back().keep.push_back(t);
+        _b.back().keep = t;
         _rect_quad(r, uv, modulate, MODE_EXTERNAL, 0);
     }
 }
@@ -292,8 +313,9 @@ void Canvas::draw_texture_fit(const TextureRef& t, const Rect2& r, Color modulat
     draw_texture_rect(t, Rect2(r.center() - s * 0.5f, s), modulate);
 }
 
-void Canvas::_stroke(const std::vector<glm::vec2>& in, Color col, float width, bool closed, bool aa) {
-    auto pts = dedupe(in, closed);
+void Canvas::_stroke(std::span<const glm::vec2> in, Color col, float width, bool closed, bool aa) {
+    dedupe(in, closed, _pts);
+    const std::vector<glm::vec2>& pts = _pts;
     size_t n = pts.size();
     if (n < 2 || !(width > 0) || col.a <= 0) return;
     if (n == 2) closed = false;
@@ -338,9 +360,10 @@ void Canvas::_stroke(const std::vector<glm::vec2>& in, Color col, float width, b
     }
 }
 
-void Canvas::_fill(const std::vector<glm::vec2>& pts, Color col, bool aa) {
+void Canvas::_fill(std::span<const glm::vec2> pts, Color col, bool aa) {
     size_t n = pts.size();
-    auto tris = triangulate_polygon(pts);
+    triangulate_polygon(pts, _tris, _work);
+    const std::vector<uint32_t>& tris = _tris;
     if (tris.empty()) return;
     _ensure_batch();
     uint32_t first = uint32_t(_v.size());
@@ -371,8 +394,9 @@ void Canvas::_fill(const std::vector<glm::vec2>& pts, Color col, bool aa) {
     }
 }
 
-void Canvas::draw_polygon(const std::vector<glm::vec2>& in, Color col, bool aa) {
-    auto pts = dedupe(in, true);
+void Canvas::draw_polygon(std::span<const glm::vec2> in, Color col, bool aa) {
+    dedupe(in, true, _pts);
+    const std::vector<glm::vec2>& pts = _pts;
     if (pts.size() < 3 || col.a <= 0) return;
     // Most shapes are simple already: filled as they are, without the clipper's allocations.
     if (pts.size() <= 64 && is_simple(pts)) {
@@ -392,17 +416,18 @@ void Canvas::draw_polygon(const std::vector<glm::vec2>& in, Color col, bool aa) 
     }
     for (auto& piece : out) {
         if (piece.size() < 3) continue;
-        std::vector<glm::vec2> poly;
-        for (auto& ip : piece) poly.emplace_back(float(double(ip.X) / S), float(double(ip.Y) / S));
-        _fill(poly, col, aa);
+        _piece.clear();
+        for (auto& ip : piece) _piece.emplace_back(float(double(ip.X) / S), float(double(ip.Y) / S));
+        _fill(_piece, col, aa);
     }
 }
 
 void Canvas::draw_line(glm::vec2 a, glm::vec2 b, Color col, float width, bool aa) {
-    _stroke({a, b}, col, width, false, aa);
+    const glm::vec2 pts[2] = {a, b};
+    _stroke(pts, col, width, false, aa);
 }
 
-void Canvas::draw_polyline(const std::vector<glm::vec2>& pts, Color col, float width, bool closed, bool aa) {
+void Canvas::draw_polyline(std::span<const glm::vec2> pts, Color col, float width, bool closed, bool aa) {
     _stroke(pts, col, width, closed, aa);
 }
 
@@ -411,29 +436,28 @@ void Canvas::draw_arc(glm::vec2 c, float radius, float a0, float a1, int points,
     if (points < 2 || !(radius > 0)) return;
     points = std::min(points, 4096);
     bool full = std::fabs(a1 - a0) >= 2 * kPi - 1e-4f;
-    std::vector<glm::vec2> pts;
-    int count = full ? points : points;
-    for (int i = 0; i < count; ++i) {
-        float t = full ? float(i) / float(count) : float(i) / float(count - 1);
+    _arc.clear();
+    for (int i = 0; i < points; ++i) {
+        float t = full ? float(i) / float(points) : float(i) / float(points - 1);
         float a = a0 + (a1 - a0) * t;
-        pts.push_back(c + radius * glm::vec2(std::cos(a), std::sin(a)));
+        _arc.push_back(c + radius * glm::vec2(std::cos(a), std::sin(a)));
     }
-    _stroke(pts, col, width, full, aa);
+    _stroke(_arc, col, width, full, aa);
 }
 
 void Canvas::draw_ring_sector(glm::vec2 c, float r0, float r1, float a0, float a1, int points, Color col) {
     if (points < 2 || !(r1 > r0)) return;
     points = std::min(points, 4096);
-    std::vector<glm::vec2> pts;
+    _arc.clear();
     for (int i = 0; i < points; ++i) {
         float a = a0 + (a1 - a0) * float(i) / float(points - 1);
-        pts.push_back(c + r1 * glm::vec2(std::cos(a), std::sin(a)));
+        _arc.push_back(c + r1 * glm::vec2(std::cos(a), std::sin(a)));
     }
     for (int i = points - 1; i >= 0; --i) {
         float a = a0 + (a1 - a0) * float(i) / float(points - 1);
-        pts.push_back(c + std::max(r0, 0.0f) * glm::vec2(std::cos(a), std::sin(a)));
+        _arc.push_back(c + std::max(r0, 0.0f) * glm::vec2(std::cos(a), std::sin(a)));
     }
-    draw_polygon(pts, col, true);
+    draw_polygon(_arc, col, true);
 }
 
 void Canvas::_glyphs(const TextLayout& lay, glm::vec2 top_left, Color col, int outline, glm::vec2 shift,
@@ -475,29 +499,6 @@ void Canvas::draw_layout(const TextLayout& lay, glm::vec2 top_left, const TextSt
     _glyphs(lay, top_left, st.color, 0, glm::vec2(0), align, box_w);
 }
 
-namespace {
-
-// Custom controls draw the same strings frame after frame (labels on a wheel, names over heads): keep
-// their layouts. The cache is dropped whole when it grows past its bound.
-const TextLayout& line_layout(const FontRef& font, float size, std::string_view text) {
-    static std::unordered_map<std::string, TextLayout> cache;
-    std::string key;
-    key.reserve(text.size() + 12);
-    uint32_t id = font->id();
-    key.append(reinterpret_cast<const char*>(&id), sizeof id);
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key.append(text);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= 1024) cache.clear();
-    TextParams p;
-    p.font = font;
-    p.size = size;
-    return cache.emplace(std::move(key), layout_text(text, p)).first->second;
-}
-
-}  // namespace
-
 void Canvas::draw_string(const FontRef& font, glm::vec2 baseline, std::string_view text, float size,
                          const TextStyle& st) {
     if (!font || !(size > 0)) return;
@@ -513,17 +514,64 @@ void Canvas::draw_string_outline(const FontRef& font, glm::vec2 baseline, std::s
     _glyphs(lay, baseline - glm::vec2(0, lay.ascent), col, outline, glm::vec2(0), HAlign::LEFT, 0, true);
 }
 
-void Canvas::draw_shader_rect(UiShader* shader, const Rect2& r, std::map<std::string, UiUniform> uniforms,
-                              Color modulate) {
+void Canvas::draw_shader_rect(UiShader* shader, const Rect2& r, const UiUniforms& uniforms, Color modulate) {
     if (!shader) return;
-    UiBatch b;
+    UiBatch& b = _b.emplace_back();
     b.first = uint32_t(_i.size());
     b.shader = shader;
-    for (auto& [k, u] : uniforms)
-        if (u.tex) b.keep.push_back(u.tex);
-    b.uniforms = std::move(uniforms);
-    _b.push_back(std::move(b));
+    b.uniforms = uniforms;
     _rect_quad(r, Rect2(0, 0, 1, 1), modulate, MODE_COLOR, -1);
+}
+
+Canvas::Mark Canvas::mark() {
+    _ensure_batch();
+    const UiBatch& b = _b.back();
+    return Mark{_v.size(), _i.size(), _b.size(), b.glyph_page, b.image_page, b.external};
+}
+
+void Canvas::keep(Keep& k, const Mark& m, uint64_t key) const {
+    k.valid = false;
+    if (_b.size() != m.batches || _b.back().external != m.external || _v.size() < m.v || _i.size() < m.i)
+        return;
+    const UiBatch& b = _b.back();
+    // The pages the drawing samples: those the batch took on while it drew, or held already and used.
+    bool glyphs = false, images = false;
+    for (size_t n = m.v; n < _v.size(); ++n) {
+        const int mode = int(_v[n].box.z);
+        glyphs |= mode == MODE_GLYPH;
+        images |= mode == MODE_TEXTURE;
+        if (mode == MODE_EXTERNAL) return;
+    }
+    k.glyph_page = glyphs ? b.glyph_page : -1;
+    k.image_page = images ? b.image_page : -1;
+    k.v.assign(_v.begin() + long(m.v), _v.end());
+    k.i.resize(_i.size() - m.i);
+    for (size_t n = m.i; n < _i.size(); ++n) k.i[n - m.i] = _i[n] - uint32_t(m.v);
+    k.key = key;
+    k.xf = _xf;
+    k.clip = _clip;
+    k.opacity = _opacity;
+    k.ppu = _ppu;
+    k.tint = _tint;
+    k.valid = true;
+}
+
+bool Canvas::replay(const Keep& k, uint64_t key) {
+    if (!k.valid || k.key != key || k.xf.scale != _xf.scale || k.clip != _clip || k.opacity != _opacity ||
+        k.ppu != _ppu || k.tint != _tint)
+        return false;
+    // Glyphs sit on whole pixels: text is only kept where it stays put.
+    if (k.glyph_page >= 0 && k.xf.offset != _xf.offset) return false;
+    _need(k.glyph_page, k.image_page, nullptr);
+    const glm::vec2 shift = _xf.offset - k.xf.offset;
+    const uint32_t base = uint32_t(_v.size());
+    for (UiVertex v : k.v) {
+        v.pos += shift;
+        _v.push_back(v);
+    }
+    for (uint32_t i : k.i) _i.push_back(base + i);
+    _b.back().count += uint32_t(k.i.size());
+    return true;
 }
 
 }  // namespace engine

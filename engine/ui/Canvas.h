@@ -4,9 +4,12 @@
 // edge. Draws are batched in painter's order; a batch breaks only when it needs another glyph or icon page,
 // another texture of its own (a render target), or a rectangle asks for a custom shader. Coordinates are
 // local to the current transform; clipping is per vertex, so clipped lists batch with everything else.
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +50,28 @@ struct UiUniform {
     TextureRef tex;
 };
 
+// The named parameters of one custom-shader rectangle, kept in place (a frame records one list per such
+// rectangle). Names must outlive the frame: string literals.
+struct UiUniforms {
+    static constexpr int MAX = 8;
+    struct Entry {
+        const char* name = "";
+        UiUniform value;
+    };
+    UiUniforms() = default;
+    // Entries past MAX are dropped.
+    UiUniforms(std::initializer_list<Entry> entries);
+    // Sets a parameter, replacing one of the same name; false when the list is full.
+    bool set(const char* name, const UiUniform& value);
+    const Entry* begin() const { return _e.data(); }
+    const Entry* end() const { return _e.data() + _n; }
+    int size() const { return _n; }
+
+private:
+    std::array<Entry, MAX> _e{};
+    int _n = 0;
+};
+
 struct UiBatch {
     uint32_t first = 0, count = 0;  // indices
     // The three pictures a batch can sample: a glyph page, an icon page and one texture of its own.
@@ -55,8 +80,8 @@ struct UiBatch {
     Texture* external = nullptr;
     // A custom-shader rectangle (count = 6).
     UiShader* shader = nullptr;
-    std::map<std::string, UiUniform> uniforms;
-    std::vector<TextureRef> keep;  // textures referenced only by this frame's batch
+    UiUniforms uniforms;
+    TextureRef keep;  // the external texture, held for this frame
 };
 
 struct TextStyle {
@@ -106,10 +131,17 @@ public:
     void draw_arc(glm::vec2 c, float radius, float a0, float a1, int points, Color col, float width,
                   bool antialiased = true);
     void draw_line(glm::vec2 a, glm::vec2 b, Color col, float width, bool antialiased = true);
-    void draw_polyline(const std::vector<glm::vec2>& pts, Color col, float width, bool closed = false,
+    void draw_polyline(std::span<const glm::vec2> pts, Color col, float width, bool closed = false,
                        bool antialiased = true);
+    void draw_polyline(std::initializer_list<glm::vec2> pts, Color col, float width, bool closed = false,
+                       bool antialiased = true) {
+        draw_polyline(std::span<const glm::vec2>(pts.begin(), pts.size()), col, width, closed, antialiased);
+    }
     // Convex or concave (self-intersections are resolved first); anti-aliased edge.
-    void draw_polygon(const std::vector<glm::vec2>& pts, Color col, bool antialiased = true);
+    void draw_polygon(std::span<const glm::vec2> pts, Color col, bool antialiased = true);
+    void draw_polygon(std::initializer_list<glm::vec2> pts, Color col, bool antialiased = true) {
+        draw_polygon(std::span<const glm::vec2>(pts.begin(), pts.size()), col, antialiased);
+    }
     // Ring sector between radii r0 < r1 from a0 to a1.
     void draw_ring_sector(glm::vec2 c, float r0, float r1, float a0, float a1, int points, Color col);
 
@@ -124,10 +156,35 @@ public:
                      HAlign align = HAlign::LEFT, float box_w = 0);
 
     // A rectangle drawn with a custom program; uv runs 0..1 across it.
-    void draw_shader_rect(UiShader* shader, const Rect2& r, std::map<std::string, UiUniform> uniforms,
+    void draw_shader_rect(UiShader* shader, const Rect2& r, const UiUniforms& uniforms,
                           Color modulate = Color(1));
 
     int draw_calls() const { return int(_b.size()); }
+
+    // A drawing kept from an earlier frame: a control whose picture does not change records it once and
+    // appends the same vertices again while the canvas state it was drawn under (scale, clip, opacity,
+    // tint, raster size) holds and the control's own key is the same; a move of the whole control moves it.
+    struct Keep {
+        uint64_t key = 0;
+        bool valid = false;
+        Xform2 xf;
+        glm::vec4 clip{0.0f};
+        float opacity = 0, ppu = 0;
+        glm::vec3 tint{0.0f};
+        int glyph_page = -1, image_page = -1;
+        std::vector<UiVertex> v;
+        std::vector<uint32_t> i;  // relative to v
+    };
+    // Appends k's drawing when it still holds for key; false: draw afresh between mark() and keep().
+    bool replay(const Keep& k, uint64_t key);
+    struct Mark {
+        size_t v = 0, i = 0, batches = 0;
+        int glyph_page = -1, image_page = -1;
+        Texture* external = nullptr;
+    };
+    Mark mark();
+    // Stores what was drawn since m under key (nothing is kept when it needed a batch of its own).
+    void keep(Keep& k, const Mark& m, uint64_t key) const;
 
 private:
     // Makes the current batch able to sample what a draw needs (a new batch when it cannot).
@@ -144,8 +201,8 @@ private:
         _b.back().count += 3;
     }
     void _ensure_batch();
-    void _stroke(const std::vector<glm::vec2>& pts, Color col, float width, bool closed, bool aa);
-    void _fill(const std::vector<glm::vec2>& pts, Color col, bool aa);
+    void _stroke(std::span<const glm::vec2> pts, Color col, float width, bool closed, bool aa);
+    void _fill(std::span<const glm::vec2> pts, Color col, bool aa);
     void _glyphs(const TextLayout& lay, glm::vec2 top_left, Color col, int outline, glm::vec2 shift,
                  HAlign align, float box_w, bool ring = false);
 
@@ -158,9 +215,15 @@ private:
     glm::vec3 _tint{1.0f};
     float _ppu = 1.0f;
     glm::vec2 _target{0.0f};
+    // Working lists of the strokes and fills, kept so that a steady frame allocates nothing.
+    std::vector<glm::vec2> _pts, _arc, _piece;
+    std::vector<uint32_t> _tris, _work;
 };
 
 // Triangulates a simple polygon (either winding) by ear clipping; indices into pts.
-std::vector<uint32_t> triangulate_polygon(const std::vector<glm::vec2>& pts);
+std::vector<uint32_t> triangulate_polygon(std::span<const glm::vec2> pts);
+// The same into tris (cleared first), with work as the working list.
+void triangulate_polygon(std::span<const glm::vec2> pts, std::vector<uint32_t>& tris,
+                         std::vector<uint32_t>& work);
 
 }  // namespace engine

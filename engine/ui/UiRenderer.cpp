@@ -55,11 +55,12 @@ UiShader::~UiShader() {
     if (_prog) glDeleteProgram(_prog);
 }
 
-int UiShader::uniform(const std::string& n) {
+int UiShader::uniform(std::string_view n) {
     auto it = _loc.find(n);
     if (it != _loc.end()) return it->second;
-    int l = glGetUniformLocation(_prog, n.c_str());
-    _loc[n] = l;
+    std::string name(n);
+    int l = glGetUniformLocation(_prog, name.c_str());
+    _loc.emplace(std::move(name), l);
     return l;
 }
 

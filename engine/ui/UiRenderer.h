@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/platform/Image.h"
 #include "engine/ui/Canvas.h"
@@ -22,14 +23,14 @@ public:
     static std::unique_ptr<UiShader> load(const std::string& name);
     ~UiShader();
     unsigned program() const { return _prog; }
-    int uniform(const std::string& name);
+    int uniform(std::string_view name);
     const std::string& name() const { return _name; }
 
 private:
     UiShader() = default;
     unsigned _prog = 0;
     std::string _name;
-    std::map<std::string, int> _loc;
+    std::map<std::string, int, std::less<>> _loc;
 };
 
 class UiRenderer {

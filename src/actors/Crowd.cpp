@@ -48,35 +48,48 @@ MultiMeshInstance3D* Crowd::_fetch(const std::string& key, int need) {
     return mm;
 }
 
+const Crowd::Parts& Crowd::_parts(const Player& p) {
+    const std::array<int, 4> look = p.look();
+    const int m = p.magnet_index(), b = p.bag_index();
+    auto [it, fresh] = _looks.try_emplace({look[0], look[1], look[2], look[3], m, b});
+    if (fresh) {
+        Parts& parts = it->second;
+        parts.body = p.body_keys();
+        parts.legs = p.leg_keys();
+        parts.arm_l = p.arm_keys();
+        parts.arm_r = p.arm_r_keys();
+        if (m >= 0) parts.magnet = {"magnet" + std::to_string(m)};
+        if (b >= 0) parts.pack = {"pack" + std::to_string(b)};
+    }
+    return it->second;
+}
+
 void Crowd::update(const std::vector<Player*>& remotes) {
     int n = 0;
     for (Player* p : remotes) n += p && p->shown ? 1 : 0;
+    // Each set's visible count is also where its next instance goes.
     for (auto& [k, mm] : _sets) mm->visible_count = 0;
-    _count.clear();
     const glm::mat4 to_local = glm::inverse(global_transform());
     auto put = [&](const std::vector<std::string>& keys, Node3D* node) {
         if (!node) return;
         glm::mat4 xf = to_local * node->global_transform();
         for (const std::string& key : keys) {
             MultiMeshInstance3D* mm = _fetch(key, 2 * n);
-            if (!mm) continue;
-            int& i = _count[key];
-            if (i >= mm->instance_count()) continue;
-            mm->set_transform(i, xf);
-            ++i;
-            mm->visible_count = i;
+            if (!mm || mm->visible_count >= mm->instance_count()) continue;
+            mm->set_transform(mm->visible_count, xf);
+            ++mm->visible_count;
         }
     };
     for (Player* p : remotes) {
         if (!p || !p->shown || !p->model) continue;
-        put(p->body_keys(), p->body);
-        std::vector<std::string> legs = p->leg_keys();
-        put(legs, p->leg_l);
-        put(legs, p->leg_r);
-        put(p->arm_keys(), p->arm_l);
-        put(p->arm_r_keys(), p->arm_r);
-        if (int m = p->magnet_index(); m >= 0) put({"magnet" + std::to_string(m)}, p->magnet_root);
-        if (int b = p->bag_index(); b >= 0) put({"pack" + std::to_string(b)}, p->pack_root);
+        const Parts& parts = _parts(*p);
+        put(parts.body, p->body);
+        put(parts.legs, p->leg_l);
+        put(parts.legs, p->leg_r);
+        put(parts.arm_l, p->arm_l);
+        put(parts.arm_r, p->arm_r);
+        put(parts.magnet, p->magnet_root);
+        put(parts.pack, p->pack_root);
     }
     for (auto& [k, mm] : _sets) mm->visible = mm->visible_count > 0;
 }

@@ -169,7 +169,8 @@ public:
     void _tick_remotes(double delta);
     void _ghost_pull(int64_t sid, int64_t spot);
     void _tap_player(glm::vec2 pos);
-    std::vector<Player*> _remote_list() const;
+    // The other players as a list; valid until the next call.
+    const std::vector<Player*>& _remote_list() const;
 
     // --- tutorial and level switches ---
     void _update_tutorial(double t);
@@ -282,4 +283,7 @@ private:
     engine::Json _last_state;
     uint64_t _gesture = 0;
     double _frame_delta = 0.0;
+    // Lists rebuilt every frame, kept so that a frame allocates nothing.
+    mutable std::vector<Player*> _remote_buf;
+    std::vector<glm::vec2> _gate_buf;
 };

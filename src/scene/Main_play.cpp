@@ -104,7 +104,8 @@ void Main::_update_gates() {
     if (!w || w->biome_gates().gates().empty()) return;
     Game& g = game();
     glm::vec2 me = _me();
-    std::vector<glm::vec2> pos;
+    std::vector<glm::vec2>& pos = _gate_buf;
+    pos.clear();
     for (const GateRecord& r : w->biome_gates().gates()) pos.push_back(r.pos);
     int at = Gates::gate_at(pos, me, MeadowWorld::R_START, [&g](int b) { return g.is_biome_unlocked(b); });
     if (at == 0) _gate_dismissed = 0;

@@ -42,11 +42,10 @@ void Main::_remove_remote(int64_t sid) {
     remove_child(p);
 }
 
-std::vector<Player*> Main::_remote_list() const {
-    std::vector<Player*> out;
-    out.reserve(remotes.size());
-    for (auto& [sid, r] : remotes) out.push_back(r);
-    return out;
+const std::vector<Player*>& Main::_remote_list() const {
+    _remote_buf.clear();
+    for (auto& [sid, r] : remotes) _remote_buf.push_back(r);
+    return _remote_buf;
 }
 
 void Main::_tick_remotes(double delta) {

@@ -132,8 +132,24 @@ void AvatarFace::_hat(Canvas& c, const Features& f, vec2 fc, float fr, float lw)
 
 void AvatarFace::draw(Canvas& c) {
     const vec2 sz = size();
+    if (std::min(sz.x, sz.y) <= 0.0f) return;
+    // The same face is appended again frame after frame; it is drawn afresh only when it changes.
+    if (seed != _drawn_seed || rim != _drawn_rim || shadow != _drawn_shadow || sz != _drawn_size) {
+        ++_drawn;
+        _drawn_seed = seed;
+        _drawn_rim = rim;
+        _drawn_shadow = shadow;
+        _drawn_size = sz;
+    }
+    if (c.replay(_kept, _drawn)) return;
+    const Canvas::Mark m = c.mark();
+    _face(c);
+    c.keep(_kept, m, _drawn);
+}
+
+void AvatarFace::_face(Canvas& c) const {
+    const vec2 sz = size();
     const float s = std::min(sz.x, sz.y);
-    if (s <= 0.0f) return;
     const Features f = features(seed);
     const Color navy = hex(NAVY);
     vec2 cen = sz * 0.5f;

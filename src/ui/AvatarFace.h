@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Control.h"
 
 class AvatarFace : public engine::Control {
@@ -18,7 +19,7 @@ public:
     static const std::vector<int> HATS_W, EYES_W, MOUTHS_W;
     static constexpr const char* NAVY = "1c2547";
 
-    // The avatar number; 0 is the fixed default face. Every frame draws from it afresh.
+    // The avatar number; 0 is the fixed default face. A new number (or size, rim, shadow) draws afresh.
     int64_t seed = 0;
     // Width of the dark ring in pixels; 0 uses the line width.
     float rim = 0.0f;
@@ -39,6 +40,14 @@ public:
     void draw(engine::Canvas& c) override;
 
 private:
+    void _face(engine::Canvas& c) const;
     void _dome(engine::Canvas& c, glm::vec2 base, float w, float h, engine::Color col) const;
     void _hat(engine::Canvas& c, const Features& f, glm::vec2 fc, float fr, float lw) const;
+    // The face as last drawn, and what it was drawn from.
+    engine::Canvas::Keep _kept;
+    uint64_t _drawn = 0;
+    int64_t _drawn_seed = 0;
+    float _drawn_rim = -1.0f;
+    bool _drawn_shadow = false;
+    glm::vec2 _drawn_size{-1.0f};
 };

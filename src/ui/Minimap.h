@@ -20,6 +20,7 @@ class Camera3D;
 class MinimapPicture;
 class SceneRoot;
 class World;
+struct GateSpot;
 
 class Minimap : public engine::Control {
 public:
@@ -73,8 +74,8 @@ public:
         float yaw = 0.0f;     // the own arrow
     };
     // The markers in drawing order: the sell pad (on the rim when outside), the gates and other players
-    // inside the circle, the own arrow (on the rim when panned away).
-    std::vector<Mark> _marks() const;
+    // inside the circle, the own arrow (on the rim when panned away). Valid until the next call.
+    const std::vector<Mark>& _marks() const;
 
     // Renders the top-down picture now (the world's nodes in minimap_hide_nodes() left out); false
     // without a GL context. In play the picture is built up over the frames after setup instead
@@ -100,7 +101,15 @@ private:
     bool _begin_picture();
     bool _finish_picture(engine::Image* copy);
     std::unique_ptr<MinimapPicture> _capture;
+    // The world's gates, asked again only when the world or the unlocked biomes change.
+    const std::vector<GateSpot>& _gates() const;
     std::unique_ptr<engine::UiShader> _shader;
+    // Kept across frames, so that drawing the markers allocates nothing.
+    mutable std::vector<Mark> _mark_buf;
+    mutable std::vector<GateSpot> _gate_buf;
+    mutable const World* _gates_of = nullptr;
+    mutable int _gates_biome = 0;
+    mutable std::vector<int> _gates_unlocked;
     std::unique_ptr<engine::Camera3D> _cam;
     uint64_t _handler = 0;
 };

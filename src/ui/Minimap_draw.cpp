@@ -1,4 +1,5 @@
 // The minimap's drawing: the picture through its shader, the rings and the markers over it.
+#include <array>
 #include <cmath>
 
 #include "actors/Player.h"
@@ -6,6 +7,8 @@
 #include "engine/ui/UiRenderer.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
+#include "services/Game.h"
+#include "services/Services.h"
 #include "ui/Minimap.h"
 #include "ui/SceneRoot.h"
 
@@ -58,8 +61,8 @@ void Minimap::_draw_arrow(Canvas& c, vec2 p, float yaw, float size) const {
     const vec2 side(-fwd.y, fwd.x);
     auto shape = [&](float k) {
         const float s = size * k;
-        return std::vector<vec2>{p + fwd * s, p - fwd * 0.6f * s + side * 0.75f * s, p - fwd * 0.25f * s,
-                                 p - fwd * 0.6f * s - side * 0.75f * s};
+        return std::array<vec2, 4>{p + fwd * s, p - fwd * 0.6f * s + side * 0.75f * s, p - fwd * 0.25f * s,
+                                   p - fwd * 0.6f * s - side * 0.75f * s};
     };
     c.draw_polygon(shape(1.0f), DARK);
     c.draw_polygon(shape(0.78f), ColorOps::hex("ffd23f"));
@@ -80,8 +83,23 @@ void Minimap::_draw_magnifier(Canvas& c) const {
     if (!expanded) c.draw_line(lc - vec2(0, 0.5f * r), lc + vec2(0, 0.5f * r), grey, 4);
 }
 
-std::vector<Minimap::Mark> Minimap::_marks() const {
-    std::vector<Mark> out;
+const std::vector<GateSpot>& Minimap::_gates() const {
+    const Game* g = world->game;
+    if (!g && Services::current()) g = &Services::current()->game();
+    const bool same =
+        _gates_of == world && (!g || (g->biome == _gates_biome && g->unlocked_biomes == _gates_unlocked));
+    if (!same) {
+        _gate_buf = world->gate_spots();
+        _gates_of = world;
+        _gates_biome = g ? g->biome : 0;
+        _gates_unlocked = g ? g->unlocked_biomes : std::vector<int>{};
+    }
+    return _gate_buf;
+}
+
+const std::vector<Minimap::Mark>& Minimap::_marks() const {
+    std::vector<Mark>& out = _mark_buf;
+    out.clear();
     const vec2 cen = centre();
     const float R = diameter() / 2;
     auto on_rim = [&](vec2 p, float in) {
@@ -93,7 +111,7 @@ std::vector<Minimap::Mark> Minimap::_marks() const {
     if (world) {
         const vec2 p = world_to_map(world->deposit_pos, &inside);
         out.push_back({Mark::PAD, inside ? p : on_rim(p, 16.0f)});
-        for (const GateSpot& g : world->gate_spots()) {
+        for (const GateSpot& g : _gates()) {
             const vec2 gp = world_to_map(g.pos, &inside);
             if (inside) out.push_back({Mark::GATE, gp, g.locked});
         }

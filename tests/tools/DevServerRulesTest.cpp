@@ -237,6 +237,40 @@ TEST_F(DevServerRulesTest, OnlyAChangeOfStateIsToldAndStored) {
     EXPECT_EQ(count(c, "st"), 2u);
 }
 
+TEST_F(DevServerRulesTest, SnapshotsCarryTheOtherPlayersRowsAndTakenCoinsAsJsonWritesThem) {
+    std::map<ConnId, std::vector<std::string>> raw;
+    auto parse = server->send_text;
+    server->send_text = [&raw, parse](ConnId id, std::string text) {
+        raw[id].push_back(text);
+        parse(id, std::move(text));
+    };
+    ConnId c1 = join(sign_in(SECRET_A)), c2 = join(sign_in(SECRET_B));
+    const Json sid1 = last(c1, "w")["sid"], sid2 = last(c2, "w")["sid"];
+    walk(c1, 0, 0);
+    walk(c2, 1, 2);
+    send(c1, Json{{"t", "u"}, {"p", {{1, 1}}}});
+    raw.clear();
+    EXPECT_EQ(snapshot(c1), (Json{{1, 1}}));
+    const Json s1 = last(c1, "s"), s2 = last(c2, "s");
+    ASSERT_EQ(s1["p"].size(), 1u);  // the other one's row only: [sid, x, z, yaw, ct, h]
+    EXPECT_EQ(s1["p"][0][0], sid2);
+    EXPECT_DOUBLE_EQ(s1["p"][0][1].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(s1["p"][0][2].get<double>(), 2.0);
+    EXPECT_FALSE(s1.contains("L"));  // its own coin is not told back
+    ASSERT_EQ(s2["p"].size(), 1u);
+    EXPECT_EQ(s2["p"][0][0], sid1);
+    EXPECT_EQ(s2["L"], (Json{{sid1, 1}}));
+    EXPECT_FALSE(s2.contains("a"));
+    for (ConnId c : {c1, c2}) {
+        ASSERT_EQ(raw[c].size(), 1u);
+        EXPECT_EQ(raw[c][0], engine::json_dump(*engine::json_parse(raw[c][0])));
+    }
+    // nobody moved or took anything since: no snapshot at all
+    raw.clear();
+    EXPECT_TRUE(snapshot(c2).is_null());
+    EXPECT_TRUE(raw.empty());
+}
+
 TEST_F(DevServerRulesTest, AdminMessagesNeedTheServersRole) {
     Account a = sign_in(SECRET_A);
     ConnId c = join(a);

@@ -155,4 +155,42 @@ TEST(AvatarFace, RimWidthAndNonSquareControls) {
     EXPECT_TRUE(near(px(wide, 52, 50), AvatarFace::NAVY, 30));
 }
 
+std::vector<engine::UiVertex> recorded(AvatarFace& f) {
+    engine::Canvas c;
+    c.begin(vec2(200), 1.0f);
+    c.set_transform(engine::Xform2{vec2(1), vec2(30, 40)});
+    f.draw(c);
+    return c.vertices();
+}
+
+bool same_places(const std::vector<engine::UiVertex>& a, const std::vector<engine::UiVertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].pos != b[i].pos || a[i].color != b[i].color) return false;
+    return true;
+}
+
+TEST(AvatarFace, ASteadyFaceIsDrawnOnceAndANewSeedDrawsAfresh) {
+    AvatarFace chip;
+    chip.seed = 77;
+    chip.rim = 5;
+    chip.shadow = true;
+    chip.set_rect(engine::Rect2(vec2(0), vec2(92)));
+    const auto first = recorded(chip);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(same_places(recorded(chip), first));
+    // Every setting that changes the picture draws it again, as a new widget with those settings would.
+    AvatarFace other;
+    other.seed = 12345;
+    other.rim = 5;
+    other.shadow = true;
+    other.set_rect(engine::Rect2(vec2(0), vec2(92)));
+    chip.seed = 12345;
+    EXPECT_TRUE(same_places(recorded(chip), recorded(other)));
+    chip.set_rect(engine::Rect2(vec2(0), vec2(120)));
+    other.set_rect(engine::Rect2(vec2(0), vec2(120)));
+    EXPECT_TRUE(same_places(recorded(chip), recorded(other)));
+    EXPECT_FALSE(same_places(recorded(chip), first));
+}
+
 }  // namespace

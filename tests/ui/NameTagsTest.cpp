@@ -46,7 +46,7 @@ protected:
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (auto& t : tags->_tags()) out.push_back(t.text);
+        for (auto& t : tags->_tags()) out.emplace_back(t.text);
         return out;
     }
     std::unique_ptr<TestRoot> scene;

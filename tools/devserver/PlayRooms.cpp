@@ -384,35 +384,42 @@ void PlayRooms::tick() {
 }
 
 // Each member is sent the others' moves, the others' pulls since the last snapshot and, when it claimed or
-// its backpack changed, its acknowledgements and backpack.
+// its backpack changed, its acknowledgements and backpack. Each moved player's row is written once and its
+// text goes into every other member's snapshot (the text JSON would give: keys t, p, L, a, b in that order);
+// copying every row into a JSON value per member and writing it again was a third of the server's time.
 void PlayRooms::_snapshot(PlayRoom& room) {
-    Json rows = Json::array();
+    std::vector<std::pair<int64_t, std::string>> rows;
     for (ConnId c : room.members) {
         RoomPlayer& p = _players.at(c);
         if (!p.moved) continue;
         p.moved = false;
-        rows.push_back(Json::array({p.sid, p.x, p.z, p.yaw, p.ct, p.h}));
+        rows.emplace_back(p.sid, engine::json_dump(Json::array({p.sid, p.x, p.z, p.yaw, p.ct, p.h})));
     }
     for (ConnId c : room.members) {
         RoomPlayer& p = _players.at(c);
-        Json msg = {{"t", "s"}};
-        Json prow = Json::array();
-        for (auto& r : rows)
-            if (r[0] != p.sid) prow.push_back(r);
-        if (!prow.empty()) msg["p"] = prow;
+        std::string text = "{\"t\":\"s\"";
+        const size_t bare = text.size();
+        const char* sep = ",\"p\":[";
+        for (auto& [sid, row] : rows)
+            if (sid != p.sid) {
+                text += sep;
+                text += row;
+                sep = ",";
+            }
+        if (text.size() > bare) text += ']';
         Json ghosts = Json::array();
         for (auto& [sid, spot] : room.ghosts)
             if (sid != p.sid) ghosts.push_back(Json::array({sid, spot}));
-        if (!ghosts.empty()) msg["L"] = ghosts;
+        if (!ghosts.empty()) text += ",\"L\":" + engine::json_dump(ghosts);
         if (!p.acks.empty() || p.bag_dirty) {
             Json acks = Json::array();
             for (auto& [seq, ok] : p.acks) acks.push_back(Json::array({seq, ok}));
-            msg["a"] = acks;
-            msg["b"] = Json::array({p.game->bag_n, p.game->bag_v});
+            text += ",\"a\":" + engine::json_dump(acks);
+            text += ",\"b\":" + engine::json_dump(Json::array({p.game->bag_n, p.game->bag_v}));
             p.acks.clear();
             p.bag_dirty = false;
         }
-        if (msg.size() > 1) send(c, msg);
+        if (text.size() > bare) _outbox.emplace_back(c, text + '}');
     }
     room.ghosts.clear();
 }

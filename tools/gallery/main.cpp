@@ -275,10 +275,10 @@ int main(int argc, char** argv) {
         c.draw_string(tf, {345, 200}, "STRING", 34, st);
         c.draw_string_outline(tf, {345, 250}, "OUTLINE", 30, 3, UIKit::GOLD);
         if (sh) {
-            std::map<std::string, UiUniform> u;
-            u["u_top"] = UiUniform{4, {0.24f, 0.61f, 1.0f, 1.0f}, nullptr};
-            u["u_bottom"] = UiUniform{4, {0.65f, 0.42f, 1.0f, 1.0f}, nullptr};
-            u["u_stripes"] = UiUniform{1, {6, 0, 0, 0}, nullptr};
+            UiUniforms u;
+            u.set("u_top", UiUniform{4, {0.24f, 0.61f, 1.0f, 1.0f}, nullptr});
+            u.set("u_bottom", UiUniform{4, {0.65f, 0.42f, 1.0f, 1.0f}, nullptr});
+            u.set("u_stripes", UiUniform{1, {6, 0, 0, 0}, nullptr});
             c.draw_shader_rect(sh, Rect2(345, 262, s.x - 365, 28), u);
         }
     };

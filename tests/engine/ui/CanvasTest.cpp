@@ -17,6 +17,19 @@ float tri_area(const std::vector<glm::vec2>& p, const std::vector<uint32_t>& t) 
     }
     return a;
 }
+
+// The same triangles at the same places in the same colours.
+::testing::AssertionResult same_drawing(const Canvas& a, const Canvas& b) {
+    if (a.vertices().size() != b.vertices().size() || a.indices() != b.indices())
+        return ::testing::AssertionFailure()
+               << a.vertices().size() << " vertices against " << b.vertices().size();
+    for (size_t i = 0; i < a.vertices().size(); ++i) {
+        const UiVertex &u = a.vertices()[i], &v = b.vertices()[i];
+        if (u.pos != v.pos || u.color != v.color || u.uv != v.uv || u.box != v.box || u.clip != v.clip)
+            return ::testing::AssertionFailure() << "vertex " << i << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
 }  // namespace
 
 TEST(Canvas, ConcavePolygonsTriangulateToTheirArea) {
@@ -38,7 +51,7 @@ TEST(Canvas, ConcavePolygonsTriangulateToTheirArea) {
         }
         EXPECT_NEAR(tri_area(pts, tris), std::fabs(shoelace) * 0.5f, 0.01f);
     }
-    EXPECT_TRUE(triangulate_polygon({{0, 0}, {1, 1}}).empty());
+    EXPECT_TRUE(triangulate_polygon(std::vector<glm::vec2>{{0, 0}, {1, 1}}).empty());
 }
 
 TEST(Canvas, DrawsBatchUntilTexturesRunOutOrAShaderRectComes) {
@@ -113,4 +126,65 @@ TEST(Canvas, ModulateTintsAndFadesTheSubtree) {
     ASSERT_EQ(c.vertices().size(), 8u);
     EXPECT_EQ(c.vertices()[0].color, Color(1, 0.5f, 0.5f, 0.25f));  // own: modulate and self_modulate
     EXPECT_EQ(c.vertices()[4].color, Color(1, 0.5f, 0.5f, 0.5f));   // child: inherited modulate only
+}
+
+TEST(Canvas, AKeptDrawingIsAppendedAgainOnlyWhileItsStateHolds) {
+    auto draw = [](Canvas& c) {
+        c.draw_rect(Rect2(0, 0, 4, 4), Color(0, 0, 1, 1));
+        c.draw_circle({10, 10}, 5, Color(1, 0, 0, 1));
+        c.draw_polygon({{0, 0}, {8, 0}, {8, 8}, {4, 3}, {0, 8}}, Color(0, 1, 0, 1));
+        c.draw_arc({20, 20}, 6, 0, 3, 12, Color(1), 2);
+    };
+    Canvas c;
+    Canvas::Keep k;
+    c.begin({100, 100}, 1.0f);
+    c.draw_rect(Rect2(50, 50, 1, 1), Color(1));  // something before it in the batch
+    EXPECT_FALSE(c.replay(k, 1));
+    const Canvas::Mark m = c.mark();
+    draw(c);
+    c.keep(k, m, 1);
+    ASSERT_TRUE(k.valid);
+
+    // The next frame, the whole control moved: the kept drawing, moved, is what a fresh one gives.
+    const Xform2 moved{glm::vec2(1), glm::vec2(7, -3)};
+    Canvas fresh;
+    for (Canvas* x : {&c, &fresh}) {
+        x->begin({100, 100}, 1.0f);
+        x->draw_rect(Rect2(50, 50, 1, 1), Color(1));
+        x->set_transform(moved);
+    }
+    draw(fresh);
+    ASSERT_TRUE(c.replay(k, 1));
+    EXPECT_TRUE(same_drawing(c, fresh));
+    EXPECT_EQ(c.draw_calls(), fresh.draw_calls());
+
+    // Another key, scale, opacity, tint or clip: drawn afresh.
+    struct Case {
+        const char* what;
+        uint64_t key;
+        Xform2 xf;
+        float opacity;
+        glm::vec3 tint;
+        bool clip;
+    } cases[] = {{"key", 2, moved, 1, glm::vec3(1), false},
+                 {"scale", 1, Xform2{glm::vec2(2), moved.offset}, 1, glm::vec3(1), false},
+                 {"opacity", 1, moved, 0.5f, glm::vec3(1), false},
+                 {"tint", 1, moved, 1, glm::vec3(0.5f), false},
+                 {"clip", 1, moved, 1, glm::vec3(1), true}};
+    for (const Case& t : cases) {
+        c.begin({100, 100}, 1.0f);
+        c.set_transform(t.xf);
+        c.set_opacity(t.opacity);
+        c.set_tint(t.tint);
+        if (t.clip) c.set_clip(Rect2(0, 0, 30, 30));
+        EXPECT_FALSE(c.replay(k, t.key)) << t.what;
+        EXPECT_TRUE(c.vertices().empty()) << t.what;
+    }
+
+    // A drawing that needed a batch of its own is not kept.
+    c.begin({100, 100}, 1.0f);
+    const Canvas::Mark m2 = c.mark();
+    c.draw_shader_rect(reinterpret_cast<UiShader*>(0x1), Rect2(0, 0, 10, 10), {});
+    c.keep(k, m2, 3);
+    EXPECT_FALSE(k.valid);
 }
