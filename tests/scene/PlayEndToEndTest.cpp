@@ -148,14 +148,17 @@ protected:
     double wall() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
-    // One frame of dt seconds of game time. It never runs ahead of the wall clock, by which the stand-in
-    // judges how far a player can have walked.
+    // One frame of dt seconds of game time, taking at least dt of wall time: the stand-in judges by its own
+    // clock how far a player can have walked, so the game may run slower than real time but never faster
+    // (not even to make up for slow frames before).
     void frame(double dt) {
         clock.advance(dt);
         loop->step(dt);
         ui.layout();
         maybe_shoot();
-        if (double ahead = clock.now() - wall(); ahead > 0) usleep(useconds_t(ahead * 1e6));
+        double due = frame_end + dt, w = wall();
+        if (w < due) usleep(useconds_t((due - w) * 1e6));
+        frame_end = std::max(due, w);
     }
     // Frames until done() holds or the limit of game time (or the whole test's) passes.
     bool run_until(const std::function<bool()>& done, double limit) {
@@ -340,6 +343,7 @@ protected:
     Steer steer;
     engine::Weak<const engine::Control> pending_tap;
     std::chrono::steady_clock::time_point started;
+    double frame_end = 0.0;  // wall time the last frame ended (or was due to)
     int scenes_made = 0;
     std::unique_ptr<engine::Window> win;
     double last_shot = -100.0;

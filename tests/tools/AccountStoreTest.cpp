@@ -184,8 +184,9 @@ TEST_F(AccountStoreTest, AnUnreadableOldAccountsFileIsSaidAndKeptAsideOwnerOnly)
         std::vector<std::string> kept = files(std::string(AccountStore::LEGACY_FILE) + ".corrupt-");
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_FALSE(fs::exists(legacy));
-        if (fs::is_regular_file(dir / kept[0]))
+        if (fs::is_regular_file(dir / kept[0])) {
             EXPECT_EQ(fs::status(dir / kept[0]).permissions() & fs::perms::all, fs::perms(0600));
+        }
         EXPECT_NE(log.find(std::string("accounts.json unreadable (") + k.why), std::string::npos) << log;
     }
 }

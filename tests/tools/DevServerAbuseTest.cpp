@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "ProcessStats.h"
 #include "ServerProcess.h"
@@ -151,6 +153,22 @@ int ws_open(uint16_t port, const std::string& token, int from = 1, int rcvbuf = 
     return fd;
 }
 
+// A sanitizer's options (read from the environment when a process starts) extended for the servers
+// started while this lives.
+class SanitizerOptions {
+public:
+    SanitizerOptions(const char* var, const std::string& more) : _var(var), _was(engine::env(var)) {
+        engine::set_env(var, _was && !_was->empty() ? *_was + ":" + more : more);
+    }
+    ~SanitizerOptions() { engine::set_env(_var, _was); }
+    SanitizerOptions(const SanitizerOptions&) = delete;
+    SanitizerOptions& operator=(const SanitizerOptions&) = delete;
+
+private:
+    const char* _var;
+    std::optional<std::string> _was;
+};
+
 // A new player signs in and its play connection gets the welcome.
 bool welcomed(uint16_t port, const std::string& secret) {
     std::string token = sign_in(port, secret);
@@ -179,7 +197,11 @@ protected:
 };
 
 TEST_F(DevServerAbuseTest, AClientThatFloodsAndNeverReadsIsClosedAndOthersAreServed) {
-    ASSERT_TRUE(server.start((dir / "data").string()));
+    {
+        // The address sanitizer would keep the freed replies in quarantine, and they would count here.
+        SanitizerOptions asan("ASAN_OPTIONS", "quarantine_size_mb=0");
+        ASSERT_TRUE(server.start((dir / "data").string()));
+    }
     std::string token = sign_in(server.port, "flooding-device-secret-0000000000");
     ASSERT_FALSE(token.empty());
     int fd = ws_open(server.port, token);
@@ -226,7 +248,15 @@ bool closed_by_server(int fd, double limit_s) {
 
 TEST_F(DevServerAbuseTest, TwentyClientsThatNeverReadStayBoundedTogether) {
     ASSERT_TRUE(server.start((dir / "data").string()));
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build's server answers some 25 times slower (an unoptimised build): fewer clients, and
+    // longer before the test gives up on them.
+    constexpr int CLIENTS = 4;
+    constexpr auto GIVE_UP = std::chrono::seconds(240);
+#else
     constexpr int CLIENTS = 20;
+    constexpr auto GIVE_UP = std::chrono::seconds(60);
+#endif
     std::vector<int> fds;
     for (int i = 0; i < CLIENTS; ++i) {
         std::string token = sign_in(server.port, "never-reads-device-secret-" + std::to_string(100 + i));
@@ -240,7 +270,7 @@ TEST_F(DevServerAbuseTest, TwentyClientsThatNeverReadStayBoundedTogether) {
     for (int i = 0; i < 1000; ++i) burst += ws_frame(R"({"t":"pi","c":1})");
     std::vector<bool> gone(CLIENTS, false);
     long peak = 0;
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto give_up = std::chrono::steady_clock::now() + GIVE_UP;
     while (std::count(gone.begin(), gone.end(), false) > 0 && std::chrono::steady_clock::now() < give_up) {
         std::vector<pollfd> ready;
         for (int i = 0; i < CLIENTS; ++i)
@@ -326,13 +356,11 @@ TEST_F(DevServerAbuseTest, IdleConnectionsFromOneProcessDoNotStarveSignIns) {
 }
 
 TEST_F(DevServerAbuseTest, OutOfDescriptorsTheServerWaitsInsteadOfSpinning) {
-    // Under the sanitizers, this server runs without the vptr check where it can't work.
-    std::string ubsan = engine::env("UBSAN_OPTIONS").value_or("");
-    engine::set_env("UBSAN_OPTIONS",
-                    ubsan + (ubsan.empty() ? "" : ":") + "suppressions=" + fixture("ubsan-no-descriptors.supp"));
-    bool started = server.start((dir / "data").string(), 0, {"--max-per-peer", "100"}, 24);
-    engine::set_env("UBSAN_OPTIONS", ubsan.empty() ? std::nullopt : std::optional<std::string>(ubsan));
-    ASSERT_TRUE(started);
+    {
+        // Under the sanitizers, this server runs without the vptr check where it can't work.
+        SanitizerOptions ubsan("UBSAN_OPTIONS", "suppressions=" + fixture("ubsan-no-descriptors.supp"));
+        ASSERT_TRUE(server.start((dir / "data").string(), 0, {"--max-per-peer", "100"}, 24));
+    }
     std::vector<int> held;
     for (int i = 0; i < 40; ++i) {
         int fd = connect_loopback(server.port);  // completes in the backlog even when not accepted
