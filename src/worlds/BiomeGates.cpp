@@ -43,11 +43,7 @@ std::string BiomeGates::fmt(double n) {
     return buf;
 }
 
-BiomeGates::BiomeGates(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float BiomeGates::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
+BiomeGates::BiomeGates(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 void BiomeGates::build_gates() {
     _gates.assign(1, GateRecord{});

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 namespace engine {
@@ -28,7 +29,7 @@ struct SignRecord {
     engine::Label3D* label = nullptr;
 };
 
-class BiomeGates {
+class BiomeGates : private DistrictDraws {
 public:
     // It draws from rng, the meadow's one generator, in the build's order.
     BiomeGates(MeadowWorld& meadow, engine::Rng& rng);
@@ -48,12 +49,9 @@ public:
 
 private:
     MeadowWorld& _w;
-    engine::Rng& _rng;
 
     std::vector<GateRecord> _gates;
     std::vector<SignRecord> _signs;
-
-    float _uniform(float a, float b);
 
     void _build_gate(int b);
     void _build_sign(int b);

@@ -124,19 +124,7 @@ void rock_slope(MeadowWorld& w, const std::vector<glm::vec2>& pts, const std::ve
 
 }  // namespace
 
-BorderRidges::BorderRidges(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float BorderRidges::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
-
-float BorderRidges::_unit() {
-    return float(_rng.randf());
-}
-
-int BorderRidges::_int(int a, int b) {
-    return int(_rng.randi_range(a, b));
-}
+BorderRidges::BorderRidges(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 bool BorderRidges::_in_dc_sector(glm::vec2 p, float margin_deg) const {
     const int b = _w.biome_by_id("rig");

@@ -5,13 +5,14 @@
 // has no behaviour after the build.
 #include <glm/glm.hpp>
 
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 namespace engine {
 class Rng;
 }
 
-class BorderRidges {
+class BorderRidges : private DistrictDraws {
 public:
     // Block Lands' rock slopes: the tallest pillar's height and the band's width.
     static constexpr float SLOPE_H = 7.6f;
@@ -30,11 +31,6 @@ public:
 
 private:
     MeadowWorld& _w;
-    engine::Rng& _rng;
-
-    float _uniform(float a, float b);
-    float _unit();
-    int _int(int a, int b);
 
     bool _in_dc_sector(glm::vec2 p, float margin_deg = 0.0f) const;
     bool _in_bull_sector(glm::vec2 p) const;

@@ -15,19 +15,7 @@
 #include "worlds/MeadowWorld.h"
 #include "worlds/PlanMath.h"
 
-Datacenter::Datacenter(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float Datacenter::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
-
-float Datacenter::_unit() {
-    return float(_rng.randf());
-}
-
-int Datacenter::_int(int a, int b) {
-    return int(_rng.randi_range(a, b));
-}
+Datacenter::Datacenter(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 std::vector<glm::vec2> Datacenter::clip_convex(std::vector<glm::vec2> poly,
                                                const std::vector<glm::vec2>& clip) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kits/Batcher.h"
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 namespace engine {
@@ -32,7 +33,7 @@ struct RamTable {
     engine::MeshInstance3D* pile = nullptr;
 };
 
-class Datacenter {
+class Datacenter : private DistrictDraws {
 public:
     static constexpr float INF = MeadowWorld::INF;
     static constexpr float RAM_PIT_R = 3.0f;
@@ -135,7 +136,6 @@ public:
 
 private:
     MeadowWorld& _w;
-    engine::Rng& _rng;
 
     // The datacenter biome (0: none), the frame's axes and the sector as a ground quad.
     int _dc_b = 0;
@@ -148,9 +148,6 @@ private:
     std::shared_ptr<engine::Mesh> _ram_jaw_mesh, _ram_inner_mesh, _ram_jaw_inner;
 
     // The meadow generator's draws, named as the builders' draws are.
-    float _uniform(float a, float b);
-    float _unit();
-    int _int(int a, int b);
 
     glm::mat4 _dc_xf(float x, float r, float y, float yaw) const;
     void _dc_floor(int b);

@@ -22,19 +22,7 @@ const glm::vec4 RED = world_rgb(0xe8413a), FEST_GOLD = world_rgb(0xffd23f), BLUE
 
 }  // namespace
 
-Festival::Festival(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float Festival::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
-
-float Festival::_unit() {
-    return float(_rng.randf());
-}
-
-int Festival::_int(int a, int b) {
-    return int(_rng.randi_range(a, b));
-}
+Festival::Festival(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 void Festival::_ornaments(Batcher& b, const glm::mat4& t, float s) {
     const glm::vec4 cols[5] = {RED, FEST_GOLD, BLUE, PINK, World::C_SNOW};

@@ -5,6 +5,7 @@
 // label, which the game scene drives.
 #include <glm/glm.hpp>
 
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 class Batcher;
@@ -13,7 +14,7 @@ class Label3D;
 class Rng;
 }  // namespace engine
 
-class Festival {
+class Festival : private DistrictDraws {
 public:
     // It draws from rng, the meadow's one generator, in the build's order.
     Festival(MeadowWorld& meadow, engine::Rng& rng);
@@ -31,11 +32,6 @@ public:
 
 private:
     MeadowWorld& _w;
-    engine::Rng& _rng;
-
-    float _uniform(float a, float b);
-    float _unit();
-    int _int(int a, int b);
 
     void _ornaments(Batcher& b, const glm::mat4& t, float s);
     void _candy_cane(Batcher& b, const glm::mat4& t, float s);

@@ -81,19 +81,7 @@ std::vector<glm::vec2> FrozenRivers::_spline(const std::vector<glm::vec2>& ctrl)
     return out;
 }
 
-FrozenRivers::FrozenRivers(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float FrozenRivers::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
-
-float FrozenRivers::_unit() {
-    return float(_rng.randf());
-}
-
-int FrozenRivers::_int(int a, int b) {
-    return int(_rng.randi_range(a, b));
-}
+FrozenRivers::FrozenRivers(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 float FrozenRivers::ice_dist(glm::vec2 p) const {
     float d = river_dist(p);

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ struct PondCircle {
     glm::vec2 centre() const { return {x, z}; }
 };
 
-class FrozenRivers {
+class FrozenRivers : private DistrictDraws {
 public:
     static constexpr float BRIDGE_W = 2.6f;
     static constexpr float BRIDGE_ARCH = 0.32f;
@@ -50,16 +51,11 @@ public:
 
 private:
     MeadowWorld& _w;
-    engine::Rng& _rng;
 
     std::vector<RiverRecord> _rivers;
     std::vector<PondCircle> _ponds;
     std::vector<BridgeSpan> _bridges;
     MeadowWorld::SegGrid _river_grid;
-
-    float _uniform(float a, float b);
-    float _unit();
-    int _int(int a, int b);
 
     static std::vector<glm::vec2> _spline(const std::vector<glm::vec2>& ctrl);
     static glm::vec2 _normal(const std::vector<glm::vec2>& pts, size_t i);

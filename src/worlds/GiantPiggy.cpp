@@ -23,15 +23,7 @@ const glm::vec4 PIGGY_PINK = world_rgb(0xff9ec4);
 
 }  // namespace
 
-GiantPiggy::GiantPiggy(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float GiantPiggy::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
-
-int GiantPiggy::_int(int a, int b) {
-    return int(_rng.randi_range(a, b));
-}
+GiantPiggy::GiantPiggy(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 void GiantPiggy::_coin_columns(Batcher& b, const glm::mat4& t) {
     struct Col {

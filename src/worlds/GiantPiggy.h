@@ -5,6 +5,7 @@
 // piggy's node, label and centre, which the game scene drives.
 #include <glm/glm.hpp>
 
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 class Batcher;
@@ -14,7 +15,7 @@ class MeshInstance3D;
 class Rng;
 }  // namespace engine
 
-class GiantPiggy {
+class GiantPiggy : private DistrictDraws {
 public:
     static constexpr float INF = MeadowWorld::INF;
     static constexpr float PIGGY_S = 5.0f;
@@ -34,10 +35,6 @@ public:
 
 private:
     MeadowWorld& _w;
-    engine::Rng& _rng;
-
-    float _uniform(float a, float b);
-    int _int(int a, int b);
 
     void _coin_columns(Batcher& b, const glm::mat4& t);
     void _piggy(Batcher& b, const glm::mat4& t, float s);

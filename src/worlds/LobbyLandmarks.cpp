@@ -26,15 +26,7 @@ glm::vec4 shade(glm::vec4 c, float f) {
 
 }  // namespace
 
-LobbyLandmarks::LobbyLandmarks(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float LobbyLandmarks::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
-
-float LobbyLandmarks::_unit() {
-    return float(_rng.randf());
-}
+LobbyLandmarks::LobbyLandmarks(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 void LobbyLandmarks::_paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most,
                                     uint32_t col_a, uint32_t col_b) {

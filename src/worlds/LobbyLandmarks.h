@@ -4,6 +4,7 @@
 // obstacles, gifts, tower list and light points; afterwards it exposes the rebirth zone the scene reads.
 #include <glm/glm.hpp>
 
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 class Batcher;
@@ -11,7 +12,7 @@ namespace engine {
 class Rng;
 }
 
-class LobbyLandmarks {
+class LobbyLandmarks : private DistrictDraws {
 public:
     static constexpr float INF = MeadowWorld::INF;
     // The standing stones of the plaza climb: angle about (0, -2.5) in degrees, height, width, depth.
@@ -43,10 +44,6 @@ private:
     static constexpr float TOWER_R = 38.0f;
 
     MeadowWorld& _w;
-    engine::Rng& _rng;
-
-    float _uniform(float a, float b);
-    float _unit();
 
     void _paving_stones(Batcher& b, glm::vec2 centre, float radius, int tries, size_t most, uint32_t col_a,
                         uint32_t col_b);

@@ -21,19 +21,7 @@ constexpr int RINGS = 11;  // from the rim (0) to the centre
 
 }  // namespace
 
-MoonCraters::MoonCraters(MeadowWorld& meadow, engine::Rng& rng) : _w(meadow), _rng(rng) {}
-
-float MoonCraters::_uniform(float a, float b) {
-    return float(_rng.randf_range(a, b));
-}
-
-float MoonCraters::_unit() {
-    return float(_rng.randf());
-}
-
-int MoonCraters::_int(int a, int b) {
-    return int(_rng.randi_range(a, b));
-}
+MoonCraters::MoonCraters(MeadowWorld& meadow, engine::Rng& rng) : DistrictDraws(rng), _w(meadow) {}
 
 int MoonCraters::crater_at(glm::vec2 p, float margin) const {
     for (size_t i = 0; i < _craters.size(); ++i) {

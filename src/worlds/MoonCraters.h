@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "worlds/DistrictDraws.h"
 #include "worlds/MeadowWorld.h"
 
 class Batcher;
@@ -19,7 +20,7 @@ struct Crater {
     float x = 0.0f, z = 0.0f, r = 0.0f;
 };
 
-class MoonCraters {
+class MoonCraters : private DistrictDraws {
 public:
     static constexpr float CRATER_DEPTH = 0.36f;
 
@@ -40,12 +41,7 @@ public:
 
 private:
     MeadowWorld& _w;
-    engine::Rng& _rng;
     std::vector<Crater> _craters;
-
-    float _uniform(float a, float b);
-    float _unit();
-    int _int(int a, int b);
 
     void _moon_rock(Batcher& b, const glm::mat4& t, float s);
     void _dish(Batcher& b, const glm::mat4& t);
