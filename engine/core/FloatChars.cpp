@@ -79,7 +79,9 @@ std::to_chars_result to_chars(char* first, char* last, float v) {
     return shortest(first, last, v, 9);
 }
 std::to_chars_result to_chars(char* first, char* last, double v, std::chars_format fmt, int precision) {
-    const char* spec = fmt == std::chars_format::scientific ? "%.*e" : fmt == std::chars_format::fixed ? "%.*f" : "%.*g";
+    const char* spec = fmt == std::chars_format::scientific ? "%.*e"
+                       : fmt == std::chars_format::fixed    ? "%.*f"
+                                                            : "%.*g";
     int n = std::snprintf(nullptr, 0, spec, precision, v);
     if (n < 0) return {last, std::errc::value_too_large};
     std::string s(size_t(n) + 1, '\0');
@@ -92,8 +94,8 @@ std::from_chars_result from_chars(const char* first, const char* last, double& v
     // strtod takes leading blanks, '+' and hexadecimal; the standard's reader takes none of them.
     const char* p = first;
     if (p < last && *p == '-') ++p;
-    bool starts = p < last && ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'i' || *p == 'I' ||
-                               *p == 'n' || *p == 'N');
+    bool starts = p < last &&
+                  ((*p >= '0' && *p <= '9') || *p == '.' || *p == 'i' || *p == 'I' || *p == 'n' || *p == 'N');
     bool hex = last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
     if (!starts) return {first, std::errc::invalid_argument};
     // "0x1p3" reads as the 0 before the x.
@@ -126,7 +128,8 @@ std::to_chars_result float_to_chars(char* first, char* last, float v) {
 std::to_chars_result float_to_chars(char* first, char* last, double v, std::chars_format fmt, int precision) {
     return impl::to_chars(first, last, v, fmt, precision);
 }
-std::from_chars_result float_from_chars(const char* first, const char* last, double& v, std::chars_format fmt) {
+std::from_chars_result float_from_chars(const char* first, const char* last, double& v,
+                                        std::chars_format fmt) {
     return impl::from_chars(first, last, v, fmt);
 }
 

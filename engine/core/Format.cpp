@@ -1,13 +1,13 @@
 #include "engine/core/Format.h"
 
-#include "engine/core/FloatChars.h"
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <type_traits>
+
+#include "engine/core/FloatChars.h"
 
 namespace engine {
 namespace {

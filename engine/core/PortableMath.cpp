@@ -62,10 +62,14 @@ double sin_d(double x) {
     if (x == 0.0) return x;
     double r;
     switch (reduce(x, r)) {
-        case 0: return sin_kernel(r);
-        case 1: return cos_kernel(r);
-        case 2: return -sin_kernel(r);
-        default: return -cos_kernel(r);
+        case 0:
+            return sin_kernel(r);
+        case 1:
+            return cos_kernel(r);
+        case 2:
+            return -sin_kernel(r);
+        default:
+            return -cos_kernel(r);
     }
 }
 
@@ -73,10 +77,14 @@ double cos_d(double x) {
     if (!std::isfinite(x)) return NaN;
     double r;
     switch (reduce(x, r)) {
-        case 0: return cos_kernel(r);
-        case 1: return -sin_kernel(r);
-        case 2: return -cos_kernel(r);
-        default: return sin_kernel(r);
+        case 0:
+            return cos_kernel(r);
+        case 1:
+            return -sin_kernel(r);
+        case 2:
+            return -cos_kernel(r);
+        default:
+            return sin_kernel(r);
     }
 }
 

@@ -26,14 +26,14 @@ double hypot_d(double x, double y);
 template <class... T>
 using Real = std::conditional_t<(std::is_same_v<T, float> && ...), float, double>;
 
-#define QUILL_PM_ONE(name)                          \
-    template <class T>                              \
-    inline Real<T> name(T x) {                      \
-        return Real<T>(name##_d(double(x)));        \
+#define QUILL_PM_ONE(name)                   \
+    template <class T>                       \
+    inline Real<T> name(T x) {               \
+        return Real<T>(name##_d(double(x))); \
     }
-#define QUILL_PM_TWO(name)                          \
-    template <class A, class B>                     \
-    inline Real<A, B> name(A a, B b) {              \
+#define QUILL_PM_TWO(name)                                 \
+    template <class A, class B>                            \
+    inline Real<A, B> name(A a, B b) {                     \
         return Real<A, B>(name##_d(double(a), double(b))); \
     }
 QUILL_PM_ONE(sin)

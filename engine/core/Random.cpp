@@ -1,8 +1,9 @@
 #include "engine/core/Random.h"
-#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <utility>
+
+#include "engine/core/PortableMath.h"
 
 namespace engine {
 namespace {

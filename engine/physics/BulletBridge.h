@@ -25,7 +25,7 @@ struct PhysicsSpace::Impl {
 
 struct StaticBody::Entry {
     StaticBody* body = nullptr;
-    int index = -1;  // place in the body's list, kept current on removal
+    int index = -1;       // place in the body's list, kept current on removal
     bool enabled = true;  // in the collision world
     CollisionShape shape;
     std::unique_ptr<btTriangleMesh> mesh;

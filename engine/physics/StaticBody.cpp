@@ -99,7 +99,8 @@ const CollisionShape& StaticBody::shape(int i) const {
 
 void StaticBody::remove_shape(int i) {
     if (i < 0 || i >= shape_count()) return;
-    if (_entries[size_t(i)]->enabled) _space->impl().world.removeCollisionObject(&_entries[size_t(i)]->object);
+    if (_entries[size_t(i)]->enabled)
+        _space->impl().world.removeCollisionObject(&_entries[size_t(i)]->object);
     _entries.erase(_entries.begin() + i);
     for (size_t k = size_t(i); k < _entries.size(); ++k) _entries[k]->index = int(k);
 }

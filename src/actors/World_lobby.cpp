@@ -1,11 +1,11 @@
 // The lobby: the sell pad and the shop stalls with their displays, read from the packaged economy file.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
 #include "actors/World.h"
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/PortableMath.h"
 #include "engine/render/Primitives.h"
 #include "engine/text/Label3D.h"
 #include "kits/Angles.h"

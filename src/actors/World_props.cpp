@@ -1,9 +1,9 @@
 // The scenery prop kit. Every draw from rng is taken into a named value first, in the order the props
 // are specified, so the same seed gives the same props on every client.
 #include <glm/gtc/constants.hpp>
-#include "engine/core/PortableMath.h"
 
 #include "actors/World.h"
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/Low.h"

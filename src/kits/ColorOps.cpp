@@ -1,8 +1,9 @@
 #include "kits/ColorOps.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/core/PortableMath.h"
 
 glm::vec4 ColorOps::darken(glm::vec4 c, float f) {
     const float m = 1.0f - f;

@@ -1,9 +1,10 @@
 #include "kits/FlatFace.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+#include "engine/core/PortableMath.h"
 
 namespace {
 

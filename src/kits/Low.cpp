@@ -1,11 +1,11 @@
 #include "kits/Low.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Format.h"
 #include "engine/core/Hash.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "engine/render/Material.h"
 

@@ -1,8 +1,8 @@
 #include "kits/MagnetModels.h"
-#include "engine/core/PortableMath.h"
 
 #include <cmath>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -1,9 +1,9 @@
 #include "kits/PetModels.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

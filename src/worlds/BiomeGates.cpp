@@ -1,11 +1,11 @@
 // Biome gates on the home rim, their labels and barriers, and the signposts by the plaza.
 #include "worlds/BiomeGates.h"
-#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <cstdio>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/text/Label3D.h"

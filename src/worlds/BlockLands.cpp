@@ -1,12 +1,12 @@
 // The block biome's ground: whole-metre columns shaped by noise, walls on its rim, the building pads,
 // the mine plan with the hill over it, the earth paths and the small plants.
 #include "worlds/BlockLands.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "engine/render/Node3D.h"
 #include "kits/Angles.h"

@@ -1,12 +1,12 @@
 // The scenery that closes the sectors: the rim ring, coast corners, border ridges, the cliff wall with its
 // invisible wall, the background mountains and the block biome's rock slopes.
 #include "worlds/BorderRidges.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -1,8 +1,8 @@
 #include "worlds/BullMarket.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
 #include "kits/ColorOps.h"

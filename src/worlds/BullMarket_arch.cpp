@@ -1,8 +1,8 @@
 // The marble gate arch at the district's entrance from the home meadow, with its gilded title, a headline
 // ticker strip and a golden bull on the attic.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/text/Label3D.h"
 #include "kits/Low.h"
 #include "worlds/BullMarket.h"

@@ -1,8 +1,8 @@
 // The exchange hall's trading floor: four rows of desks with ticker monitors, keyboards, handsets and
 // loose chairs, cut by a centre aisle over the red carpet and two side aisles.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "kits/Low.h"
 #include "worlds/BullMarket.h"

@@ -1,10 +1,10 @@
 // The exchange hall's trading posts, the big post with its spinning screen cube, and the podium with the
 // opening bell that the bull run rings.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"
 #include "kits/Low.h"

@@ -2,8 +2,8 @@
 // edge, on the street, along the hall's east wall and behind it. Faces the follow camera cannot see stay
 // bare; lit windows go into the neon batch and dark ones into the plain chunk batches as single quads.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -2,8 +2,8 @@
 // velvet-rope queue, planters, double lamps, flags, the bull statue facing the gate, benches, kiosks, a
 // newsstand, hot-dog carts, the poster hoarding across the street's far end and a short railing.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "kits/Low.h"
 #include "worlds/BullMarket.h"

@@ -1,8 +1,8 @@
 // The district's gold bull and the outdoor props that the street and square builders place: street lamp,
 // planter, kiosk and flagpole.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -1,8 +1,8 @@
 // The district's south wall and the closed-off street along it: sidewalks, asphalt and markings, road
 // barriers, parked cars, traffic lights, street signs, hydrants, bins and lamps.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 
+#include "engine/core/PortableMath.h"
 #include "engine/text/Label3D.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -1,12 +1,12 @@
 // The datacenter's frame (x across the sector, r along its axis), its build order, the tiled floor, the
 // three effect layers and the glow switch the game scene drives.
 #include "worlds/Datacenter.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
 #include "kits/Angles.h"

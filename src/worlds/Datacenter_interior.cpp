@@ -2,10 +2,10 @@
 // light, the offices along both side edges, the hanging lamps that the light bake reads, and the floor
 // light of the glow layer (pools, strips, beams, LED halos).
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -1,9 +1,9 @@
 // The datacenter's small parts and storage goods: GPU cards and RAM sticks lying about, loose cables, carton
 // stacks, shelving, pallets and the pallet jack.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/FlatFace.h"

@@ -2,12 +2,12 @@
 // into a face at the front, cut at the lip into head and hinged jaw, with a hair shell, a crown and the
 // mouth's interior.
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/Files.h"
 #include "engine/core/Log.h"
+#include "engine/core/PortableMath.h"
 #include "engine/platform/Image.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

@@ -1,9 +1,9 @@
 // The RAM monster room's furnishing: the stomp tables with their piles, the spotlights aimed at the pit and
 // the cartons of RAM sticks along the side walls.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -1,9 +1,9 @@
 // The RAM monster room behind the server halls: the pit with its sliding hatch, the head and jaw nodes in
 // it, the label, the side walls with the storage rooms behind them, and the table lookup of the stomps.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Primitives.h"
 #include "engine/text/Label3D.h"

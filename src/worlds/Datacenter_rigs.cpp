@@ -2,10 +2,10 @@
 // the cross walls, coolant pipes along the offices, gas bottles and tanks by the entrance), carts, AI rigs
 // and AI racks, and the storage rooms behind the halls.
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/FlatFace.h"

@@ -1,10 +1,10 @@
 // The datacenter's concrete shell with its door, the white inner walls, the neon signs and the flat roof
 // that the game scene hides while the player is inside (render layer 2, so the minimap never shows it).
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
 #include "engine/text/Label3D.h"

@@ -1,12 +1,12 @@
 // The winter festival: decorated pines, candy canes and presents over the meadow, and the festival
 // ground with its snowman, big tree and giant chest.
 #include "worlds/Festival.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/text/Label3D.h"
 #include "kits/Angles.h"
 #include "kits/Low.h"
@@ -162,8 +162,8 @@ void Festival::build() {
     MeadowWorld::_merge(b, chest, Low::xf({c.x, 0.1f, c.y - 0.6f}, {0, PI + 0.15f, 0}, glm::vec3(3.6f)));
     _w.col_box(Low::xf({c.x, 1.2f, c.y - 0.6f}, {0, 0.15f, 0}), {2.6f, 2.4f, 1.8f});
     if (auto* m = b.instance(&_w, true)) m->name = "Festival";
-    fest_label = _w.label("FESTIVAL CHEST", {c.x, 3.9f, c.y - 0.6f}, 60, world_rgb(0xffffff),
-                          world_rgb(0x8a1a14));
+    fest_label =
+        _w.label("FESTIVAL CHEST", {c.x, 3.9f, c.y - 0.6f}, 60, world_rgb(0xffffff), world_rgb(0x8a1a14));
     fest_label->outline_size = 18;
     fest_label->pixel_size = 0.011f;
 }

@@ -1,11 +1,11 @@
 // Frozen rivers, ponds and footbridges: planned before any geometry, drawn after the paths.
 #include "worlds/FrozenRivers.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/Low.h"
 #include "kits/Place.h"

@@ -1,11 +1,11 @@
 // The piggy-bank biome: coin towers, the giant piggy bank with its coin-stack steps, and the money scatter.
 #include "worlds/GiantPiggy.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/text/Label3D.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"

@@ -1,9 +1,10 @@
 #include "worlds/IslandsWorld.h"
-#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <limits>
+
+#include "engine/core/PortableMath.h"
 
 IslandsWorld::IslandsWorld() {
     name = "IslandsWorld";

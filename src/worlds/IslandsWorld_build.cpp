@@ -1,8 +1,8 @@
 // The islands world's geometry: the sea and its decor, each island's land, decals and props, the bridges.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Primitives.h"
 #include "kits/Angles.h"
 #include "kits/Batcher.h"

@@ -3,12 +3,12 @@
 #include "worlds/LightBake.h"
 
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/core/Env.h"
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
 #include "worlds/BlockLands.h"

@@ -1,12 +1,12 @@
 // The lobby's landmarks: the plaza and market squares, the standing-stone climb, the pillar towers and
 // the rebirth board.
 #include "worlds/LobbyLandmarks.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/text/Label3D.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
@@ -187,8 +187,8 @@ void LobbyLandmarks::build_rebirth_board() {
                    discs[k], {PI / 2.0f, 0, 0});
     for (int k = 0; k < 16; ++k) {
         const float a = TAU * float(k) / 16.0f;
-        Place::box(b, o + glm::vec3(1.1f * pm::cos(a), 2.0f + 1.1f * pm::sin(a), 0.1f),
-                   {0.12f, 0.42f, 0.12f}, k % 2 == 0 ? gold : purple, {0, 0, a});
+        Place::box(b, o + glm::vec3(1.1f * pm::cos(a), 2.0f + 1.1f * pm::sin(a), 0.1f), {0.12f, 0.42f, 0.12f},
+                   k % 2 == 0 ? gold : purple, {0, 0, a});
     }
     _w.col_box(Low::xf(o + glm::vec3(0, 2.0f, 0)), {4.4f, 4.0f, 1.0f});
     _w._add_obstacle(bp, 2.4f, 0.0f);

@@ -53,8 +53,7 @@ engine::Json landmarks(const MeadowWorld& w) {
     const glm::vec2 ram{w.datacenter().ram_pos.x, w.datacenter().ram_pos.z};
     std::vector<glm::vec2> tables;
     for (const RamTable& t : w.datacenter().ram_tables) tables.push_back({t.pos.x, t.pos.z});
-    const float table_reach =
-        glm::length(glm::vec2(Datacenter::RAM_TABLE.x, Datacenter::RAM_TABLE.z)) * 0.5f;
+    const float table_reach = glm::length(glm::vec2(Datacenter::RAM_TABLE.x, Datacenter::RAM_TABLE.z)) * 0.5f;
     out["ram"] = landmark(w, ram, tables, table_reach + 0.3f);
     const glm::vec2 ore{w.blocks().ore_pos.x, w.blocks().ore_pos.z};
     std::vector<glm::vec2> blocks;

@@ -1,6 +1,5 @@
 // The meadow's frame: the build order, the biome map, walkability, the segment grids and chunk batches.
 #include "worlds/MeadowWorld.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "services/Game.h"
 #include "services/Services.h"

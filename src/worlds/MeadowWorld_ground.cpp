@@ -1,12 +1,12 @@
 // The meadow's sea plane, land outline, ground mesh and collider, and the coast edge.
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <unordered_set>
 
 #include "engine/core/Delaunay.h"
 #include "engine/core/Hash.h"
+#include "engine/core/PortableMath.h"
 #include "engine/render/Primitives.h"
 #include "kits/Angles.h"
 #include "kits/Low.h"
@@ -90,8 +90,8 @@ glm::vec4 MeadowWorld::_ground_col(glm::vec2 p, engine::Rng& r) const {
     const Palette& pal = palette_of(id);
     const glm::vec4 base = world_rgb(pal.base), light = world_rgb(pal.light), dark = world_rgb(pal.dark);
     const float x = p.x, z = p.y;
-    const float n = pm::sin(0.07f * x + 1.3f) * pm::sin(0.06f * z + 0.4f) +
-                    0.5f * pm::sin(0.13f * x - 0.11f * z + 2.0f);
+    const float n =
+        pm::sin(0.07f * x + 1.3f) * pm::sin(0.06f * z + 0.4f) + 0.5f * pm::sin(0.13f * x - 0.11f * z + 2.0f);
     glm::vec4 c = mix(base, light, std::clamp(n / 2.0f, 0.0f, 1.0f));
     c = mix(c, dark, std::clamp(-0.45f * n, 0.0f, 1.0f));
     if (id == "cube") {

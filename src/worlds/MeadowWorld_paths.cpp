@@ -1,10 +1,10 @@
 // The lobby's layout: the paths to every gate and to the market and festival, the ground kept clear
 // south of the plaza, and the play ground no scattered prop may cover.
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/text/Label3D.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"

@@ -1,9 +1,9 @@
 // Placement on free land, the home flora, spawn points, the collider point test and the coin spots.
 #include <algorithm>
-#include "engine/core/PortableMath.h"
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/Low.h"
 #include "worlds/BlockLands.h"

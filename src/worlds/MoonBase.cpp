@@ -1,10 +1,10 @@
 // The moon base's frame: the build order, the landing set's layout and collision, and the rockets.
 #include "worlds/MoonBase.h"
-#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Node3D.h"
 #include "kits/Angles.h"

@@ -1,9 +1,9 @@
 // The moon base's film set pieces: the lander, the flag, the astronaut, the camera, the green screen and
 // the studio lights. Meshes only: the layout and the colliders are the landing set's (MoonBase.cpp).
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "engine/text/Label3D.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"

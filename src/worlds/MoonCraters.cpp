@@ -1,11 +1,11 @@
 // The moon sector: the crater plan, the crater bowls with their lips and collision, and the moon props.
 #include "worlds/MoonCraters.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"

@@ -3,9 +3,9 @@
 // directions and rings on the plan, placements standing on it, and parts added to a batch in a model's
 // frame t.
 #include <cmath>
-#include "engine/core/PortableMath.h"
 #include <glm/glm.hpp>
 
+#include "engine/core/PortableMath.h"
 #include "kits/Angles.h"
 #include "kits/Batcher.h"
 #include "kits/FacetShape.h"

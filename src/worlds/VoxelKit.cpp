@@ -1,10 +1,10 @@
 #include "worlds/VoxelKit.h"
-#include "engine/core/PortableMath.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Hash.h"
+#include "engine/core/PortableMath.h"
 #include "engine/core/Random.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

@@ -454,14 +454,15 @@ TEST_F(NetTest, PageChoosesEnvironmentByItsPathAndImportsItsQueryOnLoopback) {
     };
     FakePage p;
     page = &p;
-    for (const Case& c : std::vector<Case>{{"localhost", "/play-dev/", "", "dev", false},
-                                           {"localhost", "/play-dev", "", "dev", false},
-                                           {"play.quillory.net", "/play/", "", "prod", false},
-                                           {"play.quillory.net", "/", "", "prod", false},
-                                           {"localhost", "/", "?QUILLORY_OFFLINE=1", "prod", true},
-                                           {"127.0.0.1", "/play-dev/x", "?a=1&QUILLORY_OFFLINE", "dev", true},
-                                           {"quillory.net", "/play-dev/", "?QUILLORY_OFFLINE=1", "dev", false},
-                                           {"localhost.evil", "/", "?QUILLORY_OFFLINE=1", "prod", false}}) {
+    for (const Case& c :
+         std::vector<Case>{{"localhost", "/play-dev/", "", "dev", false},
+                           {"localhost", "/play-dev", "", "dev", false},
+                           {"play.quillory.net", "/play/", "", "prod", false},
+                           {"play.quillory.net", "/", "", "prod", false},
+                           {"localhost", "/", "?QUILLORY_OFFLINE=1", "prod", true},
+                           {"127.0.0.1", "/play-dev/x", "?a=1&QUILLORY_OFFLINE", "dev", true},
+                           {"quillory.net", "/play-dev/", "?QUILLORY_OFFLINE=1", "dev", false},
+                           {"localhost.evil", "/", "?QUILLORY_OFFLINE=1", "prod", false}}) {
         p.host_ = c.host;
         p.path_ = c.path;
         p.query_ = c.query;

@@ -149,8 +149,9 @@ TEST_F(AccountStoreTest, TheOldAccountsFileIsImportedOnceAndKeptAside) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(files(AccountStore::LEGACY_FILE).size(), 1u);
     EXPECT_EQ(fs::status(dir / kept[0]).permissions() & fs::perms::all, fs::perms(0600));
-    EXPECT_NE(log.find("imported 2 accounts from accounts.json; kept owner-only as " + (dir / kept[0]).string()),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("imported 2 accounts from accounts.json; kept owner-only as " + (dir / kept[0]).string()),
+        std::string::npos)
         << log;
     AccountStore s;
     ASSERT_TRUE(s.open(dir.string()));
@@ -167,7 +168,9 @@ TEST_F(AccountStoreTest, AnUnreadableOldAccountsFileIsSaidAndKeptAsideOwnerOnly)
     };
     for (const Case& k : std::vector<Case>{
              {"not JSON", "not an accounts file",
-              [](const fs::path& p) { ASSERT_TRUE(engine::write_atomic(p.string(), R"({"tokens":{"t1":)")); }},
+              [](const fs::path& p) {
+                  ASSERT_TRUE(engine::write_atomic(p.string(), R"({"tokens":{"t1":)"));
+              }},
              {"no accounts", "not an accounts file",
               [](const fs::path& p) { ASSERT_TRUE(engine::write_atomic(p.string(), R"({"tokens":{}})")); }},
              {"a directory", "not a readable file", [](const fs::path& p) { fs::create_directory(p); }},
@@ -224,9 +227,11 @@ TEST_F(AccountStoreTest, AWriteAheadLogThatLosesCommittedChangesIsCopiedAsideAnd
              {"intact", [](std::string&) {}, false},
              {"a changed byte in the first frame", [](std::string& b) { b[32 + 24 + 100] ^= 0x5a; }, true},
              {"a changed byte in the last frame", [](std::string& b) { b[b.size() - 10] ^= 0x5a; }, true},
-             {"binary", [](std::string& b) {
+             {"binary",
+              [](std::string& b) {
                   for (size_t i = 0; i < b.size(); ++i) b[i] = char(i * 131 + 7);
-              }, true},
+              },
+              true},
              {"zeros", [](std::string& b) { b.assign(b.size(), '\0'); }, true},
          }) {
         SCOPED_TRACE(k.name);

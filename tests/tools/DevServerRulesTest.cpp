@@ -667,7 +667,8 @@ TEST_F(DevServerRulesTest, RewardRequestsTwiceOrFromAfarGainNothing) {
     EXPECT_EQ(last(c, "gr")["ok"], false);
     EXPECT_EQ(last(c, "fr")["ok"], false);
     EXPECT_EQ(last(c, "ber")["ok"], false);
-    for (const auto& [ask, reply] : {std::pair{"pb", "pbr"}, std::pair{"rf", "rfr"}, std::pair{"om", "omr"}}) {
+    for (const auto& [ask, reply] :
+         {std::pair{"pb", "pbr"}, std::pair{"rf", "rfr"}, std::pair{"om", "omr"}}) {
         send(c, Json{{"t", ask}});
         EXPECT_EQ(last(c, reply)["ok"], false) << ask;
     }

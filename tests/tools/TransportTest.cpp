@@ -1,9 +1,8 @@
 // The websocket client against the stand-in server's socket layer, in process: frames, close codes, size
 // limit.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -173,9 +172,10 @@ TEST(StandInTransport, CrossOriginAnswersForLoopbackPagesOnly) {
         Loop l;
         ASSERT_TRUE(l.server.listen("127.0.0.1", 0));
         const std::string from = c.origin.empty() ? "" : "Origin: " + c.origin + "\r\n";
-        std::string pre = raw_exchange(l, "OPTIONS /v1/auth/guest HTTP/1.1\r\nHost: x\r\n" + from +
-                                          "Access-Control-Request-Method: POST\r\n"
-                                          "Access-Control-Request-Headers: authorization, content-type\r\n\r\n");
+        std::string pre =
+            raw_exchange(l, "OPTIONS /v1/auth/guest HTTP/1.1\r\nHost: x\r\n" + from +
+                                "Access-Control-Request-Method: POST\r\n"
+                                "Access-Control-Request-Headers: authorization, content-type\r\n\r\n");
         std::string get = raw_exchange(l, "GET /v1/economy HTTP/1.1\r\nHost: x\r\n" + from + "\r\n");
         std::string ws = raw_exchange(l, "GET /play HTTP/1.1\r\nHost: x\r\n" + from + upgrade + "\r\n");
         if (c.loopback) {

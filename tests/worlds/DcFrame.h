@@ -25,7 +25,8 @@ inline std::vector<glm::vec2> boxes_of(const MeadowWorld& w, glm::vec3 size) {
     std::vector<glm::vec2> at;
     for (int i = 0; i < w.collision->shape_count(); ++i) {
         const auto& s = w.collision->shape(i);
-        if (s.kind == engine::ShapeKind::Box && same_size(s.size, size)) at.push_back(frame_of(w, s.position()));
+        if (s.kind == engine::ShapeKind::Box && same_size(s.size, size))
+            at.push_back(frame_of(w, s.position()));
     }
     return at;
 }

@@ -345,7 +345,8 @@ void AccountStore::_import_legacy(const std::string& dir) {
     if (::lstat(legacy.c_str(), &st) != 0) return;
     auto owner_only = [](const std::string& path) {
         struct stat s {};
-        if (!path.empty() && ::lstat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode)) ::chmod(path.c_str(), 0600);
+        if (!path.empty() && ::lstat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode))
+            ::chmod(path.c_str(), 0600);
         return path.empty() ? std::string("(nothing: it could not be moved)") : path;
     };
     auto text = engine::read_file(legacy);

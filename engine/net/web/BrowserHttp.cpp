@@ -36,7 +36,8 @@ public:
     HttpRequestId request(const std::string& method, const std::string& url, const HttpHeaders& headers,
                           const std::string& body, double timeout_s, HttpCallback callback) override {
         auto u = parse_url(url);
-        if (!u || (u->scheme != "http" && u->scheme != "https") || (!u->secure && !is_loopback_host(u->host))) {
+        if (!u || (u->scheme != "http" && u->scheme != "https") ||
+            (!u->secure && !is_loopback_host(u->host))) {
             if (callback) callback(0, "");
             return 0;
         }
@@ -72,8 +73,7 @@ public:
 
     void cancel(HttpRequestId id) override {
         _callbacks.erase(id);
-        for (auto it = _done.begin(); it != _done.end();)
-            it = it->id == id ? _done.erase(it) : it + 1;
+        for (auto it = _done.begin(); it != _done.end();) it = it->id == id ? _done.erase(it) : it + 1;
     }
 
     void poll() override {

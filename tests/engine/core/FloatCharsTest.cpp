@@ -29,8 +29,11 @@ std::string shortest_si(T v) {
 // reads back (fixed or scientific, whichever is shorter), for the values a game prints and reads.
 TEST(FloatChars, StandInWritesTheStandardsShortestText) {
     const double inf = std::numeric_limits<double>::infinity();
-    for (double v : {0.0, -0.0, 1.0, -1.5, 0.1, 0.3, 1.0 / 3.0, 2.5e-7, 1e-7, 123456789.0, 1e15, 1e16, 1e21, 1e22,
-                     1.7976931348623157e308, 5e-324, 4.35, 100.0, 1234.5678, -0.000123, 6.02214076e23, inf, -inf})
+    for (double v : {0.0,           -0.0,      1.0,    -1.5,      0.1,
+                     0.3,           1.0 / 3.0, 2.5e-7, 1e-7,      123456789.0,
+                     1e15,          1e16,      1e21,   1e22,      1.7976931348623157e308,
+                     5e-324,        4.35,      100.0,  1234.5678, -0.000123,
+                     6.02214076e23, inf,       -inf})
         EXPECT_EQ(shortest_si(v), shortest_std(v)) << v;
     for (float v : {0.0f, 1.0f, 0.1f, 3.14159f, -2.5e-5f, 1e10f, 16777216.0f, 3.4028235e38f, 1e-45f, 0.7f})
         EXPECT_EQ(shortest_si(v), shortest_std(v)) << v;
@@ -66,9 +69,10 @@ TEST(FloatChars, StandInFixedAndScientificForms) {
 
 // Reading: what the standard's reader takes and refuses, and where it stops.
 TEST(FloatChars, StandInReadsAsTheStandardDoes) {
-    for (std::string text : {"1", "-2.5", "0.1", "1e3", "1E-3", ".5", "5.", "12abc", "1e", "1e+", "inf", "-inf",
-                             "nan", "infinity", " 1", "+1", "0x10", "-", "", "e5", "1e400", "-1e400", "1e-400",
-                             "00012", "3.4028235e38"}) {
+    for (std::string text :
+         {"1",   "-2.5", "0.1",   "1e3",    "1E-3",     ".5",    "5.",          "12abc", "1e",
+          "1e+", "inf",  "-inf",  "nan",    "infinity", " 1",    "+1",          "0x10",  "-",
+          "",    "e5",   "1e400", "-1e400", "1e-400",   "00012", "3.4028235e38"}) {
         double a = -7.0, b = -7.0;
         auto ra = si::from_chars(text.data(), text.data() + text.size(), a, std::chars_format::general);
         auto rb = std::from_chars(text.data(), text.data() + text.size(), b, std::chars_format::general);

@@ -54,7 +54,8 @@ TEST(PortableMath, CloseToTheCLibraryOverTheirRanges) {
             EXPECT_LE(ulps(pm::hypot_d(y, x), std::hypot(y, x)), 1.0) << y << "," << x;
         }
     for (double x : {0.5, 1.7, 3.0, 10.0, 123.456})
-        for (double y : {-2.5, -1.0, 0.5, 1.5, 2.2, 3.0, 30.5}) EXPECT_LE(ulps(pm::pow_d(x, y), std::pow(x, y)), 256.0);
+        for (double y : {-2.5, -1.0, 0.5, 1.5, 2.2, 3.0, 30.5})
+            EXPECT_LE(ulps(pm::pow_d(x, y), std::pow(x, y)), 256.0);
 }
 
 TEST(PortableMath, ExactCasesAndEdges) {

@@ -42,7 +42,8 @@ TEST(SpatialOrder, RunsCoverEveryTriangleOnceAndBoundTheirOwn) {
         EXPECT_LE(r.box.size().z, SpatialOrder::CELL + 1.0f);
         for (int v = r.first; v < r.first + r.count; ++v) {
             const glm::vec3 p = m.positions[3 * size_t(order[size_t(v / 3)]) + size_t(v % 3)];
-            EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, r.box.min)) && glm::all(glm::lessThanEqual(p, r.box.max)))
+            EXPECT_TRUE(glm::all(glm::greaterThanEqual(p, r.box.min)) &&
+                        glm::all(glm::lessThanEqual(p, r.box.max)))
                 << "vertex " << v << " outside its run's bounds";
         }
     }
@@ -54,8 +55,8 @@ TEST(SpatialOrder, SmallNarrowOrBrokenMeshesKeepTheirOrder) {
         const char* what;
         MeshData mesh;
     } cases[] = {
-        {"too few triangles", ground(12, 6)},        // 144 triangles
-        {"within one cell's width", ground(11, 11)}, // 242 triangles over 11 m
+        {"too few triangles", ground(12, 6)},         // 144 triangles
+        {"within one cell's width", ground(11, 11)},  // 242 triangles over 11 m
     };
     for (auto& k : cases) {
         std::vector<MeshCluster> runs{MeshCluster{}};
