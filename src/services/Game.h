@@ -18,6 +18,7 @@
 #include "services/EconomyData.h"
 #include "services/GameHooks.h"
 #include "services/NetLink.h"
+#include "services/PullLedger.h"
 #include "services/ServerMessages.h"
 
 // [uid, pet type]; uids count up from 1.
@@ -25,15 +26,6 @@ struct PetEntry {
     int uid = 0;
     int type = 0;
     bool operator==(const PetEntry&) const = default;
-};
-
-// One online pull waiting for the server's judgement.
-struct PullRecord {
-    double value = 0.0;
-    int units = 0;
-    bool landed = false;
-    bool acked = false;
-    bool ok = false;
 };
 
 // One row of a shop list, whatever table it comes from.
@@ -111,8 +103,7 @@ public:
     int _server_total_bag = 0;
     double _server_bag_v = 0.0;
     int _pet_slots_server = -1;
-    std::map<int64_t, PullRecord> _pulls;
-    int _rej_streak = 0;
+    PullLedger _pulls;
 
     // --- save bookkeeping ---
     double _save_timer = 0.0;

@@ -14,32 +14,16 @@ void Game::reset_pulls() {
 }
 
 void Game::register_pull(int64_t seq, double value, int units) {
-    _pulls[seq] = PullRecord{std::max(0.0, finite_or(value, 0.0)), std::max(0, units), false, false, false};
+    _pulls.add(seq, value, units);
 }
 
 void Game::pull_landed(int64_t seq) {
-    auto it = _pulls.find(seq);
-    if (it != _pulls.end()) it->second.landed = true;
+    _pulls.landed(seq);
     _reconcile();
 }
 
 void Game::_reconcile() {
-    int64_t n = _server_bag_n;
-    double v = _server_bag_v;
-    for (auto it = _pulls.begin(); it != _pulls.end();) {
-        const PullRecord& p = it->second;
-        if (p.landed && !p.acked) {
-            n += p.units;
-            v += p.value;
-        } else if (p.acked && p.ok && !p.landed) {
-            n -= p.units;
-            v -= p.value;
-        }
-        if (p.acked && (p.landed || !p.ok))
-            it = _pulls.erase(it);
-        else
-            ++it;
-    }
+    auto [n, v] = _pulls.settle(_server_bag_n, _server_bag_v);
     int new_n = int(std::clamp<int64_t>(n, 0, INT_MAX));
     double new_v = std::max(0.0, v);
     bool changed = new_n != bag_n || new_v != bag_v || money != _server_money;
@@ -55,19 +39,7 @@ void Game::pulls_acked(const std::vector<PullAck>& acks, std::optional<std::pair
         _server_bag_n = int(std::clamp<int64_t>(bag->first, 0, INT_MAX));
         _server_bag_v = std::max(0.0, finite_or(bag->second, 0.0));
     }
-    for (const PullAck& ack : acks) {
-        _rej_streak = ack.ok ? 0 : _rej_streak + 1;
-        auto it = _pulls.find(ack.seq);
-        if (it != _pulls.end()) {
-            it->second.acked = true;
-            it->second.ok = ack.ok;
-        }
-    }
-    if (_rej_streak >= 3) {
-        _rej_streak = 0;
-        _pulls.clear();
-        resync_needed.emit();
-    }
+    if (_pulls.judge(acks)) resync_needed.emit();
     _reconcile();
 }
 
