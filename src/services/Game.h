@@ -56,8 +56,6 @@ public:
     // A cache above this is refused unread (the tables take a few tens of kilobytes).
     static constexpr size_t MAX_ECON_CACHE = size_t(4) << 20;
     static constexpr int COIN_SOUNDS = 8;
-    static constexpr double SAVE_EVERY = 5.0;
-    static const std::vector<std::string>& UNITS();
 
     // --- data version and server economy ---
     int PROTO = 0;
@@ -94,20 +92,9 @@ public:
     std::map<std::string, bool> settings = default_settings();
     int coin_sound = 7;
 
-    // --- online mirror ---
-    double _server_money = 0.0;
-    int _server_bag_n = 0;
-    // The total of the last record that carried one (-1: none yet) and that record's backpack count: online
-    // the shown total runs ahead of it by what the shown backpack has gained since, as coins land.
-    double _server_total = -1.0;
-    int _server_total_bag = 0;
-    double _server_bag_v = 0.0;
-    int _pet_slots_server = -1;
+    // --- online mirror and save bookkeeping ---
     PullLedger _pulls;
-
-    // --- save bookkeeping ---
     double _save_timer = 0.0;
-    bool _fresh = false;
 
     // --- notifications ---
     engine::Signal<> wallet_changed;
@@ -122,9 +109,6 @@ public:
     engine::Signal<> economy_changed;
     engine::Signal<> resync_needed;
 
-    static std::map<std::string, int> default_own();
-    static std::map<std::string, bool> default_settings();
-
     // --- wiring ---
     void set_net(NetLink* net) { _net = net; }
     NetLink* net() const { return _net; }
@@ -132,7 +116,6 @@ public:
     GameHooks& hooks() { return _hooks; }
     // Off: no file of the user data folder is ever written (the stand-in server, tests).
     void set_file_writes(bool on) { _files = on; }
-    bool file_writes() const { return _files; }
     engine::Rng& rng() { return _rng; }
 
     // --- start-up and frame ---
@@ -144,8 +127,8 @@ public:
     void on_app_leaving();
 
     // --- economy ---
-    void _load_economy();
-    // The same load from explicit paths (tests, the stand-in server). cache_path "" skips the cache.
+    // The start-up's economy load from explicit paths (tests, the stand-in server). cache_path "" skips the
+    // cache.
     bool load_economy_from(const std::string& econ_path, const std::string& points_path,
                            const std::string& cache_path);
     // Swaps in a complete parsed table set (the gift rule stays when the data had none).
@@ -214,7 +197,6 @@ public:
     // The most pets a save or a state record keeps: a chest is neither bought nor opened at it, since the
     // pet it gives would be lost at the next load.
     static constexpr size_t MAX_PETS = ServerMessages::MAX_LIST;
-    bool pets_full() const { return pets.size() >= MAX_PETS; }
     int add_pet(int type);
     static std::vector<int> _trim_eq(const std::vector<int>& list);
 
@@ -263,14 +245,12 @@ public:
     void _load_settings();
     void set_setting(const std::string& key, bool value);
     void cycle_coin_sound();
-    void _apply_settings();
 
-    // Pure forms of the three files: progress and look to and from their sectioned files.
+    // Pure forms of the files: progress and look to and from their sectioned files.
     engine::Cfg save_cfg() const;
     void load_save_cfg(const engine::Cfg& cfg);
     engine::Cfg look_cfg() const;
     void load_look_cfg(const engine::Cfg& cfg);
-    engine::Cfg settings_cfg() const;
     // The progress as the server's state record (what a server sends as "st").
     engine::Json state_record() const;
 
@@ -279,26 +259,61 @@ public:
                                           int movie_h, const engine::IRect& usable,
                                           const std::optional<std::string>& window_switch);
     static double ui_scale_for(bool mobile, int w, int h);
-    void _fit_desktop_window();
-    void _fit_ui_scale();
-    void _setup_input();
+
+    // The offline developer switches of the start-up.
     void _apply_dev_switches();
 
 private:
-    void _check_tutorial();
-    void _reconcile();
-    double _offline_wait(const char* key) const;
-    double _pay_reward(const char* key, double amount, double ready_at);
-    void _set_equipped(const std::string& kind, int tier);
+    static constexpr double SAVE_EVERY = 5.0;
+    static const std::vector<std::string>& UNITS();
+    static std::map<std::string, int> default_own();
+    static std::map<std::string, bool> default_settings();
+
+    // Game.cpp: the hooks and the tier clamp every concern uses.
     void _track(const std::string& event, engine::Json props);
     void _sound(const std::string& event);
     void _send(engine::Json msg);
-    bool _write_cfg(const engine::Cfg& cfg, const char* name) const;
     int _clamp_tier(const std::string& kind, int64_t t) const;
+
+    // Game_economy.cpp
+    void _load_economy();
+    double _offline_wait(const char* key) const;
+    bool pets_full() const { return pets.size() >= MAX_PETS; }
+
+    // Game_rules.cpp
+    void _set_equipped(const std::string& kind, int tier);
+    double _pay_reward(const char* key, double amount, double ready_at);
+    void _check_tutorial();
+
+    // Game_mirror.cpp
+    void _reconcile();
+
+    // Game_files.cpp
+    bool _write_cfg(const engine::Cfg& cfg, const char* name) const;
+    engine::Cfg settings_cfg() const;
+    void _apply_settings();
+
+    // Game_window.cpp
+    void _fit_desktop_window();
+    void _fit_ui_scale();
+    void _setup_input();
 
     NetLink* _net = nullptr;
     GameHooks _hooks;
     bool _files = true;
     engine::Rng _rng;
     bool _started = false;
+
+    // The server's own record online: its money and backpack, and the pet slots it gave (-1: none).
+    double _server_money = 0.0;
+    int _server_bag_n = 0;
+    double _server_bag_v = 0.0;
+    // The total of the last record that carried one (-1: none yet) and that record's backpack count: online
+    // the shown total runs ahead of it by what the shown backpack has gained since, as coins land.
+    double _server_total = -1.0;
+    int _server_total_bag = 0;
+    int _pet_slots_server = -1;
+
+    // The fresh-profile developer switch is on: the save file is neither read nor written.
+    bool _fresh = false;
 };
