@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Signal.h"
 #include "engine/platform/Window.h"
+#include "services/EconomyCache.h"
 #include "services/EconomyData.h"
 #include "services/GameHooks.h"
 #include "services/NetLink.h"
@@ -53,8 +54,7 @@ public:
     static constexpr const char* SAVE_PATH = "save_v2.cfg";
     static constexpr const char* SETTINGS_PATH = "settings.cfg";
     static constexpr const char* ECON_CACHE_PATH = "economy_remote.json";
-    // A cache above this is refused unread (the tables take a few tens of kilobytes).
-    static constexpr size_t MAX_ECON_CACHE = size_t(4) << 20;
+    static constexpr size_t MAX_ECON_CACHE = EconomyCache::MAX_BYTES;
     static constexpr int COIN_SOUNDS = 8;
 
     // --- data version and server economy ---

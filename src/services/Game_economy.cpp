@@ -8,6 +8,7 @@
 #include "engine/core/Files.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
+#include "services/EconomyCache.h"
 #include "services/Game.h"
 #include "services/GameNumbers.h"
 
@@ -66,27 +67,11 @@ bool Game::load_economy_from(const std::string& econ_path, const std::string& po
     }
     _apply_economy(std::move(*packaged));
 
-    if (cache_path.empty() || !engine::file_exists(cache_path)) return true;
-    auto ct = engine::read_file(cache_path, MAX_ECON_CACHE);
-    auto cj = ct ? engine::json_parse(*ct) : std::nullopt;
-    const Json* data = cj ? engine::jobj(engine::jget(*cj, "data")) : nullptr;
-    if (!data) {
-        // Set aside, so that it is not read again at every start; the next server copy replaces it.
-        std::string aside = _files ? engine::keep_aside(cache_path) : "";
-        engine::log("game", "economy cache unreadable; packaged data stays; kept aside as %s", aside.c_str());
-        return true;
+    if (cache_path.empty()) return true;
+    if (auto cached = EconomyCache::read(cache_path, PROTO, _files)) {
+        _apply_economy(std::move(cached->data));
+        econ_hash = cached->hash;
     }
-    if (engine::jint(*data, "proto", 0, 0, BIG) < PROTO) {
-        engine::log("game", "economy cache older than the packaged data; passed over");
-        return true;
-    }
-    auto cached = EconomyData::parse(*data, true, &err);
-    if (!cached) {
-        engine::log("game", "economy cache refused: %s", err.c_str());
-        return true;
-    }
-    _apply_economy(std::move(*cached));
-    econ_hash = engine::jstr(*cj, "hash", "");
     return true;
 }
 
@@ -111,11 +96,7 @@ bool Game::_apply_economy_safe(const Json& data) {
 bool Game::set_remote_economy(const Json& data, const std::string& hash) {
     if (!_apply_economy_safe(data)) return false;
     econ_hash = hash;
-    if (_files) {
-        Json cache = {{"hash", hash}, {"data", data}};
-        if (!engine::write_atomic(engine::user_path(ECON_CACHE_PATH), engine::json_dump(cache)))
-            engine::log("game", "economy cache not written");
-    }
+    if (_files) EconomyCache::write(engine::user_path(ECON_CACHE_PATH), hash, data);
     economy_changed.emit();
     stats_changed.emit();
     wallet_changed.emit();
