@@ -165,7 +165,7 @@ void Main::_switch_level(const std::string& lv, bool celebrate) {
         Game& g = game();
         g.level = PlayZone::normalise_level(level);
         g.save_game();
-        g._save_look();
+        g.save_look();
     };
     s.stop_sounds = [] { sfx().stop_all(); };
     s.leave_and_reload = [] {

@@ -61,7 +61,7 @@ void Game::start() {
 
     if (_hooks.set_fallback_font) _hooks.set_fallback_font();
     _load_economy();
-    _load_settings();
+    load_settings();
     // Sound and vibration may start after us: apply at the end of the frame.
     engine::call_deferred(this, [this] { _apply_settings(); });
     _fit_desktop_window();
@@ -72,9 +72,9 @@ void Game::start() {
     if (is_offline()) {
         if (!_fresh) load_game();
     } else {
-        _load_look();
+        load_look();
     }
-    if (is_offline()) _apply_dev_switches();
+    if (is_offline()) apply_dev_switches();
     if (_hooks.loop) {
         _hooks.loop->on_process(this, [this](double dt) { update(dt); });
         _hooks.loop->close_requested.connect(this, [this] { on_app_leaving(); });
@@ -96,7 +96,7 @@ void Game::on_app_leaving() {
     save_game();
 }
 
-void Game::_apply_dev_switches() {
+void Game::apply_dev_switches() {
     if (auto lv = engine::dev_env("QUILLORY_LEVEL"); lv && !lv->empty()) level = *lv;
     if (auto look = engine::dev_env("QUILLORY_DEV_LOOK")) {
         auto v = csv_ints(*look);
@@ -121,7 +121,7 @@ void Game::_apply_dev_switches() {
     if (auto p = engine::dev_env("QUILLORY_DEV_PETEQ"); p && !PETS.empty()) {
         for (int64_t t : csv_ints(*p)) pet_eq.push_back(add_pet(clamp_int(t, 0, int(PETS.size()) - 1)));
         if (int(pet_eq.size()) > pet_slots()) pet_eq.resize(size_t(pet_slots()));
-        pet_eq = _trim_eq(pet_eq);
+        pet_eq = trim_eq(pet_eq);
     }
 }
 

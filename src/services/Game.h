@@ -92,10 +92,6 @@ public:
     std::map<std::string, bool> settings = default_settings();
     int coin_sound = 7;
 
-    // --- online mirror and save bookkeeping ---
-    PullLedger _pulls;
-    double _save_timer = 0.0;
-
     // --- notifications ---
     engine::Signal<> wallet_changed;
     engine::Signal<> stats_changed;
@@ -125,6 +121,8 @@ public:
     void update(double dt);
     // Window close, pause and focus loss.
     void on_app_leaving();
+    // Seconds of offline play since the last periodic save.
+    double save_timer() const { return _save_timer; }
 
     // --- economy ---
     // The start-up's economy load from explicit paths (tests, the stand-in server). cache_path "" skips the
@@ -132,9 +130,9 @@ public:
     bool load_economy_from(const std::string& econ_path, const std::string& points_path,
                            const std::string& cache_path);
     // Swaps in a complete parsed table set (the gift rule stays when the data had none).
-    void _apply_economy(EconomyData data);
+    void apply_economy(EconomyData data);
     // Required-key test plus full validation; false (nothing changed, one log line) on refusal.
-    bool _apply_economy_safe(const engine::Json& data);
+    bool apply_economy_safe(const engine::Json& data);
     bool set_remote_economy(const engine::Json& data, const std::string& hash);
 
     // --- queries ---
@@ -198,7 +196,7 @@ public:
     // pet it gives would be lost at the next load.
     static constexpr size_t MAX_PETS = ServerMessages::MAX_LIST;
     int add_pet(int type);
-    static std::vector<int> _trim_eq(const std::vector<int>& list);
+    static std::vector<int> trim_eq(const std::vector<int>& list);
 
     // --- actions ---
     bool buy(const std::string& kind, int tier);
@@ -225,6 +223,8 @@ public:
 
     // --- online mirror ---
     void reset_pulls();
+    // The pulls the server has not settled yet.
+    const PullLedger& pulls() const { return _pulls; }
     void register_pull(int64_t seq, double value, int units);
     void pull_landed(int64_t seq);
     // The typed forms take what ServerMessages read; the map forms read it through ServerMessages first.
@@ -240,9 +240,9 @@ public:
     // --- files ---
     void save_game();
     void load_game();
-    void _load_look();
-    void _save_look();
-    void _load_settings();
+    void load_look();
+    void save_look();
+    void load_settings();
     void set_setting(const std::string& key, bool value);
     void cycle_coin_sound();
 
@@ -261,7 +261,7 @@ public:
     static double ui_scale_for(bool mobile, int w, int h);
 
     // The offline developer switches of the start-up.
-    void _apply_dev_switches();
+    void apply_dev_switches();
 
 private:
     static constexpr double SAVE_EVERY = 5.0;
@@ -313,7 +313,9 @@ private:
     double _server_total = -1.0;
     int _server_total_bag = 0;
     int _pet_slots_server = -1;
+    PullLedger _pulls;
 
     // The fresh-profile developer switch is on: the save file is neither read nor written.
     bool _fresh = false;
+    double _save_timer = 0.0;
 };

@@ -65,36 +65,36 @@ bool Game::load_economy_from(const std::string& econ_path, const std::string& po
         engine::log("game", "economy file %s refused: %s", econ_path.c_str(), err.c_str());
         return false;
     }
-    _apply_economy(std::move(*packaged));
+    apply_economy(std::move(*packaged));
 
     if (cache_path.empty()) return true;
     if (auto cached = EconomyCache::read(cache_path, PROTO, _files)) {
-        _apply_economy(std::move(cached->data));
+        apply_economy(std::move(cached->data));
         econ_hash = cached->hash;
     }
     return true;
 }
 
-void Game::_apply_economy(EconomyData data) {
+void Game::apply_economy(EconomyData data) {
     RewardConfig gift = GIFT;
     bool keep_gift = !data.has_gift;
     static_cast<EconomyData&>(*this) = std::move(data);
     if (keep_gift) GIFT = gift;
 }
 
-bool Game::_apply_economy_safe(const Json& data) {
+bool Game::apply_economy_safe(const Json& data) {
     std::string err;
     auto parsed = EconomyData::parse(data, true, &err);
     if (!parsed) {
         engine::log("game", "economy data refused: %s", err.c_str());
         return false;
     }
-    _apply_economy(std::move(*parsed));
+    apply_economy(std::move(*parsed));
     return true;
 }
 
 bool Game::set_remote_economy(const Json& data, const std::string& hash) {
-    if (!_apply_economy_safe(data)) return false;
+    if (!apply_economy_safe(data)) return false;
     econ_hash = hash;
     if (_files) EconomyCache::write(engine::user_path(ECON_CACHE_PATH), hash, data);
     economy_changed.emit();
@@ -405,7 +405,7 @@ int Game::add_pet(int type) {
     return uid;
 }
 
-std::vector<int> Game::_trim_eq(const std::vector<int>& list) {
+std::vector<int> Game::trim_eq(const std::vector<int>& list) {
     std::vector<int> out;
     out.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {

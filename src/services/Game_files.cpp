@@ -126,7 +126,7 @@ void Game::load_save_cfg(const engine::Cfg& cfg) {
         for (const Json& x : *r)
             if (x.is_string() && roles.size() < 64) roles.push_back(x.get<std::string>());
     if (int(pet_eq.size()) > pet_slots()) pet_eq.resize(size_t(pet_slots()));
-    pet_eq = _trim_eq(pet_eq);
+    pet_eq = trim_eq(pet_eq);
 
     const Json* own = engine::jobj(get("own"));
     own_max = {{"magnet", _clamp_tier("magnet", engine::jint(own, "magnet", magnet))},
@@ -187,7 +187,7 @@ void Game::load_look_cfg(const engine::Cfg& c) {
         if (t >= 0 && t < int(PETS.size()) && int(pet_eq.size()) < pet_slots()) pet_eq.push_back(add_pet(t));
 }
 
-void Game::_load_look() {
+void Game::load_look() {
     engine::CfgLoad ld = engine::Cfg::load(engine::user_path(LOOK_PATH));
     if (ld.status == engine::CfgLoad::OK) {
         load_look_cfg(ld.cfg);
@@ -198,7 +198,7 @@ void Game::_load_look() {
     if (PANTS.size() > 1) pants = int(_rng.randi_range(1, int64_t(PANTS.size()) - 1));
 }
 
-void Game::_save_look() {
+void Game::save_look() {
     _write_cfg(look_cfg(), LOOK_PATH);
 }
 
@@ -209,7 +209,7 @@ engine::Cfg Game::settings_cfg() const {
     return c;
 }
 
-void Game::_load_settings() {
+void Game::load_settings() {
     engine::CfgLoad ld = engine::Cfg::load(engine::user_path(SETTINGS_PATH));
     if (ld.status != engine::CfgLoad::OK) return;
     for (auto& [k, v] : settings) v = ld.cfg.get_bool("o", k, v);

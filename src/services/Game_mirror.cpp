@@ -102,7 +102,7 @@ void Game::apply_server_state(const StateRecord& st) {
         pet_eq = std::move(n_eq);
         pets = std::move(n_pets);
         chests = std::move(n_chests);
-        _save_look();
+        save_look();
         stats_changed.emit();
     }
 
@@ -131,7 +131,7 @@ void Game::apply_server_state(const StateRecord& st) {
     shoes = n_shoes;
     shirt = n_shirt;
     pants = n_pants;
-    if (equip_changed) _save_look();
+    if (equip_changed) save_look();
 
     // 9-11. money and backpack
     _server_money = rec_money;

@@ -80,7 +80,7 @@ void Game::set_outfit(int new_shirt, int new_pants) {
     } else {
         outfit_dirty = true;
         send_outfit();
-        _save_look();
+        save_look();
     }
     stats_changed.emit();
 }
@@ -89,7 +89,7 @@ void Game::send_outfit() {
     if (!outfit_dirty || !_net || !_net->is_online()) return;
     _send({{"t", "cz"}, {"s", shirt}, {"p", pants}});
     outfit_dirty = false;
-    _save_look();
+    save_look();
 }
 
 bool Game::buy_chest(int c) {
@@ -155,7 +155,7 @@ void Game::equip_pet(int uid, bool on) {
     if (!on) {
         for (int& u : pet_eq)
             if (u == uid) u = -1;
-        pet_eq = _trim_eq(pet_eq);
+        pet_eq = trim_eq(pet_eq);
         save_game();
         stats_changed.emit();
         return;
@@ -182,7 +182,7 @@ void Game::set_pet_slot(int s, int uid) {
             if (u == uid) u = -1;
     if (int(pet_eq.size()) <= s) pet_eq.resize(size_t(s) + 1, -1);
     pet_eq[size_t(s)] = uid;
-    pet_eq = _trim_eq(pet_eq);
+    pet_eq = trim_eq(pet_eq);
     save_game();
     stats_changed.emit();
 }

@@ -29,7 +29,7 @@ const Game& base() {
           "no_magnet": {"range": 2, "rate": 1, "mult": 1, "laser": "ffffff"}, "no_bag": {"cap": 10},
           "pets": [{"coins": 1}, {"sell": 1.5}, {}], "chests": [{"cost": 10, "pets": [[0, 1], [2, 3]]}],
           "festival": {"x": 1}, "piggy": {"stomps": 3}, "bell": {}, "rebirth": {"token_per": 5}})");
-        x._apply_economy_safe(*j);
+        x.apply_economy_safe(*j);
         return x;
     }();
     return g;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EconomyData::parse(*j, false, &err);
         Game g = b;
         g.set_file_writes(false);
-        if (g._apply_economy_safe(*j)) {
+        if (g.apply_economy_safe(*j)) {
             // A table set that passed must answer every query without trouble.
             for (int t = -2; t < 4; ++t) (void)(g.coin_value(t) + g.bag_def(t).cap + g.magnet_def(t).range);
             (void)(g.income_reward(g.GIFT) + g.sell_price(10) + g.move_speed() + g.end_bell_offline(7));

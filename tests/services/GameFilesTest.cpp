@@ -56,7 +56,7 @@ TEST_F(GameFiles, FirstPeriodicSaveWritesEveryKey) {
                           "total", "rebirths", "rebirth_tokens", "gifts",  "biomes", "level"})
         EXPECT_TRUE(ld.cfg.has("p", k)) << k;
     EXPECT_EQ(ld.cfg.get_str("p", "level", ""), "tutorial");
-    EXPECT_DOUBLE_EQ(g._save_timer, 0.0);
+    EXPECT_DOUBLE_EQ(g.save_timer(), 0.0);
 }
 
 TEST_F(GameFiles, SaveAndLoadRoundTrip) {
@@ -215,10 +215,10 @@ TEST_F(GameFiles, OnlineStartUsesTheLookCache) {
     a.outfit_dirty = true;
     a.pets = {{1, 3}, {2, 4}};
     a.pet_eq = {2, 1};
-    a._save_look();
+    a.save_look();
     Game b;
     load(b, &net);
-    b._load_look();
+    b.load_look();
     EXPECT_EQ(b.level, "main");
     EXPECT_EQ(b.magnet, 2);
     EXPECT_EQ(b.hat, 1);
@@ -235,7 +235,7 @@ TEST_F(GameFiles, NoLookCacheGivesClothes) {
         Game g;
         load(g, &net);
         g.rng().seed(uint64_t(seed));
-        g._load_look();
+        g.load_look();
         EXPECT_GE(g.shirt, 1);
         EXPECT_LE(g.shirt, 7);
         EXPECT_GE(g.pants, 1);
@@ -260,14 +260,14 @@ TEST_F(GameFiles, SettingsPersistAndApply) {
               (std::vector<std::string>{"sound 1 0", "analytics 0 while 1", "sound 1 0", "sound 1 0"}));
     Game h;
     load(h);
-    h._load_settings();
+    h.load_settings();
     EXPECT_EQ(h.coin_sound, 0);
     EXPECT_TRUE(h.settings["analytics"]);
     engine::Cfg c;
     c.set("o", "coin_sound2", 40);
     c.set("o", "sound", false);
     c.save(path(Game::SETTINGS_PATH));
-    h._load_settings();
+    h.load_settings();
     EXPECT_EQ(h.coin_sound, 7);
     EXPECT_FALSE(h.settings["sound"]);
     EXPECT_TRUE(h.settings["vibration"]);
@@ -368,7 +368,7 @@ TEST_F(GameFiles, NoFileWritesAtAll) {
     g.money = 100;
     g.buy("magnet", 0);
     g.set_setting("sound", false);
-    g._save_look();
+    g.save_look();
     EXPECT_TRUE(g.set_remote_economy(gametest::small_economy(), "h"));
     for (const char* f : {Game::SAVE_PATH, Game::SETTINGS_PATH, Game::LOOK_PATH, Game::ECON_CACHE_PATH})
         EXPECT_FALSE(engine::file_exists(path(f))) << f;
@@ -381,7 +381,7 @@ TEST_F(GameFiles, DeveloperSwitchesShapeTheStart) {
     engine::set_env("QUILLORY_DEV_PETS", "1,300");
     Game g;
     load(g);
-    g._apply_dev_switches();
+    g.apply_dev_switches();
     EXPECT_EQ(g.level, "main");
     EXPECT_EQ(g.hat, 2);
     EXPECT_EQ(g.shoes, 1);
@@ -395,7 +395,7 @@ TEST_F(GameFiles, DeveloperSwitchesShapeTheStart) {
     engine::set_env("QUILLORY_DEV_PETEQ", "0,1,2,3,4");
     Game h;
     load(h);
-    h._apply_dev_switches();
+    h.apply_dev_switches();
     EXPECT_EQ(h.hat, 0);  // too few numbers: ignored
     EXPECT_EQ(h.pet_eq.size(), 3u);
 }

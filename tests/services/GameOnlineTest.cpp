@@ -194,7 +194,7 @@ TEST_F(GameOnline, PullsReconcileWithTheServersBackpack) {
     g.pulls_acked(Json::array({{1, 1}}), {13, 13.0});
     EXPECT_EQ(g.bag_n, 13);
     EXPECT_EQ(wallet.n, 1);
-    EXPECT_TRUE(g._pulls.empty());
+    EXPECT_TRUE(g.pulls().empty());
 
     g.register_pull(2, 3, 3);
     g.pulls_acked(Json::array({{2, 1}}), {16, 16.0});
@@ -246,7 +246,7 @@ TEST_F(GameOnline, ThreeRefusalsInARowAskForAResync) {
     EXPECT_EQ(resync.n, 0);
     g.pulls_acked(Json::array({{3, 0}}), {0, 0.0});
     EXPECT_EQ(resync.n, 1);
-    EXPECT_TRUE(g._pulls.empty());
+    EXPECT_TRUE(g.pulls().empty());
     g.pulls_acked(Json::array({{1, 0}, {2, 0}, {3, 0}, {4, 1}}), {0, 0.0});
     EXPECT_EQ(resync.n, 1);
     g.pulls_acked(Json::array({{5, 0}, "junk", {6}, {7, 0}}), "junk");  // malformed rows are skipped
@@ -309,7 +309,7 @@ TEST_F(GameOnline, ResetIsSilentAndAnnouncedLast) {
     ASSERT_GE(order.size(), 2u);
     EXPECT_EQ(order[order.size() - 2], "stats");
     EXPECT_EQ(order.back(), "reset");
-    EXPECT_TRUE(g._pulls.empty());
+    EXPECT_TRUE(g.pulls().empty());
     EXPECT_EQ(g.magnet, 0);
 }
 
@@ -323,7 +323,7 @@ TEST_F(GameOnline, PetSlotsComeFromTheServerWhenGiven) {
 
 TEST_F(GameOnline, StateRecordRoundTripsThroughTheMirror) {
     Game src;
-    ASSERT_TRUE(src._apply_economy_safe(gametest::small_economy()));
+    ASSERT_TRUE(src.apply_economy_safe(gametest::small_economy()));
     src.set_file_writes(false);
     src.magnet = 2;
     src.bag_tier = 1;

@@ -99,7 +99,7 @@ TEST_F(GameRules, IncomeRewardIsCappedByBagsAndFloored) {
     EXPECT_DOUBLE_EQ(g.income_reward(cfg), std::floor(300 * 2 * (0.85 * 5 + 0.15 * 10)));
     Json d = gametest::small_economy();
     d["no_bag"]["cap"] = 0;
-    ASSERT_TRUE(g._apply_economy_safe(d));
+    ASSERT_TRUE(g.apply_economy_safe(d));
     EXPECT_DOUBLE_EQ(g.income_reward(cfg), 7.0);  // no capacity: exactly "min"
 }
 
@@ -250,7 +250,7 @@ TEST_F(GameRules, NoChestIsBoughtOrOpenedAtThePetCap) {
 TEST_F(GameRules, OpeningAChestWithoutPetsKeepsIt) {
     Json d = gametest::small_economy();
     d["chests"][1]["pets"] = Json::array();
-    ASSERT_TRUE(g._apply_economy_safe(d));
+    ASSERT_TRUE(g.apply_economy_safe(d));
     g.chests = {0, 1};
     int type = 0;
     g.chest_opened.connect([&](int, int t, int) { type = t; });
@@ -305,8 +305,8 @@ TEST(GamePets, AddPetAndTrim) {
     EXPECT_EQ(g.add_pet(1), 1);
     g.pets = {{2, 1}, {9, 2}};
     EXPECT_EQ(g.add_pet(1), 10);
-    EXPECT_EQ(Game::_trim_eq({3, 3, -1, 4, -7, 4, -1}), (std::vector<int>{3, -1, -1, 4}));
-    EXPECT_TRUE(Game::_trim_eq({-1, -1}).empty());
+    EXPECT_EQ(Game::trim_eq({3, 3, -1, 4, -7, 4, -1}), (std::vector<int>{3, -1, -1, 4}));
+    EXPECT_TRUE(Game::trim_eq({-1, -1}).empty());
 }
 
 TEST_F(GameRules, UnlockingBiomes) {
@@ -449,7 +449,7 @@ TEST_F(GameRules, BellPaysAShareOfItsReward) {
 TEST_F(GameRules, RewardsOffWithoutTheirRule) {
     Json d = gametest::small_economy();
     for (const char* k : {"festival", "piggy", "ram", "ore", "bell"}) d.erase(k);
-    ASSERT_TRUE(g._apply_economy_safe(d));
+    ASSERT_TRUE(g.apply_economy_safe(d));
     EXPECT_EQ(g.open_fest_offline() + g.open_piggy_offline() + g.open_ram_offline() + g.open_ore_offline() +
                   g.end_bell_offline(40),
               0.0);
@@ -495,10 +495,10 @@ TEST_F(GameRules, SellingPaysTheBackpack) {
 
 TEST(GameInstances, TwoGamesKeepTheirOwnState) {
     Game a, b;
-    ASSERT_TRUE(a._apply_economy_safe(gametest::small_economy()));
+    ASSERT_TRUE(a.apply_economy_safe(gametest::small_economy()));
     Json other = gametest::small_economy();
     other["magnets"][0]["range"] = 9.0;
-    ASSERT_TRUE(b._apply_economy_safe(other));
+    ASSERT_TRUE(b.apply_economy_safe(other));
     a.set_file_writes(false);
     b.set_file_writes(false);
     a.magnet = b.magnet = 0;

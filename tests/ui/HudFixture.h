@@ -101,7 +101,7 @@ protected:
         std::string err;
         auto parsed = EconomyData::parse(data, false, &err);
         ASSERT_TRUE(parsed.has_value()) << err;
-        game()._apply_economy(std::move(*parsed));
+        game().apply_economy(std::move(*parsed));
         game().wallet_changed.emit();
     }
 

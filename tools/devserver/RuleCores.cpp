@@ -20,7 +20,7 @@ bool RuleCores::load(const std::string& econ_path, const std::string& points_pat
 std::unique_ptr<Game> RuleCores::make(const DevAccount& acc) const {
     auto g = std::make_unique<Game>();
     g->set_file_writes(false);
-    g->_apply_economy(_econ);
+    g->apply_economy(_econ);
     g->PROTO = _proto;
     g->DATA_VER = _data_ver;
     g->rng().seed(engine::hash32(acc.id) ^ uint64_t(engine::clock().unix_time()));
