@@ -16,8 +16,18 @@ inline glm::vec3 to_glm(const btVector3& v) {
     return glm::vec3(v.x(), v.y(), v.z());
 }
 
+// The space only answers queries and never pairs bodies, so the contact pools stay small: Bullet's defaults
+// (4096 manifolds and algorithms, 3.6 MB) are written in full when the space is made. A pool that runs out
+// takes from the heap.
+inline btDefaultCollisionConstructionInfo query_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+}
+
 struct PhysicsSpace::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{query_pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};

@@ -15,6 +15,13 @@ std::shared_ptr<Texture> Texture::from_image(Image img, Options opt) {
     return t;
 }
 
+std::shared_ptr<Texture> Texture::from_source(glm::ivec2 size, std::function<Image()> draw, Options opt) {
+    std::shared_ptr<Texture> t(new Texture());
+    t->opt_ = opt;
+    t->set_source(size, std::move(draw));
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::wrap(uint32_t gl_id, glm::ivec2 size, bool own) {
     std::shared_ptr<Texture> t(new Texture());
     t->id_ = gl_id;
@@ -31,6 +38,14 @@ Texture::~Texture() {
 void Texture::set_image(Image img) {
     size_ = {img.width, img.height};
     image_ = std::move(img);
+    source_ = nullptr;
+    dirty_ = true;
+}
+
+void Texture::set_source(glm::ivec2 size, std::function<Image()> draw) {
+    size_ = size;
+    image_ = Image();
+    source_ = std::move(draw);
     dirty_ = true;
 }
 
@@ -43,7 +58,7 @@ void Texture::bind(int unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     if (id_ && serial_ != Window::context_serial()) {
         id_ = 0;
-        dirty_ = own_;
+        dirty_ = own_ || source_;
     }
     if (!id_) {
         serial_ = Window::context_serial();
@@ -53,6 +68,7 @@ void Texture::bind(int unit) {
     glBindTexture(GL_TEXTURE_2D, id_);
     if (!dirty_) return;
     dirty_ = false;
+    if (source_ && image_.empty()) image_ = source_();
     const bool ok = !image_.empty() && image_.rgba.size() == size_t(image_.width) * image_.height * 4;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (ok) {
@@ -83,6 +99,7 @@ void Texture::adopt(uint32_t gl_id, glm::ivec2 size) {
     own_ = true;
     size_ = size;
     image_ = Image();
+    source_ = nullptr;
     dirty_ = false;
 }
 

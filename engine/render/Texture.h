@@ -2,6 +2,7 @@
 // A 2D texture. Made from a CPU image without a GPU (uploaded on first bind), or wrapping a GPU texture
 // that a render target owns.
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 
@@ -25,6 +26,9 @@ public:
 
     static std::shared_ptr<Texture> from_image(Image img, Options opt);
     static std::shared_ptr<Texture> from_image(Image img) { return from_image(std::move(img), Options{}); }
+    // A texture of the given size whose pixels draw() makes at its first upload (again under a new
+    // context): a picture that may never be shown costs nothing until it is.
+    static std::shared_ptr<Texture> from_source(glm::ivec2 size, std::function<Image()> draw, Options opt);
     // A texture object created elsewhere; owned (deleted with this) when own is true.
     static std::shared_ptr<Texture> wrap(uint32_t gl_id, glm::ivec2 size, bool own);
     ~Texture();
@@ -37,6 +41,8 @@ public:
     const Image& image() const { return image_; }
     // Replaces the pixels (same or new size); uploaded on next bind.
     void set_image(Image img);
+    // Replaces the pixels by a source as from_source has it; drawn and uploaded on next bind.
+    void set_source(glm::ivec2 size, std::function<Image()> draw);
 
     // Uploads if needed and binds to the texture unit. Needs a current GL context.
     void bind(int unit);
@@ -49,6 +55,7 @@ public:
 private:
     Texture() = default;
     Image image_;
+    std::function<Image()> source_;
     Options opt_;
     glm::ivec2 size_{0};
     uint32_t id_ = 0;

@@ -9,20 +9,49 @@
 
 namespace engine {
 
-Image rasterize_text(const std::string& text, const FontRef& font, int size, glm::vec4 color, int outline,
-                     glm::vec4 outline_color, float line_spacing) {
-    if (!font || text.empty() || size <= 0) return Image();
-    size = std::min(size, GlyphAtlas::MAX_PX);
-    outline = std::clamp(outline, 0, GlyphAtlas::MAX_OUTLINE);
+namespace {
+
+// The layout of a text's picture and the picture's size (0 x 0 where there is none).
+struct TextPicture {
+    TextLayout lay;
+    int size = 0, outline = 0, pad = 0;
+    glm::ivec2 dims{0};
+};
+
+TextPicture lay_out_picture(const std::string& text, const FontRef& font, int size, int outline,
+                            float line_spacing) {
+    TextPicture t;
+    if (!font || text.empty() || size <= 0) return t;
+    t.size = std::min(size, GlyphAtlas::MAX_PX);
+    t.outline = std::clamp(outline, 0, GlyphAtlas::MAX_OUTLINE);
     TextParams p;
     p.font = font;
-    p.size = float(size);
+    p.size = float(t.size);
     p.line_spacing = line_spacing;
-    TextLayout lay = layout_text(text, p);
-    int pad = outline + 2;
-    int w = int(std::ceil(lay.width)) + 2 * pad, h = int(std::ceil(lay.height)) + 2 * pad;
-    if (w <= 2 * pad || h <= 0 || w > 8192 || h > 8192) return Image();
-    Image img(w, h);
+    t.lay = layout_text(text, p);
+    t.pad = t.outline + 2;
+    const int w = int(std::ceil(t.lay.width)) + 2 * t.pad, h = int(std::ceil(t.lay.height)) + 2 * t.pad;
+    if (w <= 2 * t.pad || h <= 0 || w > 8192 || h > 8192) return t;
+    t.dims = glm::ivec2(w, h);
+    return t;
+}
+
+}  // namespace
+
+glm::ivec2 text_picture_size(const std::string& text, const FontRef& font, int size, int outline,
+                             float line_spacing) {
+    return lay_out_picture(text, font, size, outline, line_spacing).dims;
+}
+
+Image rasterize_text(const std::string& text, const FontRef& font, int size, glm::vec4 color, int outline,
+                     glm::vec4 outline_color, float line_spacing) {
+    const TextPicture t = lay_out_picture(text, font, size, outline, line_spacing);
+    if (t.dims.x <= 0) return Image();
+    size = t.size;
+    outline = t.outline;
+    const TextLayout& lay = t.lay;
+    const int pad = t.pad;
+    Image img(t.dims.x, t.dims.y);
     auto& atlas = GlyphAtlas::instance();
     auto blend = [&](int pass, glm::vec4 col) {
         for (auto& line : lay.lines) {
@@ -73,17 +102,22 @@ void Label3D::update() {
         _drawn_color = color;
         _drawn_outline_color = outline_color;
         _drawn_spacing = line_spacing;
-        Image img = rasterize_text(text, font, font_size, color, outline_size, outline_color, line_spacing);
-        _img_size = glm::ivec2(img.width, img.height);
-        // Only the GPU reads a label's picture: the texture frees its pixels once uploaded.
-        if (img.empty()) {
+        _img_size = text_picture_size(text, font, font_size, outline_size, line_spacing);
+        // Only the GPU reads a label's picture: it is drawn when the label is first shown (many stand in
+        // parts of the world the player has not seen yet) and freed once uploaded.
+        auto draw = [text = text, font = font, size = font_size, col = color, outline = outline_size,
+                     outline_col = outline_color, spacing = line_spacing] {
+            return rasterize_text(text, font, size, col, outline, outline_col, spacing);
+        };
+        if (_img_size.x <= 0) {
+            _img_size = glm::ivec2(0);
             texture.reset();
         } else if (texture) {
-            texture->set_image(std::move(img));
+            texture->set_source(_img_size, std::move(draw));
         } else {
             Texture::Options o;
             o.keep_image = false;
-            texture = Texture::from_image(std::move(img), o);
+            texture = Texture::from_source(_img_size, std::move(draw), o);
         }
     }
     size = glm::vec2(_img_size) * pixel_size;

@@ -37,6 +37,10 @@ private:
     glm::ivec2 _img_size{0};
 };
 
+// The size of the picture rasterize_text gives (0 x 0 where it gives none), without drawing it.
+glm::ivec2 text_picture_size(const std::string& text, const FontRef& font, int size, int outline,
+                             float line_spacing = 0);
+
 // Rasterises a text into an RGBA picture: outline first, the fill over it; straight alpha. Empty for empty
 // text or no font.
 Image rasterize_text(const std::string& text, const FontRef& font, int size, glm::vec4 color, int outline,

@@ -261,6 +261,38 @@ TEST(Label3D, RasterisesFillOverOutlineAndSizesBySpritePixels) {
     EXPECT_EQ(label.texture->size().x, label.picture_size().x);
 }
 
+TEST(Label3D, PictureIsSizedAheadAndDrawnOnlyWhenUploaded) {
+    auto f = Font::load(data_path("assets/fonts/LilitaOne-Regular.ttf"));
+    struct Case {
+        const char* text;
+        int size, outline;
+        float spacing;
+    };
+    // One line, two lines with spacing, an outline beyond the atlas's largest, a size beyond its largest.
+    for (const Case& c : {Case{"SELL", 48, 10, 0}, Case{"TWO\nLINES", 40, 6, 8},
+                          Case{"WIDE", 32, 400, 0}, Case{"BIG", 4000, 12, 0}}) {
+        SCOPED_TRACE(c.text);
+        const Image img = rasterize_text(c.text, f, c.size, glm::vec4(1), c.outline, glm::vec4(0, 0, 0, 1),
+                                         c.spacing);
+        ASSERT_FALSE(img.empty());
+        EXPECT_EQ(text_picture_size(c.text, f, c.size, c.outline, c.spacing), glm::ivec2(img.width, img.height));
+    }
+    EXPECT_EQ(text_picture_size("", f, 40, 0), glm::ivec2(0));
+    EXPECT_EQ(text_picture_size("x", nullptr, 40, 0), glm::ivec2(0));
+
+    Label3D label;
+    label.font = f;
+    label.text = "GATE";
+    label.update();
+    ASSERT_TRUE(label.texture);
+    EXPECT_TRUE(label.texture->image().empty());  // nothing drawn before the label is shown
+    EXPECT_EQ(label.texture->size(), label.picture_size());
+    label.text = "";
+    label.update();
+    EXPECT_FALSE(label.texture);
+    EXPECT_EQ(label.picture_size(), glm::ivec2(0));
+}
+
 TEST(TextLayout, ControlCharactersTakeNoRoomAndDrawNothing) {
     TextParams p{title(), 24};
     auto plain = layout_text("AB", p);
