@@ -29,6 +29,8 @@ public:
     static constexpr double POP_TIME = 0.35;
     static constexpr float CELL = 6.0f;
     static constexpr float CHUNK = 32.0f;
+    // Chunks wholly farther than this from the camera draw their coins with fewer faces.
+    static constexpr float FAR_DETAIL = 40.0f;
     using HeightFn = std::function<float(glm::vec2)>;
 
     CoinField();
