@@ -1,5 +1,6 @@
 #pragma once
 // The 3D scene graph: transforms, drawables, cameras, lights and the environment node.
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     ~MultiMeshInstance3D() override;
 
     std::shared_ptr<Mesh> mesh;
+    // Drawn instead of mesh when every instance is farther from the camera than far_distance: fewer faces
+    // for what shows only a few pixels across.
+    std::shared_ptr<Mesh> far_mesh;
+    float far_distance = INFINITY;
     // Instances beyond visible_count are not drawn (-1: all).
     int visible_count = -1;
 

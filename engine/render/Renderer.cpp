@@ -284,8 +284,11 @@ struct Renderer::Impl {
     }
 
     // A VAO for surface i of the instanced node: the mesh's vertices plus the instance buffer.
-    GLuint instanced_vao(MultiMeshInstance3D& mm, Mesh& mesh, size_t i, uint64_t s) {
-        Mesh::Surface& surf = mesh.surface_gpu(i);
+    // The far mesh's VAOs follow the mesh's own (slot = its surface count + i), so neither is rebuilt as a
+    // set moves between the two.
+    GLuint instanced_vao(MultiMeshInstance3D& mm, Mesh& mesh, size_t surface, uint64_t s) {
+        Mesh::Surface& surf = mesh.surface_gpu(surface);
+        const size_t i = &mesh == mm.far_mesh.get() && mm.mesh ? mm.mesh->surface_count() + surface : surface;
         if (mm.vao_serial != s) {
             mm.vaos.clear();
             mm.vao_vbos.clear();
@@ -586,6 +589,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             mesh = mi->mesh.get();
         } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
             mesh = mm->mesh.get();
+            if (mm->far_mesh && glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > mm->far_distance)
+                mesh = mm->far_mesh.get();
             multi = mm;
             instances = mm->drawn_count();
             if (instances <= 0) continue;

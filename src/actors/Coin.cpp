@@ -16,7 +16,7 @@
 
 using namespace engine;
 
-std::map<int, std::shared_ptr<Mesh>> Coin::_meshes;
+std::map<int, std::shared_ptr<Mesh>> Coin::_meshes, Coin::_far_meshes;
 std::shared_ptr<Mesh> Coin::_beam_mesh, Coin::_spot_mesh;
 std::map<std::string, std::shared_ptr<Material>> Coin::_beam_mats;
 
@@ -68,6 +68,16 @@ float Coin::size_of(int t) {
 std::shared_ptr<Mesh> Coin::shared_mesh(int t, const Game* g) {
     auto it = _meshes.find(t);
     if (it != _meshes.end()) return it->second;
+    return _meshes[t] = _build_mesh(t, g, false);
+}
+
+std::shared_ptr<Mesh> Coin::far_mesh(int t, const Game* g) {
+    auto it = _far_meshes.find(t);
+    if (it != _far_meshes.end()) return it->second;
+    return _far_meshes[t] = _build_mesh(t, g, true);
+}
+
+std::shared_ptr<Mesh> Coin::_build_mesh(int t, const Game* g, bool far) {
     glm::vec4 face(1.0f, 0.8f, 0.2f, 1.0f), rim(0.75f, 0.55f, 0.1f, 1.0f);
     g = live_game(g);
     if (g && !g->COIN_TYPES.empty()) {
@@ -78,13 +88,13 @@ std::shared_ptr<Mesh> Coin::shared_mesh(int t, const Game* g) {
     float s = size_of(t);
     Batcher b;
     const glm::vec3 upright(PI / 2, 0, 0);
-    b.add(Low::cyl(14), Low::xf(glm::vec3(0), upright, glm::vec3(0.34f, 0.08f, 0.34f) * s), rim);
-    b.add(Low::cyl(14), Low::xf(glm::vec3(0), upright, glm::vec3(0.26f, 0.1f, 0.26f) * s), face);
-    b.add(Low::box(), Low::xf(glm::vec3(0), glm::vec3(0), glm::vec3(0.07f, 0.24f, 0.11f) * s),
-          ColorOps::mix(rim, face, 0.6f));
-    auto mesh = b.commit();
-    _meshes[t] = mesh;
-    return mesh;
+    const int sides = far ? 8 : 14;
+    b.add(Low::cyl(sides), Low::xf(glm::vec3(0), upright, glm::vec3(0.34f, 0.08f, 0.34f) * s), rim);
+    b.add(Low::cyl(sides), Low::xf(glm::vec3(0), upright, glm::vec3(0.26f, 0.1f, 0.26f) * s), face);
+    if (!far)
+        b.add(Low::box(), Low::xf(glm::vec3(0), glm::vec3(0), glm::vec3(0.07f, 0.24f, 0.11f) * s),
+              ColorOps::mix(rim, face, 0.6f));
+    return b.commit();
 }
 
 std::shared_ptr<Mesh> Coin::beam_mesh() {

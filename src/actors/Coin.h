@@ -54,6 +54,8 @@ public:
 
     // The coin mesh of type t (clamped into the coin-type table for its colours and size; cached under t).
     static std::shared_ptr<engine::Mesh> shared_mesh(int t = 0, const Game* g = nullptr);
+    // The same coin with eight sides and no emblem, for coins seen from afar (a few pixels across).
+    static std::shared_ptr<engine::Mesh> far_mesh(int t = 0, const Game* g = nullptr);
     // The additive, unshaded, depth-test-free beam material of a colour and alpha, cached.
     static std::shared_ptr<engine::Material> _beam_mat(glm::vec4 col, float alpha);
     static std::shared_ptr<engine::Mesh> beam_mesh();
@@ -95,7 +97,8 @@ private:
     glm::vec4 _c1{1.0f}, _c2{1.0f};
     std::shared_ptr<engine::Material> _anim_mats[3];
 
-    static std::map<int, std::shared_ptr<engine::Mesh>> _meshes;
+    static std::map<int, std::shared_ptr<engine::Mesh>> _meshes, _far_meshes;
+    static std::shared_ptr<engine::Mesh> _build_mesh(int t, const Game* g, bool far);
     static std::shared_ptr<engine::Mesh> _beam_mesh, _spot_mesh;
     static std::map<std::string, std::shared_ptr<engine::Material>> _beam_mats;
 };

@@ -75,6 +75,8 @@ void CoinField::setup(const std::vector<CoinSpot>& spots, HeightFn height_at) {
         auto* mm = add<MultiMeshInstance3D>();
         mm->name = "Coins";
         mm->mesh = Coin::shared_mesh(set_type[k], g);
+        mm->far_mesh = Coin::far_mesh(set_type[k], g);
+        mm->far_distance = FAR_DETAIL;
         mm->material_override = _material;
         mm->cast_shadow = false;
         mm->set_instance_count(set_size[k]);

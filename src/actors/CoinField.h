@@ -28,7 +28,11 @@ public:
     static constexpr float HOVER_Y = 0.66f;
     static constexpr double POP_TIME = 0.35;
     static constexpr float CELL = 6.0f;
-    static constexpr float CHUNK = 32.0f;
+    // Side of a chunk drawn as one instanced set: small enough that the view's frustum and the far mesh
+    // leave out or thin most of what a set holds past the view.
+    static constexpr float CHUNK = 16.0f;
+    // Chunks wholly farther than this from the camera draw their coins with fewer faces.
+    static constexpr float FAR_DETAIL = 40.0f;
     using HeightFn = std::function<float(glm::vec2)>;
 
     CoinField();

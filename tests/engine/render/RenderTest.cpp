@@ -156,6 +156,28 @@ TEST(Render, InstancesDrawInOneCallWithTheirColours) {
     EXPECT_EQ(img.at(p.x, p.y), glm::u8vec4(0, 0, 0, 255));
 }
 
+// A set wholly past its far distance draws its far mesh (a quad's 2 faces instead of a box's 12); one
+// instance inside the distance keeps the whole set on its own mesh.
+TEST(Render, InstancedSetPastItsFarDistanceDrawsItsFarMesh) {
+    REQUIRE_GL();
+    Stage s;
+    auto* mm = s.rt->add<MultiMeshInstance3D>();
+    mm->mesh = mesh_of(primitives::box({1, 1, 1}), unshaded_white());
+    mm->far_mesh = mesh_of(primitives::quad({1, 1}), unshaded_white());
+    mm->far_distance = 10.0f;
+    mm->set_instance_count(2);
+    struct Case {
+        float z0, z1;
+        int64_t triangles;
+    };
+    for (const Case& c : {Case{-20, -30, 4}, Case{-20, 0, 24}, Case{-6, -30, 24}}) {
+        mm->set_transform(0, compose_transform({0, 0, c.z0}, {}, glm::vec3(1)));
+        mm->set_transform(1, compose_transform({0.5f, 0, c.z1}, {}, glm::vec3(1)));
+        s.render();
+        EXPECT_EQ(Renderer::get().stats().triangles, c.triangles) << c.z0 << " " << c.z1;
+    }
+}
+
 TEST(Render, FrustumAndLayerMaskLeaveNodesOut) {
     REQUIRE_GL();
     Stage s;
