@@ -99,7 +99,8 @@ struct Scene {
     Main* main = nullptr;
 
     Scene() {
-        std::string dir = std::filesystem::temp_directory_path() / ("meadow_bench_" + std::to_string(getpid()));
+        std::string dir =
+            std::filesystem::temp_directory_path() / ("meadow_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         engine::set_env("QUILLORY_USER_DIR", dir + "/");
         engine::set_env("QUILLORY_OFFLINE", "1");
@@ -167,7 +168,8 @@ Figures measure(Scene& s) {
         const double c0 = thread_cpu_ms(), p0 = process_cpu_ms();
         const auto w0 = std::chrono::steady_clock::now();
         s.render();
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+        wall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
         cpu.push_back(thread_cpu_ms() - c0);
         proc.push_back(process_cpu_ms() - p0);
         s.win->swap();
@@ -197,13 +199,15 @@ void judge(const std::string& what, const Figures& f) {
     }
     char detail[200];
     std::snprintf(detail, sizeof detail, "%lld main + %lld shadow, %d + %d draws; before %.0f",
-                  (long long)f.main_tris, (long long)f.shadow_tris, f.draws, f.shadow_draws, before->triangles);
+                  (long long)f.main_tris, (long long)f.shadow_tris, f.draws, f.shadow_draws,
+                  before->triangles);
     bench::at_most(("triangles per frame, " + what).c_str(), double(f.total()), SHARE * before->triangles,
                    "triangles", detail);
-    std::snprintf(detail, sizeof detail, "before %.0f ms; wall %.1f ms, main thread %.1f ms; medians of %d frames",
-                  before->cpu_ms, f.wall_ms, f.cpu_ms, MEASURED);
-    bench::at_most(("CPU of the frame, all threads, " + what).c_str(), f.process_ms, SHARE * before->cpu_ms, "ms",
-                   detail);
+    std::snprintf(detail, sizeof detail,
+                  "before %.0f ms; wall %.1f ms, main thread %.1f ms; medians of %d frames", before->cpu_ms,
+                  f.wall_ms, f.cpu_ms, MEASURED);
+    bench::at_most(("CPU of the frame, all threads, " + what).c_str(), f.process_ms, SHARE * before->cpu_ms,
+                   "ms", detail);
 }
 
 }  // namespace
@@ -255,10 +259,11 @@ int main() {
         for (int i = 0; i < 90 && s.main->camera.shop_k < 1.0; ++i) s.frame();
         for (int i = 0; i < 5; ++i) s.frame();
         Figures f = measure(s);
-        std::printf("[bench] shop close-up %s: %lld main + %lld shadow triangles, main-thread CPU %.1f ms, "
-                    "wall %.1f ms (blend %.2f)\n",
-                    kind.c_str(), (long long)f.main_tris, (long long)f.shadow_tris, f.cpu_ms, f.wall_ms,
-                    s.main->camera.shop_k);
+        std::printf(
+            "[bench] shop close-up %s: %lld main + %lld shadow triangles, main-thread CPU %.1f ms, "
+            "wall %.1f ms (blend %.2f)\n",
+            kind.c_str(), (long long)f.main_tris, (long long)f.shadow_tris, f.cpu_ms, f.wall_ms,
+            s.main->camera.shop_k);
         if (f.total() > worst) {
             worst = f.total();
             worst_kind = kind;
@@ -269,9 +274,7 @@ int main() {
     char detail[128];
     std::snprintf(detail, sizeof detail, "%s: %lld triangles, walking at the spawn %lld", worst_kind.c_str(),
                   (long long)worst, (long long)walking.total());
-    bench::at_most("shop close-up triangles against the walking view's", walking.total() > 0
-                                                                          ? double(worst) / double(walking.total())
-                                                                          : 0.0,
-                   1.5, "x", detail);
+    bench::at_most("shop close-up triangles against the walking view's",
+                   walking.total() > 0 ? double(worst) / double(walking.total()) : 0.0, 1.5, "x", detail);
     return bench::exit_code();
 }

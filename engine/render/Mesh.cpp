@@ -67,7 +67,8 @@ VertexLayout vertex_layout_for(const MeshData& d) {
     return l;
 }
 
-std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l, const std::vector<uint32_t>* order) {
+std::vector<uint8_t> pack_vertices(const MeshData& d, const VertexLayout& l,
+                                   const std::vector<uint32_t>* order) {
     size_t n = d.positions.size();
     std::vector<uint8_t> out(n * size_t(l.stride));
     bool has_n = d.normals.size() == n, has_c = d.colors.size() == n;

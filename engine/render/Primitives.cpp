@@ -1,8 +1,9 @@
 #include "engine/render/Primitives.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include "engine/core/PortableMath.h"
 
 namespace engine::primitives {
 

@@ -173,7 +173,8 @@ struct Renderer::Impl {
         glGenTextures(1, &unlit_shadow_tex);
         glBindTexture(GL_TEXTURE_2D, unlit_shadow_tex);
         GLuint far = 0xffffffffu;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &far);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     &far);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -566,7 +567,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     casters.clear();
     ShaderProgram* standard = ShaderProgram::get("standard").get();
     if (!standard->ready()) return;
-    const float shadow_dist = shadow_light ? std::clamp(shadow_light->shadow_max_distance, 0.1f, cam->far) : 0.0f;
+    const float shadow_dist =
+        shadow_light ? std::clamp(shadow_light->shadow_max_distance, 0.1f, cam->far) : 0.0f;
     // Heights of what this view draws lit within the shadow distance: the receivers of the shadow map.
     float recv_lo = INFINITY, recv_hi = -INFINITY;
     for (auto& [v, m] : c.visuals) {
@@ -679,8 +681,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             glMultiDrawArrays(mode, I.firsts.data(), I.counts.data(), GLsizei(I.firsts.size()));
         if (record_draws)
             for (size_t r = 0; r < I.firsts.size(); ++r)
-                recorded_.draws.push_back({vao, mode, I.firsts[r], I.counts[r], d.multi ? d.instances : 0,
-                                           !main_pass, d.model});
+                recorded_.draws.push_back(
+                    {vao, mode, I.firsts[r], I.counts[r], d.multi ? d.instances : 0, !main_pass, d.model});
         const int64_t tris = mode == GL_TRIANGLES ? int64_t(vertices / 3) * d.instances : 0;
         if (main_pass) {
             ++stats_.draw_calls;
@@ -749,7 +751,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 }
                 casters.resize(kept);
                 const glm::mat4 LV = glm::translate(glm::mat4(1.0f), glm::vec3(-mid, near_t - 1.0f)) * rot;
-                const glm::mat4 LP = glm::ortho(-half.x, half.x, -half.y, half.y, 0.5f, far_t - near_t + 2.0f);
+                const glm::mat4 LP =
+                    glm::ortho(-half.x, half.x, -half.y, half.y, 0.5f, far_t - near_t + 2.0f);
                 const glm::mat4 LVP = LP * LV;
                 const Frustum lf = Frustum::from_matrix(LVP);
                 for (auto& k : casters) {
@@ -824,9 +827,9 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadow_tex : I.unshadowed());
 
-    // The sky fills what the opaque surfaces left at the far plane: drawn after them, its fragments behind them
-    // fail the depth test before shading (the same picture, for a fraction of a full-screen pass). When an
-    // opaque surface leaves the depth alone, it goes first as a background instead.
+    // The sky fills what the opaque surfaces left at the far plane: drawn after them, its fragments behind
+    // them fail the depth test before shading (the same picture, for a fraction of a full-screen pass). When
+    // an opaque surface leaves the depth alone, it goes first as a background instead.
     auto draw_sky = [&](bool behind) {
         ShaderProgram* sky = ShaderProgram::get("sky").get();
         if (!sky->use()) return;
@@ -847,9 +850,9 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         I.mat = nullptr;
     };
     const bool sky = env.background == Background::SKY && !view.keep_contents;
-    const bool sky_behind =
-        sky && std::all_of(opaque.begin(), opaque.end(),
-                           [](const DrawItem& d) { return d.mat->depth_test && d.mat->depth_write; });
+    const bool sky_behind = sky && std::all_of(opaque.begin(), opaque.end(), [](const DrawItem& d) {
+                                return d.mat->depth_test && d.mat->depth_write;
+                            });
     if (sky && !sky_behind) draw_sky(false);
     for (const auto& d : opaque) {
         I.apply_material(*d.mat, d.prog);

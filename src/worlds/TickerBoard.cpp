@@ -1,10 +1,10 @@
 #include "worlds/TickerBoard.h"
-#include "engine/core/PortableMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/PortableMath.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/RenderTarget.h"

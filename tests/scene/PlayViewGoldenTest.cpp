@@ -47,10 +47,10 @@ engine::Image shrink(const engine::Image& img) {
 }
 
 struct Difference {
-    double near_bad = 0.0;  // share of the pixels near the player that differ clearly
-    double all_bad = 0.0;   // the same over the whole picture
-    double near_mean = 0.0; // mean channel difference near the player, 0..255
-    engine::Image picture;  // the difference, brightened
+    double near_bad = 0.0;   // share of the pixels near the player that differ clearly
+    double all_bad = 0.0;    // the same over the whole picture
+    double near_mean = 0.0;  // mean channel difference near the player, 0..255
+    engine::Image picture;   // the difference, brightened
 };
 
 // A pixel differs clearly when one of its channels moved by more than 24 of 255. Near the player: within a

@@ -122,7 +122,8 @@ TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisi
     auto* far = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({2, 2, 2})));
     far->position = {0, 1, -70};
     s.render();
-    EXPECT_EQ(Renderer::get().stats().shadow_draw_calls, shadow_draws) << "a caster 70 m away drawn into the map";
+    EXPECT_EQ(Renderer::get().stats().shadow_draw_calls, shadow_draws)
+        << "a caster 70 m away drawn into the map";
     EXPECT_LT(Renderer::get().stats().shadow_triangles, ground_tris / 4);
     EXPECT_EQ(Renderer::get().stats().triangles, drawn);
     EXPECT_LT(drawn, ground_tris / 2);

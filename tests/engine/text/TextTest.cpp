@@ -269,13 +269,14 @@ TEST(Label3D, PictureIsSizedAheadAndDrawnOnlyWhenUploaded) {
         float spacing;
     };
     // One line, two lines with spacing, an outline beyond the atlas's largest, a size beyond its largest.
-    for (const Case& c : {Case{"SELL", 48, 10, 0}, Case{"TWO\nLINES", 40, 6, 8},
-                          Case{"WIDE", 32, 400, 0}, Case{"BIG", 4000, 12, 0}}) {
+    for (const Case& c : {Case{"SELL", 48, 10, 0}, Case{"TWO\nLINES", 40, 6, 8}, Case{"WIDE", 32, 400, 0},
+                          Case{"BIG", 4000, 12, 0}}) {
         SCOPED_TRACE(c.text);
-        const Image img = rasterize_text(c.text, f, c.size, glm::vec4(1), c.outline, glm::vec4(0, 0, 0, 1),
-                                         c.spacing);
+        const Image img =
+            rasterize_text(c.text, f, c.size, glm::vec4(1), c.outline, glm::vec4(0, 0, 0, 1), c.spacing);
         ASSERT_FALSE(img.empty());
-        EXPECT_EQ(text_picture_size(c.text, f, c.size, c.outline, c.spacing), glm::ivec2(img.width, img.height));
+        EXPECT_EQ(text_picture_size(c.text, f, c.size, c.outline, c.spacing),
+                  glm::ivec2(img.width, img.height));
     }
     EXPECT_EQ(text_picture_size("", f, 40, 0), glm::ivec2(0));
     EXPECT_EQ(text_picture_size("x", nullptr, 40, 0), glm::ivec2(0));
