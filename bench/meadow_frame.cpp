@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Judge.h"
+#include "OfflineMeadow.h"
 #include "actors/Player.h"
 #include "actors/World.h"
 #include "engine/core/Env.h"
@@ -99,20 +100,8 @@ struct Scene {
     Main* main = nullptr;
 
     Scene() {
-        std::string dir =
-            std::filesystem::temp_directory_path() / ("meadow_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        engine::set_env("QUILLORY_USER_DIR", dir + "/");
-        engine::set_env("QUILLORY_OFFLINE", "1");
-        engine::set_env("QUILLORY_DEV_FRESH", "1");
-        engine::set_env("QUILLORY_LEVEL", "main");
-        engine::set_env("QUILLORY_SKIP_MENU", "1");
-        engine::WindowConfig cfg;
-        cfg.width = kFrame.x;
-        cfg.height = kFrame.y;
-        cfg.hidden = true;
-        cfg.vsync = false;
-        win = engine::Window::open(cfg);
+        bench::use_offline_meadow("meadow_bench");
+        win = bench::hidden_window(kFrame.x, kFrame.y);
         if (!win) return;
         loop = std::make_unique<engine::MainLoop>(nullptr);
         loop->set_tree(&tree);

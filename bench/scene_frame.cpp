@@ -21,6 +21,7 @@
 
 #include "HeapCount.h"
 #include "Judge.h"
+#include "OfflineMeadow.h"
 #include "actors/CoinField.h"
 #include "actors/Player.h"
 #include "actors/World.h"
@@ -60,22 +61,8 @@ struct Scene {
     engine::Canvas canvas;
 
     explicit Scene(bool window) {
-        std::string dir =
-            std::filesystem::temp_directory_path() / ("scene_bench_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        engine::set_env("QUILLORY_USER_DIR", dir + "/");
-        engine::set_env("QUILLORY_OFFLINE", "1");
-        engine::set_env("QUILLORY_DEV_FRESH", "1");
-        engine::set_env("QUILLORY_LEVEL", "main");
-        engine::set_env("QUILLORY_SKIP_MENU", "1");
-        if (window) {
-            engine::WindowConfig cfg;
-            cfg.width = 720;
-            cfg.height = 1280;
-            cfg.hidden = true;
-            cfg.vsync = false;
-            win = engine::Window::open(cfg);
-        }
+        bench::use_offline_meadow("scene_bench");
+        if (window) win = bench::hidden_window(720, 1280);
         loop = std::make_unique<engine::MainLoop>(nullptr);
         loop->set_tree(&tree);
         ui = std::make_unique<engine::Ui>(glm::vec2(720, 1280));
@@ -345,10 +332,11 @@ void BM_SceneRenderedFrame(benchmark::State& state) {
     std::sort(scene_ms.begin(), scene_ms.end());
     std::sort(bare_ms.begin(), bare_ms.end());
     const double scene = scene_ms[scene_ms.size() / 2], bare = bare_ms[bare_ms.size() / 2];
-    std::printf("[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls, %lld shadow "
-                "triangles, %d meshes, frame %.2f ms, bare replay of its %zu draws %.2f ms\n",
-                st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, (long long)st.shadow_triangles,
-                st.mesh_count, scene, view.draws.size(), bare);
+    std::printf(
+        "[bench] play camera 720x1280: %d draw calls, %lld triangles, %d shadow draw calls, %lld shadow "
+        "triangles, %d meshes, frame %.2f ms, bare replay of its %zu draws %.2f ms\n",
+        st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, (long long)st.shadow_triangles,
+        st.mesh_count, scene, view.draws.size(), bare);
     bench::at_most("main-pass draw calls from the play camera", st.draw_calls, 150, "draws");
     char tris[96];
     std::snprintf(tris, sizeof tris, "%lld main + %lld shadow", (long long)st.triangles,
