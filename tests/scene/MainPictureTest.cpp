@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include "MainFixture.h"
+#include "SceneTestSupport.h"
 #include "actors/Coin.h"
 #include "actors/CoinField.h"
 #include "actors/EmoteBubbles.h"
@@ -30,30 +31,18 @@ using engine::Json;
 
 namespace {
 
-constexpr int W = 720, H = 1280;
-
-engine::Window* window() {
-    static std::unique_ptr<engine::Window> w = [] {
-        engine::WindowConfig cfg;
-        cfg.width = W;
-        cfg.height = H;
-        cfg.hidden = true;
-        cfg.vsync = false;
-        return engine::Window::open(cfg);
-    }();
-    return w.get();
-}
+constexpr int W = scenetest::PICTURE_W, H = scenetest::PICTURE_H;
 
 class MainPicture : public scenetest::MainFixture {
 protected:
     void SetUp() override {
         MainFixture::SetUp();
-        ASSERT_NE(window(), nullptr) << "needs a display (run under xvfb-run)";
+        ASSERT_NE(scenetest::picture_window(), nullptr) << "needs a display (run under xvfb-run)";
         ui.set_window_size({W, H}, {W, H});
     }
     // Draws the scene and the interface; returns the picture (saved when asked).
     engine::Image shoot(const std::string& name) {
-        window()->make_current();
+        scenetest::picture_window()->make_current();
         auto& r = engine::Renderer::get();
         r.render_frame(tree.root(), {W, H}, glm::vec4(0, 0, 0, 1));
         stats = r.stats();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "MainFixture.h"
+#include "SceneTestSupport.h"
 #include "actors/Player.h"
 #include "engine/core/Files.h"
 #include "engine/platform/Image.h"
@@ -18,20 +19,8 @@
 
 namespace {
 
-constexpr int W = 720, H = 1280;
+constexpr int W = scenetest::PICTURE_W, H = scenetest::PICTURE_H;
 constexpr int DOWN = 4;  // the pictures are compared and kept at a quarter of the size, block averages
-
-engine::Window* window() {
-    static std::unique_ptr<engine::Window> w = [] {
-        engine::WindowConfig cfg;
-        cfg.width = W;
-        cfg.height = H;
-        cfg.hidden = true;
-        cfg.vsync = false;
-        return engine::Window::open(cfg);
-    }();
-    return w.get();
-}
 
 engine::Image shrink(const engine::Image& img) {
     engine::Image out(img.width / DOWN, img.height / DOWN);
@@ -85,7 +74,7 @@ class PlayViewGolden : public scenetest::MainFixture {
 protected:
     void SetUp() override {
         MainFixture::SetUp();
-        ASSERT_NE(window(), nullptr) << "needs a display (run under xvfb-run)";
+        ASSERT_NE(scenetest::picture_window(), nullptr) << "needs a display (run under xvfb-run)";
         ui.set_window_size({W, H}, {W, H});
         start(false, "main");
         frames(5);
@@ -97,7 +86,7 @@ protected:
     void check(const std::string& name, glm::vec2 p) {
         main->_place_player(glm::vec3(p.x, world->height_at(p), p.y), false);
         frames(90);
-        window()->make_current();
+        scenetest::picture_window()->make_current();
         engine::Renderer::get().render_frame(tree.root(), {W, H}, glm::vec4(0, 0, 0, 1));
         engine::Image shot = shrink(engine::read_framebuffer());
         glm::vec2 at = main->cam->project(main->player->position, glm::vec2(W, H)) / float(DOWN);
