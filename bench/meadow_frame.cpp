@@ -142,7 +142,7 @@ struct Place {
 };
 
 struct Figures {
-    int64_t main_tris = 0, shadow_tris = 0;
+    int64_t main_tris = 0, shadow_tris = 0, depth_tris = 0;
     int draws = 0, shadow_draws = 0;
     double cpu_ms = 0, process_ms = 0, wall_ms = 0;
     int64_t total() const { return main_tris + shadow_tris; }
@@ -166,6 +166,7 @@ Figures measure(Scene& s) {
     const engine::RenderStats& st = r.stats();
     f.main_tris = st.triangles;
     f.shadow_tris = st.shadow_triangles;
+    f.depth_tris = st.depth_triangles;
     f.draws = st.draw_calls;
     f.shadow_draws = st.shadow_draw_calls;
     f.cpu_ms = median(cpu);
@@ -187,9 +188,10 @@ void judge(const std::string& what, const Figures& f) {
         return;
     }
     char detail[200];
-    std::snprintf(detail, sizeof detail, "%lld main + %lld shadow, %d + %d draws; before %.0f",
+    std::snprintf(detail, sizeof detail,
+                  "%lld main + %lld shadow, %d + %d draws; depth pre-pass %lld more; before %.0f",
                   (long long)f.main_tris, (long long)f.shadow_tris, f.draws, f.shadow_draws,
-                  before->triangles);
+                  (long long)f.depth_tris, before->triangles);
     bench::at_most(("triangles per frame, " + what).c_str(), double(f.total()), SHARE * before->triangles,
                    "triangles", detail);
     std::snprintf(detail, sizeof detail,

@@ -338,9 +338,9 @@ void BM_SceneRenderedFrame(benchmark::State& state) {
         st.draw_calls, (long long)st.triangles, st.shadow_draw_calls, (long long)st.shadow_triangles,
         st.mesh_count, scene, view.draws.size(), bare);
     bench::at_most("main-pass draw calls from the play camera", st.draw_calls, 150, "draws");
-    char tris[96];
-    std::snprintf(tris, sizeof tris, "%lld main + %lld shadow", (long long)st.triangles,
-                  (long long)st.shadow_triangles);
+    char tris[128];
+    std::snprintf(tris, sizeof tris, "%lld main + %lld shadow; depth pre-pass %lld more",
+                  (long long)st.triangles, (long long)st.shadow_triangles, (long long)st.depth_triangles);
     bench::at_most("triangles per frame from the play camera", double(st.triangles + st.shadow_triangles),
                    TRIANGLE_TARGET, "triangles", tris);
     char detail[96];

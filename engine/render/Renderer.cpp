@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <string>
 
 #include "engine/core/Node.h"
 #include "engine/platform/Window.h"
@@ -133,10 +135,14 @@ struct Renderer::Impl {
     const Material* mat = nullptr;
     GLuint vao = ~0u;
     int blend = -1, cull = -1, depth_test = -1, depth_write = -1;
+    Renderer::Tuning driver_tuning;
+    int64_t unflushed = 0;  // triangles submitted since the last flush
 
     void ensure(uint64_t s) {
         if (serial == s) return;
         serial = s;
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        driver_tuning = Renderer::tuning_for(name ? name : "");
         glGenBuffers(1, &ubo);
         glBindBuffer(GL_UNIFORM_BUFFER, ubo);
         glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -327,6 +333,22 @@ Renderer& Renderer::get() {
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() {
     impl_->release();
+}
+
+Renderer::Tuning Renderer::tuning_for(std::string_view gl_renderer) {
+    std::string n(gl_renderer);
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    Tuning t;
+    for (const char* soft : {"llvmpipe", "softpipe", "swiftshader"})
+        if (n.find(soft) != std::string::npos) {
+            t.depth_prepass = true;
+            t.flush_every = 25000;
+        }
+    return t;
+}
+
+Renderer::Tuning Renderer::tuning() const {
+    return tuning_override ? *tuning_override : impl_->driver_tuning;
 }
 
 void Renderer::reset_stats() {
@@ -642,8 +664,10 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glVertexAttrib4f(ATTR_INST_CUSTOM, 0, 0, 0, 0);
     glFrontFace(GL_CW);
 
+    const Tuning tune = tuning();
+    enum class Pass { MAIN, SHADOW, DEPTH };
     // One surface: whole, or the runs of its cells that meet the pass's frustum (one multi-draw).
-    auto draw = [&](const DrawItem& d, ShaderProgram* prog, const Frustum& f, bool main_pass) {
+    auto draw = [&](const DrawItem& d, ShaderProgram* prog, const Frustum& f, Pass pass) {
         Mesh::Surface& s = d.mesh->surface_gpu(d.surface);
         if (!s.vao || s.gpu_vertices == 0) return;
         GLenum mode = s.primitive == Primitive::LINES ? GL_LINES : GL_TRIANGLES;
@@ -679,17 +703,24 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             glDrawArrays(mode, I.firsts[0], I.counts[0]);
         else
             glMultiDrawArrays(mode, I.firsts.data(), I.counts.data(), GLsizei(I.firsts.size()));
-        if (record_draws)
+        if (record_draws && pass != Pass::DEPTH)
             for (size_t r = 0; r < I.firsts.size(); ++r)
-                recorded_.draws.push_back(
-                    {vao, mode, I.firsts[r], I.counts[r], d.multi ? d.instances : 0, !main_pass, d.model});
+                recorded_.draws.push_back({vao, mode, I.firsts[r], I.counts[r], d.multi ? d.instances : 0,
+                                           pass == Pass::SHADOW, d.model});
         const int64_t tris = mode == GL_TRIANGLES ? int64_t(vertices / 3) * d.instances : 0;
-        if (main_pass) {
+        if (pass == Pass::MAIN) {
             ++stats_.draw_calls;
             stats_.triangles += tris;
-        } else {
+        } else if (pass == Pass::SHADOW) {
             ++stats_.shadow_draw_calls;
             stats_.shadow_triangles += tris;
+        } else {
+            ++stats_.depth_draw_calls;
+            stats_.depth_triangles += tris;
+        }
+        if (tune.flush_every > 0 && (I.unflushed += tris) >= tune.flush_every) {
+            glFlush();
+            I.unflushed = 0;
         }
     };
     for (auto* list : {&opaque, &transp})
@@ -801,7 +832,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                             const Material* mat = v->material_override ? v->material_override.get()
                                                                        : mesh->surface_material(i).get();
                             if (mat && (mat->transparent() || mat->unshaded)) continue;
-                            draw(DrawItem{mesh, i, multi, mat, depth, k.model, 0, 0, n}, depth, lf, false);
+                            draw(DrawItem{mesh, i, multi, mat, depth, k.model, 0, 0, n}, depth, lf,
+                                 Pass::SHADOW);
                         }
                     }
                 }
@@ -853,15 +885,41 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     const bool sky_behind = sky && std::all_of(opaque.begin(), opaque.end(), [](const DrawItem& d) {
                                 return d.mat->depth_test && d.mat->depth_write;
                             });
+    // Depth pre-pass of the large opaque meshes (those split into cells: ground, plazas, districts) whose
+    // programs place vertices as the depth program does. Each lays its depth 2 units behind its own, so
+    // that its main pass still passes the usual less-than test; a surface further behind than that fails
+    // before shading. The picture is the one without the pass.
+    if (tune.depth_prepass) {
+        ShaderProgram* depth = ShaderProgram::get("depth").get();
+        if (depth->use()) {
+            I.prog = depth;
+            I.mat = nullptr;
+            I.set_blend(int(BlendMode::OPAQUE));
+            I.set_depth(true, true);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(0.0f, 2.0f);
+            for (const auto& d : opaque) {
+                const Material& m = *d.mat;
+                if (d.multi || !d.prog->depth_like() || !m.depth_test || !m.depth_write ||
+                    m.blend != BlendMode::OPAQUE || d.mesh->surface_gpu(d.surface).clusters.empty())
+                    continue;
+                I.set_cull(int(m.cull));
+                draw(d, depth, fr, Pass::DEPTH);
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+    }
     if (sky && !sky_behind) draw_sky(false);
     for (const auto& d : opaque) {
         I.apply_material(*d.mat, d.prog);
-        draw(d, d.prog, fr, true);
+        draw(d, d.prog, fr, Pass::MAIN);
     }
     if (sky_behind) draw_sky(true);
     for (const auto& d : transp) {
         I.apply_material(*d.mat, d.prog);
-        draw(d, d.prog, fr, true);
+        draw(d, d.prog, fr, Pass::MAIN);
     }
 
     // Leave neutral state for whoever draws next (2D layers).

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/Environment.h"
@@ -79,6 +81,23 @@ public:
     bool measure_time = false;
     double cpu_ms() const { return cpu_ms_; }
     double gpu_ms() const { return gpu_ms_; }
+
+    // How the frame is handed to the driver. A software rasteriser shades on the CPU every fragment that
+    // passes the depth test, and only starts on a frame's commands once they are flushed. There the large
+    // opaque meshes first lay down their depth with the depth program, so that a pixel under stacked layers
+    // (a slab under its tiles) is shaded once, and the commands are flushed every flush_every triangles, so
+    // that its threads rasterise while the rest of the frame is submitted. Neither pays on a GPU (a tiling
+    // one splits its passes at a flush), so both are off there.
+    struct Tuning {
+        bool depth_prepass = false;
+        int flush_every = 0;  // triangles; 0: no flush within a view
+    };
+    // The tuning for a driver, by its GL_RENDERER string.
+    static Tuning tuning_for(std::string_view gl_renderer);
+    // Set: used instead of the driver's tuning (tests and benchmarks compare both ways).
+    std::optional<Tuning> tuning_override;
+    // The tuning in effect for the current context.
+    Tuning tuning() const;
 
     // When on, each view is recorded until the next one starts (after render_frame: the window's own view).
     bool record_draws = false;

@@ -55,6 +55,9 @@ layout(std140) uniform Frame {
 
 const char* kVertex = R"GLSL(
 #define QUILLORY_VERTEX 1
+// The same position from the same inputs in every program: a depth pre-pass drawn with the depth program
+// must meet the main pass's depth.
+invariant gl_Position;
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color_in;
@@ -196,6 +199,7 @@ void main() {
 )GLSL";
 
 const char* kDepthVert = R"GLSL(
+#pragma quillory_plain_position
 void main() { gl_Position = q_view_proj * (q_model() * vec4(a_position, 1.0)); }
 )GLSL";
 const char* kDepthFrag = R"GLSL(
@@ -282,6 +286,9 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
                                                           std::string frag) {
     std::shared_ptr<ShaderProgram> p(new ShaderProgram());
     p->name_ = std::move(name);
+    p->depth_like_ = vert.find("#pragma quillory_plain_position") != std::string::npos &&
+                     frag.find("discard") == std::string::npos &&
+                     frag.find("gl_FragDepth") == std::string::npos;
     p->vsrc_ = joined({kCommon, kVertex, vert});
     p->fsrc_ = joined({kCommon, kFragment, frag});
     return p;

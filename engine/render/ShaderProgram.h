@@ -59,6 +59,10 @@ public:
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     const std::string& name() const { return name_; }
+    // The vertex stage places vertices as the depth program does (its source says so with
+    // "#pragma quillory_plain_position") and the fragment stage neither discards nor writes depth: the
+    // depth program can lay down this program's depth ahead of it.
+    bool depth_like() const { return depth_like_; }
     // Compiles on first use. False (logged once) when the program does not build; callers then draw with
     // the standard program.
     bool ready();
@@ -87,6 +91,7 @@ private:
     uint32_t id_ = 0;
     uint64_t serial_ = 0;
     bool tried_ = false, ok_ = false;
+    bool depth_like_ = false;
     uint64_t globals_seen_ = 0;
     std::map<std::string, int> locs_;
     Std std_;

@@ -76,6 +76,8 @@ void RenderStats::add_frame(const RenderStats& o) {
     culled += o.culled;
     shadow_draw_calls += o.shadow_draw_calls;
     shadow_triangles += o.shadow_triangles;
+    depth_draw_calls += o.depth_draw_calls;
+    depth_triangles += o.depth_triangles;
 }
 
 float srgb_to_linear(float x) {

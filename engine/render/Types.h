@@ -34,8 +34,10 @@ struct RenderStats {
     int culled = 0;   // drawables left out by the frustum
     int shadow_draw_calls = 0;
     int64_t shadow_triangles = 0;  // drawn into the shadow map
-    int64_t vertex_bytes = 0;      // GPU vertex memory of every mesh alive
-    int mesh_count = 0;            // meshes with GPU buffers
+    int depth_draw_calls = 0;
+    int64_t depth_triangles = 0;  // drawn by the depth pre-pass
+    int64_t vertex_bytes = 0;     // GPU vertex memory of every mesh alive
+    int mesh_count = 0;           // meshes with GPU buffers
 
     void add_frame(const RenderStats& o);
 };

@@ -65,8 +65,9 @@ std::string PerfOverlay::report(const Sample& s) {
     std::string rtt = s.rtt_ms >= 0 ? fmt("%d ms", s.rtt_ms) : "-";
     std::string t = fmt("FPS %d  avg %.2f ms  worst %.1f ms\n", int(std::lround(fps)), avg, s.worst * 1000.0);
     t += fmt("main script %.2f ms  render cpu %.2f ms  gpu %.2f ms\n", s.script_ms, s.cpu_ms, s.gpu_ms);
-    t += fmt("draws %d  objects %d  prims %dk + shadow %dk = %dk\n", s.draws, s.objects, int(s.prims / 1000),
-             int(s.shadow_prims / 1000), int((s.prims + s.shadow_prims) / 1000));
+    t += fmt("draws %d  objects %d  prims %dk + shadow %dk = %dk  pre-pass %dk\n", s.draws, s.objects,
+             int(s.prims / 1000), int(s.shadow_prims / 1000), int((s.prims + s.shadow_prims) / 1000),
+             int(s.depth_prims / 1000));
     t += fmt("players %d (drawn %d)  flying coins %d\n", s.players, s.drawn, s.flyers);
     t += fmt("rtt %s  %s", rtt.c_str(), s.driver.c_str());
     t += fmt("\nwin %s  vp %s  screen %s\nsafe %s  scale %.1f  orient %d", size_text(s.win).c_str(),
@@ -127,6 +128,7 @@ PerfOverlay::Sample PerfOverlay::_sample() const {
     s.objects = r.stats().objects;
     s.prims = r.stats().triangles;
     s.shadow_prims = r.stats().shadow_triangles;
+    s.depth_prims = r.stats().depth_triangles;
     s.rtt_ms = rtt_ms;
     if (main) {
         s.script_ms = double(main->script_usec) / 1000.0;

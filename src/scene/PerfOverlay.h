@@ -40,6 +40,7 @@ public:
         double script_ms = 0.0, cpu_ms = 0.0, gpu_ms = 0.0;
         int draws = 0, objects = 0;
         int64_t prims = 0, shadow_prims = 0;  // triangles of the main pass and of the shadow pass
+        int64_t depth_prims = 0;              // of the depth pre-pass
         int players = 1, drawn = 0, flyers = 0;
         int rtt_ms = -1;
         std::string driver;

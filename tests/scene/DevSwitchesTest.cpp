@@ -97,6 +97,7 @@ TEST(PerfOverlay, ReportLines) {
     s.objects = 38;
     s.prims = 128999;
     s.shadow_prims = 20500;
+    s.depth_prims = 61200;
     s.players = 3;
     s.drawn = 1;
     s.flyers = 4;
@@ -110,7 +111,7 @@ TEST(PerfOverlay, ReportLines) {
     EXPECT_EQ(PerfOverlay::report(s),
               "FPS 60  avg 16.67 ms  worst 25.4 ms\n"
               "main script 1.23 ms  render cpu 2.50 ms  gpu 3.75 ms\n"
-              "draws 40  objects 38  prims 128k + shadow 20k = 149k\n"
+              "draws 40  objects 38  prims 128k + shadow 20k = 149k  pre-pass 61k\n"
               "players 3 (drawn 1)  flying coins 4\n"
               "rtt -  llvmpipe\n"
               "win 360x640  vp 720x1280  screen 1280x1024\n"

@@ -1,6 +1,8 @@
 // Scenes drawn into render targets and read back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "GLTestWindow.h"
 #include "Stage.h"
 #include "engine/render/Material.h"
@@ -9,6 +11,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 
 namespace {
@@ -129,6 +132,112 @@ TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisi
     EXPECT_LT(drawn, ground_tris / 2);
     const int lit = luma(s.at({-1.5f, 0, 0.3f})), shadowed = luma(s.at({1.0f, 0, 0.2f}));
     EXPECT_GT(lit, shadowed + 40) << "lit " << lit << " shadow " << shadowed;
+}
+
+// A grid of 1 m squares over [x0, x1) x [z0, z1) at height y, in one colour (linear).
+void add_squares(MeshData& d, int x0, int x1, int z0, int z1, float y, glm::vec4 colour) {
+    for (int z = z0; z < z1; ++z)
+        for (int x = x0; x < x1; ++x) {
+            const float fx = float(x), fz = float(z);
+            glm::vec3 a(fx, y, fz), b(fx + 1, y, fz), c(fx, y, fz + 1), e(fx + 1, y, fz + 1);
+            d.positions.insert(d.positions.end(), {a, b, c, b, e, c});
+        }
+    d.normals.resize(d.positions.size(), glm::vec3(0, 1, 0));
+    d.colors.resize(d.positions.size(), colour);
+}
+
+// The depth pre-pass and the flushes between draws change what is shaded, never the picture: a ground
+// with tiles 2 mm over it (one mesh, split into cells, as the world's are), a canopy with holes drawn by a
+// program that discards (it must stay out of the pre-pass, or the ground under its holes would vanish),
+// and a small lit box, all under a shadowing sun.
+TEST(Render, DepthPrePassAndFlushesLeaveThePictureAsItWas) {
+    REQUIRE_GL();
+    struct Restore {
+        ~Restore() { Renderer::get().tuning_override.reset(); }
+    } restore;
+    Stage s({96, 96});
+    s.cam->position = {0, 6, 9};
+    s.cam->fov = 60;
+    s.cam->look_at({0, 0, 0});
+    s.rt->add<WorldEnvironment>()->environment->ambient_color = {0.3f, 0.3f, 0.3f, 1};
+    auto* sun = s.rt->add<DirectionalLight3D>();
+    sun->look_at(glm::normalize(glm::vec3(1, -1, -0.5f)));
+    sun->shadow = true;
+    sun->shadow_opacity = 1.0f;
+    sun->shadow_max_distance = 30.0f;
+
+    auto world = Material::with_shader("world");
+    world->vertex_color = true;
+    ASSERT_TRUE(world->shader && world->shader->ready());
+    ASSERT_TRUE(world->shader->depth_like());
+    MeshData ground;
+    add_squares(ground, -16, 16, -16, 16, 0.0f, {0.2f, 0.5f, 0.2f, 1});
+    add_squares(ground, -4, 4, -4, 4, 0.002f, {0.6f, 0.4f, 0.3f, 1});
+    const int64_t ground_tris = int64_t(ground.positions.size() / 3);
+    s.rt->add<MeshInstance3D>(mesh_of(std::move(ground), world));
+
+    auto cut = Material::make();
+    cut->shader = ShaderProgram::from_source("test_cutout", R"GLSL(
+#pragma quillory_plain_position
+out vec3 v_world;
+void main() {
+    vec4 wp = q_model() * vec4(a_position, 1.0);
+    v_world = wp.xyz;
+    gl_Position = q_view_proj * wp;
+}
+)GLSL",
+                                             R"GLSL(
+in vec3 v_world;
+void main() {
+    if (fract(v_world.x * 0.5) < 0.5) discard;
+    o_color = vec4(0.9, 0.1, 0.1, 1.0);
+}
+)GLSL");
+    ASSERT_TRUE(cut->shader->ready());
+    EXPECT_FALSE(cut->shader->depth_like());
+    MeshData canopy;
+    add_squares(canopy, -8, 8, -12, 4, 1.0f, glm::vec4(1));
+    s.rt->add<MeshInstance3D>(mesh_of(std::move(canopy), cut));
+    auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
+    box->position = {1.5f, 0.5f, 2.5f};
+
+    Renderer::get().tuning_override = Renderer::Tuning{false, 0};
+    const Image plain = s.render();
+    EXPECT_EQ(Renderer::get().stats().depth_triangles, 0);
+    Renderer::get().tuning_override = Renderer::Tuning{true, 1};
+    const Image tuned = s.render();
+    const int64_t pre = Renderer::get().stats().depth_triangles;
+    EXPECT_GT(pre, 0) << "the ground laid no depth";
+    EXPECT_LE(pre, ground_tris) << "something besides the ground was in the pre-pass";
+    ASSERT_EQ(plain.rgba.size(), tuned.rgba.size());
+    int differ = 0;
+    for (size_t i = 0; i < plain.rgba.size(); i += 4)
+        differ += std::memcmp(&plain.rgba[i], &tuned.rgba[i], 4) != 0 ? 1 : 0;
+    EXPECT_EQ(differ, 0) << "pixels that changed with the pre-pass";
+    // The scene shows what the comparison is about: tiles, canopy and ground beside each other.
+    EXPECT_NE(plain.at(s.px({0.5f, 0.002f, 0.5f}).x, s.px({0.5f, 0.002f, 0.5f}).y),
+              plain.at(s.px({-10.5f, 0, 6.5f}).x, s.px({-10.5f, 0, 6.5f}).y));
+}
+
+TEST(Render, DriverTuning) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)",
+         true},
+        {"Mali-G78", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const Renderer::Tuning t = Renderer::tuning_for(c.renderer);
+        EXPECT_EQ(t.depth_prepass, c.software) << c.renderer;
+        EXPECT_EQ(t.flush_every > 0, c.software) << c.renderer;
+    }
 }
 
 TEST(Render, InstancesDrawInOneCallWithTheirColours) {
