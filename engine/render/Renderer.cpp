@@ -676,7 +676,11 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         int vertices = 0;
         if (!d.multi && !s.clusters.empty()) {
             for (const MeshCluster& k : s.clusters) {
-                if (!f.intersects(k.box.transformed(d.model))) continue;
+                const AABB wb = k.box.transformed(d.model);
+                if (!f.intersects(wb)) continue;
+                if (pass == Pass::DEPTH &&
+                    glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > tune.prepass_reach)
+                    continue;
                 if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == k.first)
                     I.counts.back() += k.count;
                 else {

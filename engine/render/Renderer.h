@@ -90,6 +90,9 @@ public:
     // one splits its passes at a flush), so both are off there.
     struct Tuning {
         bool depth_prepass = false;
+        // Metres: only cells this near the eye lay their depth first. They are large on screen for their
+        // triangles; far cells would cost the submitting thread more than their pixels save.
+        float prepass_reach = 24.0f;
         int flush_every = 0;  // triangles; 0: no flush within a view
     };
     // The tuning for a driver, by its GL_RENDERER string.

@@ -201,19 +201,24 @@ void main() {
     auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
     box->position = {1.5f, 0.5f, 2.5f};
 
-    Renderer::get().tuning_override = Renderer::Tuning{false, 0};
+    Renderer::get().tuning_override = Renderer::Tuning{false, 0.0f, 0};
     const Image plain = s.render();
     EXPECT_EQ(Renderer::get().stats().depth_triangles, 0);
-    Renderer::get().tuning_override = Renderer::Tuning{true, 1};
-    const Image tuned = s.render();
-    const int64_t pre = Renderer::get().stats().depth_triangles;
-    EXPECT_GT(pre, 0) << "the ground laid no depth";
-    EXPECT_LE(pre, ground_tris) << "something besides the ground was in the pre-pass";
-    ASSERT_EQ(plain.rgba.size(), tuned.rgba.size());
-    int differ = 0;
-    for (size_t i = 0; i < plain.rgba.size(); i += 4)
-        differ += std::memcmp(&plain.rgba[i], &tuned.rgba[i], 4) != 0 ? 1 : 0;
-    EXPECT_EQ(differ, 0) << "pixels that changed with the pre-pass";
+    // Every cell in the pre-pass, then only the cells within 8 m of the eye (the rest drawn as before).
+    int64_t laid[2] = {0, 0};
+    for (int near_only : {0, 1}) {
+        Renderer::get().tuning_override = Renderer::Tuning{true, near_only ? 8.0f : 1000.0f, 1};
+        const Image tuned = s.render();
+        laid[near_only] = Renderer::get().stats().depth_triangles;
+        ASSERT_EQ(plain.rgba.size(), tuned.rgba.size());
+        int differ = 0;
+        for (size_t i = 0; i < plain.rgba.size(); i += 4)
+            differ += std::memcmp(&plain.rgba[i], &tuned.rgba[i], 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "pixels that changed with the pre-pass, near cells only: " << near_only;
+    }
+    EXPECT_GT(laid[1], 0) << "the ground laid no depth";
+    EXPECT_LT(laid[1], laid[0]) << "cells beyond the reach laid their depth";
+    EXPECT_LE(laid[0], ground_tris) << "something besides the ground was in the pre-pass";
     // The scene shows what the comparison is about: tiles, canopy and ground beside each other.
     EXPECT_NE(plain.at(s.px({0.5f, 0.002f, 0.5f}).x, s.px({0.5f, 0.002f, 0.5f}).y),
               plain.at(s.px({-10.5f, 0, 6.5f}).x, s.px({-10.5f, 0, 6.5f}).y));
