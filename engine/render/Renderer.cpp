@@ -480,6 +480,54 @@ AABB slab_bounds(const std::array<glm::vec3, 8>& c, float y0, float y1, const gl
     return out;
 }
 
+// A convex polygon across the light (light-space x, y), counter-clockwise, widened by a margin: what the
+// view can see of the shadow map's area.
+struct LightHull {
+    std::array<glm::vec2, 9> p{};
+    int n = 0;
+    float margin = 0.0f;
+
+    // The hull of the points (Andrew's monotone chain).
+    static LightHull of(std::array<glm::vec2, 8> pts, float margin) {
+        std::sort(pts.begin(), pts.end(),
+                  [](glm::vec2 a, glm::vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) {
+            return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+        };
+        std::array<glm::vec2, 17> h{};
+        int k = 0;
+        for (int i = 0; i < 8; ++i) {
+            while (k >= 2 && cross(h[size_t(k - 2)], h[size_t(k - 1)], pts[size_t(i)]) <= 0.0f) --k;
+            h[size_t(k++)] = pts[size_t(i)];
+        }
+        for (int i = 6, t = k + 1; i >= 0; --i) {
+            while (k >= t && cross(h[size_t(k - 2)], h[size_t(k - 1)], pts[size_t(i)]) <= 0.0f) --k;
+            h[size_t(k++)] = pts[size_t(i)];
+        }
+        LightHull out;
+        out.margin = margin;
+        out.n = std::min(k - 1, int(out.p.size()));
+        for (int i = 0; i < out.n; ++i) out.p[size_t(i)] = h[size_t(i)];
+        return out;
+    }
+    // False when an edge of the hull separates the box's x, y extent from it by more than the margin.
+    // A degenerate hull (fewer than three corners) keeps everything.
+    bool meets(const AABB& lb) const {
+        if (n < 3) return true;
+        for (int i = 0; i < n; ++i) {
+            const glm::vec2 a = p[size_t(i)], b = p[size_t((i + 1) % n)];
+            const glm::vec2 e = b - a;
+            const float len = glm::length(e);
+            if (len <= 0.0f) continue;
+            const glm::vec2 out(e.y / len, -e.x / len);  // outward for a counter-clockwise hull
+            const float nearest = glm::dot(
+                out, glm::vec2(out.x >= 0.0f ? lb.min.x : lb.max.x, out.y >= 0.0f ? lb.min.y : lb.max.y) - a);
+            if (nearest > margin) return false;
+        }
+        return true;
+    }
+};
+
 // The nearest depth of a box along a unit direction from eye.
 float near_depth(const AABB& b, glm::vec3 eye, glm::vec3 dir) {
     const glm::vec3 e = b.size() * 0.5f;
@@ -666,6 +714,9 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
 
     const Tuning tune = tuning();
     enum class Pass { MAIN, SHADOW, DEPTH };
+    // Across the light: what the view can see of the shadow map (set with the map).
+    LightHull view_hull;
+    glm::mat4 light_rot(1.0f);
     // One surface: whole, or the runs of its cells that meet the pass's frustum (one multi-draw).
     auto draw = [&](const DrawItem& d, ShaderProgram* prog, const Frustum& f, Pass pass) {
         Mesh::Surface& s = d.mesh->surface_gpu(d.surface);
@@ -681,6 +732,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 if (pass == Pass::DEPTH &&
                     glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > tune.prepass_reach)
                     continue;
+                if (pass == Pass::SHADOW && !view_hull.meets(wb.transformed(light_rot))) continue;
                 if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == k.first)
                     I.counts.back() += k.count;
                 else {
@@ -785,6 +837,22 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     casters[kept++] = casters[i];
                 }
                 casters.resize(kept);
+                // Of those, only the ones over what the view can see of the map are drawn: a shadow cast
+                // behind the camera or beside the view is never looked up. (The near plane stays where all
+                // of them put it, so the depths in the map are the same.)
+                {
+                    const std::array<glm::vec3, 8> whole = frustum_slice(inv_vp, eye, fwd, cam->far);
+                    std::array<glm::vec2, 8> across{};
+                    for (size_t i = 0; i < whole.size(); ++i)
+                        across[i] = glm::vec2(rot * glm::vec4(whole[i], 1.0f));
+                    const float blur = std::max(shadow_light->shadow_blur, 0.0f);
+                    view_hull = LightHull::of(across, (float(MARGIN) + blur + 2.0f) * texel);
+                    light_rot = rot;
+                    kept = 0;
+                    for (size_t i = 0; i < casters.size(); ++i)
+                        if (view_hull.meets(casters[i].box.transformed(rot))) casters[kept++] = casters[i];
+                    casters.resize(kept);
+                }
                 const glm::mat4 LV = glm::translate(glm::mat4(1.0f), glm::vec3(-mid, near_t - 1.0f)) * rot;
                 const glm::mat4 LP =
                     glm::ortho(-half.x, half.x, -half.y, half.y, 0.5f, far_t - near_t + 2.0f);

@@ -245,6 +245,34 @@ TEST(Render, DriverTuning) {
     }
 }
 
+// Of the casters over the shadow map, one beside the camera's view (whose shadow falls outside it too) is
+// left out, and what the view shows keeps its shadows.
+TEST(Render, ShadowPassLeavesOutCastersBesideTheView) {
+    REQUIRE_GL();
+    Stage s({96, 96});
+    s.cam->position = {0, 5, 6};
+    s.cam->fov = 50;
+    s.cam->look_at({0, 0.3f, 0});
+    auto* sun = s.rt->add<DirectionalLight3D>();
+    sun->look_at(glm::normalize(glm::vec3(1, -1, 0)));
+    sun->shadow = true;
+    sun->shadow_opacity = 1.0f;
+    sun->shadow_max_distance = 20.0f;
+    s.rt->add<MeshInstance3D>(mesh_of(primitives::plane({60, 60})));
+    auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
+    box->position = {0, 0.5f, 0};
+    const Image before = s.render();
+    const int draws = Renderer::get().stats().shadow_draw_calls;
+    auto* aside = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
+    aside->position = {9, 0.5f, 3};
+    const glm::ivec2 at = s.px(aside->position);
+    ASSERT_TRUE(at.x > 96 + 10 || at.x < -10) << "the test's box must lie beside the view, not at " << at.x;
+    const Image after = s.render();
+    EXPECT_EQ(Renderer::get().stats().shadow_draw_calls, draws)
+        << "a caster beside the view drawn into the map";
+    EXPECT_EQ(before.rgba, after.rgba);
+}
+
 TEST(Render, InstancesDrawInOneCallWithTheirColours) {
     REQUIRE_GL();
     Stage s({96, 32});
