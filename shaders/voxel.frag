@@ -1,3 +1,4 @@
+#pragma quillory_cutout
 in vec4 v_color;
 in vec3 v_normal;
 in vec3 v_world;
@@ -16,7 +17,13 @@ void main() {
     // Nearest texel of the tile keeps the pixel look; the shade is the face's fixed brightness.
     vec2 size = vec2(textureSize(atlas, 0));
     vec4 t = texelFetch(atlas, ivec2(clamp(floor(v_uv0 * size), vec2(0.0), size - 1.0)), 0);
+#ifndef QUILLORY_DEPTH_LAID
     if (t.a < 0.5) discard;
+#endif
+#ifdef QUILLORY_DEPTH_ONLY
+    o_color = vec4(1.0);
+    return;
+#endif
     vec3 albedo = pow(max(t.rgb, vec3(0.0)), vec3(2.2)) * v_color.rgb;
     albedo = pow(albedo, vec3(albedo_gamma));
     vec3 n = normalize(v_normal) * (gl_FrontFacing ? 1.0 : -1.0);

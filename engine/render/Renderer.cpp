@@ -99,6 +99,9 @@ struct DrawItem {
     int priority;
     int instances;
     int order = 0;  // place in the list before sorting: equal keys keep it
+    // A cut-out surface whose depth the pre-pass laid: its main pass shades with this program where the
+    // depth is equal.
+    ShaderProgram* laid = nullptr;
 };
 
 struct Caster {
@@ -713,7 +716,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     glFrontFace(GL_CW);
 
     const Tuning tune = tuning();
-    enum class Pass { MAIN, SHADOW, DEPTH };
+    enum class Pass { MAIN, SHADOW, DEPTH, CUT };
     // Across the light: what the view can see of the shadow map (set with the map).
     LightHull view_hull;
     glm::mat4 light_rot(1.0f);
@@ -759,7 +762,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             glDrawArrays(mode, I.firsts[0], I.counts[0]);
         else
             glMultiDrawArrays(mode, I.firsts.data(), I.counts.data(), GLsizei(I.firsts.size()));
-        if (record_draws && pass != Pass::DEPTH)
+        if (record_draws && (pass == Pass::MAIN || pass == Pass::SHADOW))
             for (size_t r = 0; r < I.firsts.size(); ++r)
                 recorded_.draws.push_back({vao, mode, I.firsts[r], I.counts[r], d.multi ? d.instances : 0,
                                            pass == Pass::SHADOW, d.model});
@@ -770,7 +773,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         } else if (pass == Pass::SHADOW) {
             ++stats_.shadow_draw_calls;
             stats_.shadow_triangles += tris;
-        } else {
+        } else {  // DEPTH, CUT
             ++stats_.depth_draw_calls;
             stats_.depth_triangles += tris;
         }
@@ -969,22 +972,47 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             I.set_blend(int(BlendMode::OPAQUE));
             I.set_depth(true, true);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(0.0f, 2.0f);
-            for (const auto& d : opaque) {
+            for (auto& d : opaque) {
                 const Material& m = *d.mat;
-                if (d.multi || !d.prog->depth_like() || !m.depth_test || !m.depth_write ||
-                    m.blend != BlendMode::OPAQUE || d.mesh->surface_gpu(d.surface).clusters.empty())
+                if (d.multi || !m.depth_test || !m.depth_write || m.blend != BlendMode::OPAQUE ||
+                    d.mesh->surface_gpu(d.surface).clusters.empty())
                     continue;
-                I.set_cull(int(m.cull));
-                draw(d, depth, fr, Pass::DEPTH);
+                if (d.prog->depth_like()) {
+                    if (I.prog != depth) {
+                        depth->use();
+                        I.prog = depth;
+                        I.mat = nullptr;
+                    }
+                    I.set_depth(true, true);
+                    I.set_cull(int(m.cull));
+                    glEnable(GL_POLYGON_OFFSET_FILL);
+                    draw(d, depth, fr, Pass::DEPTH);
+                    glDisable(GL_POLYGON_OFFSET_FILL);
+                } else if (d.prog->cutout()) {
+                    // A cut-out surface lays its exact depth with its own cut, and is then shaded only
+                    // where that depth is still the nearest (an equal test in the main pass, without the
+                    // cut): its hidden fragments are not shaded (a discarding program's would be).
+                    ShaderProgram* cut = d.prog->cutout_depth();
+                    ShaderProgram* laid = d.prog->cutout_laid();
+                    if (!cut || !laid || !cut->ready() || !laid->ready()) continue;
+                    I.apply_material(m, cut);
+                    draw(d, cut, fr, Pass::CUT);
+                    d.laid = laid;
+                }
             }
-            glDisable(GL_POLYGON_OFFSET_FILL);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         }
     }
     if (sky && !sky_behind) draw_sky(false);
     for (const auto& d : opaque) {
+        if (d.laid) {
+            I.apply_material(*d.mat, d.laid);
+            glDepthFunc(GL_EQUAL);
+            draw(d, d.laid, fr, Pass::MAIN);
+            glDepthFunc(GL_LESS);
+            continue;
+        }
         I.apply_material(*d.mat, d.prog);
         draw(d, d.prog, fr, Pass::MAIN);
     }

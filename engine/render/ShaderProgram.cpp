@@ -289,9 +289,34 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
     p->depth_like_ = vert.find("#pragma quillory_plain_position") != std::string::npos &&
                      frag.find("discard") == std::string::npos &&
                      frag.find("gl_FragDepth") == std::string::npos;
+    p->cutout_ = frag.find("#pragma quillory_cutout") != std::string::npos;
     p->vsrc_ = joined({kCommon, kVertex, vert});
     p->fsrc_ = joined({kCommon, kFragment, frag});
+    if (p->cutout_) {
+        p->vert_body_ = std::move(vert);
+        p->frag_body_ = std::move(frag);
+    }
     return p;
+}
+
+ShaderProgram* ShaderProgram::cutout_depth() {
+    if (!cutout_) return nullptr;
+    if (!cutout_depth_) {
+        cutout_depth_ =
+            from_source(name_ + " (depth)", vert_body_, "#define QUILLORY_DEPTH_ONLY 1\n" + frag_body_);
+        cutout_depth_->cutout_ = false;
+    }
+    return cutout_depth_.get();
+}
+
+ShaderProgram* ShaderProgram::cutout_laid() {
+    if (!cutout_) return nullptr;
+    if (!cutout_laid_) {
+        cutout_laid_ =
+            from_source(name_ + " (laid)", vert_body_, "#define QUILLORY_DEPTH_LAID 1\n" + frag_body_);
+        cutout_laid_->cutout_ = false;
+    }
+    return cutout_laid_.get();
 }
 
 std::shared_ptr<ShaderProgram> ShaderProgram::get(const std::string& name) {

@@ -63,6 +63,13 @@ public:
     // "#pragma quillory_plain_position") and the fragment stage neither discards nor writes depth: the
     // depth program can lay down this program's depth ahead of it.
     bool depth_like() const { return depth_like_; }
+    // A cut-out program ("#pragma quillory_cutout" in its fragment stage) discards only where its texture
+    // is cut away, and its source knows two companions by QUILLORY_DEPTH_ONLY (the same cut, no colour:
+    // it lays the depth ahead) and QUILLORY_DEPTH_LAID (no cut: it shades where an equal depth test finds
+    // the laid surface). Both are made on first use; nullptr for other programs.
+    bool cutout() const { return cutout_; }
+    ShaderProgram* cutout_depth();
+    ShaderProgram* cutout_laid();
     // Compiles on first use. False (logged once) when the program does not build; callers then draw with
     // the standard program.
     bool ready();
@@ -92,6 +99,9 @@ private:
     uint64_t serial_ = 0;
     bool tried_ = false, ok_ = false;
     bool depth_like_ = false;
+    bool cutout_ = false;
+    std::string vert_body_, frag_body_;  // kept for the companions of a cut-out program
+    std::shared_ptr<ShaderProgram> cutout_depth_, cutout_laid_;
     uint64_t globals_seen_ = 0;
     std::map<std::string, int> locs_;
     Std std_;

@@ -147,9 +147,8 @@ void add_squares(MeshData& d, int x0, int x1, int z0, int z1, float y, glm::vec4
 }
 
 // The depth pre-pass and the flushes between draws change what is shaded, never the picture: a ground
-// with tiles 2 mm over it (one mesh, split into cells, as the world's are), a canopy with holes drawn by a
-// program that discards (it must stay out of the pre-pass, or the ground under its holes would vanish),
-// and a small lit box, all under a shadowing sun.
+// with tiles 2 mm over it (one mesh, split into cells, as the world's are), canopies with holes and a
+// small lit box, all under a shadowing sun.
 TEST(Render, DepthPrePassAndFlushesLeaveThePictureAsItWas) {
     REQUIRE_GL();
     struct Restore {
@@ -176,8 +175,9 @@ TEST(Render, DepthPrePassAndFlushesLeaveThePictureAsItWas) {
     const int64_t ground_tris = int64_t(ground.positions.size() / 3);
     s.rt->add<MeshInstance3D>(mesh_of(std::move(ground), world));
 
-    auto cut = Material::make();
-    cut->shader = ShaderProgram::from_source("test_cutout", R"GLSL(
+    // Two canopies with holes: one program discards (it stays out of the pre-pass, or the ground under its
+    // holes would vanish), the other is a cut-out program, which lays its depth with its own cut.
+    const char* canopy_vert = R"GLSL(
 #pragma quillory_plain_position
 out vec3 v_world;
 void main() {
@@ -185,21 +185,42 @@ void main() {
     v_world = wp.xyz;
     gl_Position = q_view_proj * wp;
 }
-)GLSL",
-                                             R"GLSL(
+)GLSL";
+    auto discarding = Material::make();
+    discarding->shader = ShaderProgram::from_source("test_discard", canopy_vert, R"GLSL(
 in vec3 v_world;
 void main() {
-    if (fract(v_world.x * 0.5) < 0.5) discard;
+    if (fract(v_world.z * 0.5) < 0.5) discard;
     o_color = vec4(0.9, 0.1, 0.1, 1.0);
 }
 )GLSL");
-    ASSERT_TRUE(cut->shader->ready());
-    EXPECT_FALSE(cut->shader->depth_like());
-    MeshData canopy;
-    add_squares(canopy, -8, 8, -12, 4, 1.0f, glm::vec4(1));
-    s.rt->add<MeshInstance3D>(mesh_of(std::move(canopy), cut));
+    auto cutout = Material::make();
+    cutout->shader = ShaderProgram::from_source("test_cutout", canopy_vert, R"GLSL(
+#pragma quillory_cutout
+in vec3 v_world;
+void main() {
+#ifndef QUILLORY_DEPTH_LAID
+    if (fract(v_world.z * 0.5) < 0.5) discard;
+#endif
+#ifdef QUILLORY_DEPTH_ONLY
+    o_color = vec4(1.0);
+    return;
+#endif
+    o_color = vec4(0.1, 0.1, 0.9, 1.0);
+}
+)GLSL");
+    ASSERT_TRUE(discarding->shader->ready() && cutout->shader->ready());
+    EXPECT_FALSE(discarding->shader->depth_like());
+    EXPECT_FALSE(discarding->shader->cutout());
+    EXPECT_TRUE(cutout->shader->cutout());
+    MeshData left, right;
+    add_squares(left, -8, 0, -12, 4, 1.0f, glm::vec4(1));
+    add_squares(right, 0, 8, -12, 4, 1.0f, glm::vec4(1));
+    s.rt->add<MeshInstance3D>(mesh_of(std::move(left), discarding));
+    auto right_mesh = mesh_of(std::move(right), cutout);
+    s.rt->add<MeshInstance3D>(right_mesh);
     auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
-    box->position = {1.5f, 0.5f, 2.5f};
+    box->position = {1.5f, 0.4f, 2.5f};  // its top below the canopies (a tie in depth is no test)
 
     Renderer::get().tuning_override = Renderer::Tuning{false, 0.0f, 0};
     const Image plain = s.render();
@@ -218,7 +239,10 @@ void main() {
     }
     EXPECT_GT(laid[1], 0) << "the ground laid no depth";
     EXPECT_LT(laid[1], laid[0]) << "cells beyond the reach laid their depth";
-    EXPECT_LE(laid[0], ground_tris) << "something besides the ground was in the pre-pass";
+    ASSERT_FALSE(right_mesh->surface_gpu(0).clusters.empty());
+    const int64_t cut_tris = right_mesh->triangle_count();
+    EXPECT_GT(laid[0], cut_tris) << "the ground and the cut-out canopy lay their depth";
+    EXPECT_LE(laid[0], ground_tris + cut_tris) << "the discarding canopy was in the pre-pass";
     // The scene shows what the comparison is about: tiles, canopy and ground beside each other.
     EXPECT_NE(plain.at(s.px({0.5f, 0.002f, 0.5f}).x, s.px({0.5f, 0.002f, 0.5f}).y),
               plain.at(s.px({-10.5f, 0, 6.5f}).x, s.px({-10.5f, 0, 6.5f}).y));
