@@ -39,6 +39,13 @@ try {
 const STEPPED = 'QUILLORY_DEV_FRAMESTEP=0.016666666666666666,15&QUILLORY_DEV_UNIXSTART=1767225600';
 
 // --- the browser ---
+const profiles = new Set();
+function removeProfile(dir) {
+  try { fs.rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }); } catch (e) { return; }
+  profiles.delete(dir);
+}
+process.on('exit', () => { for (const dir of [...profiles]) removeProfile(dir); });
+
 async function launch(extraArgs = [], view = { width: 540, height: 960, scale: 1 }) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -53,9 +60,13 @@ async function launch(extraArgs = [], view = { width: 540, height: 960, scale: 1
     executablePath: CHROMIUM, headless: true, args, viewport: { width: view.width, height: view.height },
     deviceScaleFactor: view.scale, hasTouch: true,
   });
-  ctx.on('close', () => {
-    try { fs.rmSync(userDir, { recursive: true, force: true, maxRetries: 5 }); } catch (e) { /* the browser may still hold it */ }
-  });
+  // The profile folder goes once the browser has shut down (a 'close' listener ran while it still wrote
+  // there and left a folder in the temporary directory each run); whatever is left goes at exit.
+  profiles.add(userDir);
+  const close = ctx.close.bind(ctx);
+  ctx.close = async (...args) => {
+    try { await close(...args); } finally { removeProfile(userDir); }
+  };
   return ctx;
 }
 
