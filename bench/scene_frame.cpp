@@ -47,9 +47,10 @@ namespace {
 constexpr double TARGET_MS = 1.0;
 constexpr double TARGET_ALLOCS = 2.0;
 constexpr double TARGET_FRAME_ALLOCS = 20.0;
-// Main + shadow pass at the spawn: half of the 229k the renderer drew when it fitted the shadow map around a
-// sphere and drew every caster of it.
-constexpr double TRIANGLE_TARGET = 115000.0;
+// Main + shadow pass of this stage (60 remote players and 540 coins at the spawn): half of the 418.7k
+// (234.8k + 183.9k) the renderer drew when it fitted the shadow map around a sphere and drew every caster
+// of it, measured on this stage with that renderer.
+constexpr double TRIANGLE_TARGET = 209350.0;
 
 struct Scene {
     std::unique_ptr<engine::Window> win;
