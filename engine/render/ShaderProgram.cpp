@@ -299,24 +299,22 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
     return p;
 }
 
-ShaderProgram* ShaderProgram::cutout_depth() {
+ShaderProgram* ShaderProgram::companion(std::shared_ptr<ShaderProgram>& slot, const char* define) {
     if (!cutout_) return nullptr;
-    if (!cutout_depth_) {
-        cutout_depth_ =
-            from_source(name_ + " (depth)", vert_body_, "#define QUILLORY_DEPTH_ONLY 1\n" + frag_body_);
-        cutout_depth_->cutout_ = false;
+    if (!slot) {
+        slot = from_source(name_ + " (" + define + ")", vert_body_,
+                           std::string("#define ") + define + " 1\n" + frag_body_);
+        slot->cutout_ = false;
     }
-    return cutout_depth_.get();
+    return slot.get();
+}
+
+ShaderProgram* ShaderProgram::cutout_depth() {
+    return companion(cutout_depth_, "QUILLORY_DEPTH_ONLY");
 }
 
 ShaderProgram* ShaderProgram::cutout_laid() {
-    if (!cutout_) return nullptr;
-    if (!cutout_laid_) {
-        cutout_laid_ =
-            from_source(name_ + " (laid)", vert_body_, "#define QUILLORY_DEPTH_LAID 1\n" + frag_body_);
-        cutout_laid_->cutout_ = false;
-    }
-    return cutout_laid_.get();
+    return companion(cutout_laid_, "QUILLORY_DEPTH_LAID");
 }
 
 std::shared_ptr<ShaderProgram> ShaderProgram::get(const std::string& name) {

@@ -102,6 +102,7 @@ private:
     bool cutout_ = false;
     std::string vert_body_, frag_body_;  // kept for the companions of a cut-out program
     std::shared_ptr<ShaderProgram> cutout_depth_, cutout_laid_;
+    ShaderProgram* companion(std::shared_ptr<ShaderProgram>& slot, const char* define);
     uint64_t globals_seen_ = 0;
     std::map<std::string, int> locs_;
     Std std_;

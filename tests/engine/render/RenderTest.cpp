@@ -93,11 +93,8 @@ TEST(Render, LitSideBrighterAndShadowOnTheGround) {
     Renderer::get().shadow_map_size = 2048;
 }
 
-// The shadow map covers what the view shows: a caster far outside it is not drawn into the map, the near
-// shadow stays, and of a large ground only the cells the view meets are drawn.
-TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisibleCells) {
-    REQUIRE_GL();
-    Stage s({96, 96});
+// The camera over the origin and a sun shining toward +x and down, its shadows 20 m deep.
+void shadow_stage(Stage& s) {
     s.cam->position = {0, 5, 6};
     s.cam->fov = 50;
     s.cam->look_at({0, 0.3f, 0});
@@ -106,6 +103,14 @@ TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisi
     sun->shadow = true;
     sun->shadow_opacity = 1.0f;
     sun->shadow_max_distance = 20.0f;
+}
+
+// The shadow map covers what the view shows: a caster far outside it is not drawn into the map, the near
+// shadow stays, and of a large ground only the cells the view meets are drawn.
+TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisibleCells) {
+    REQUIRE_GL();
+    Stage s({96, 96});
+    shadow_stage(s);
     // 96 x 96 m of 1 m squares around the stage.
     MeshData ground;
     for (int z = -48; z < 48; ++z)
@@ -274,14 +279,7 @@ TEST(Render, DriverTuning) {
 TEST(Render, ShadowPassLeavesOutCastersBesideTheView) {
     REQUIRE_GL();
     Stage s({96, 96});
-    s.cam->position = {0, 5, 6};
-    s.cam->fov = 50;
-    s.cam->look_at({0, 0.3f, 0});
-    auto* sun = s.rt->add<DirectionalLight3D>();
-    sun->look_at(glm::normalize(glm::vec3(1, -1, 0)));
-    sun->shadow = true;
-    sun->shadow_opacity = 1.0f;
-    sun->shadow_max_distance = 20.0f;
+    shadow_stage(s);
     s.rt->add<MeshInstance3D>(mesh_of(primitives::plane({60, 60})));
     auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
     box->position = {0, 0.5f, 0};
