@@ -675,7 +675,9 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         if (!box.valid) continue;
         AABB wb = box.transformed(m);
         if (v->cast_shadow) casters.push_back({v, m, wb});
-        if (!fr.intersects(wb) || too_small(wb, eye, pixel)) {
+        // Left out when too small to see, unless within the shadow distance: the receivers there fit the
+        // shadow map, whose texels the near picture's shadow edges keep to.
+        if (!fr.intersects(wb) || (too_small(wb, eye, pixel) && near_depth(wb, eye, fwd) > shadow_dist)) {
             ++stats_.culled;
             continue;
         }

@@ -17,8 +17,9 @@ glm::vec3 face_areas(glm::vec3 s) {
     return {s.y * s.z, s.x * s.z, s.x * s.y};
 }
 
-// Per triangle, the tier of its piece (0: a large piece, t + 1: no larger than DETAIL[t] across) and the face
-// areas of its piece's box. Pieces are the triangles joined through corners at the very same position.
+// Per triangle, the tier of its piece (0: a large piece, t + 1: small, upright faces of at most DETAIL[t])
+// and the face areas of its piece's box. Pieces are the triangles joined through corners at the very same
+// position.
 struct Pieces {
     std::vector<uint8_t> tier;
     std::vector<glm::vec3> area;
@@ -69,10 +70,11 @@ Pieces detail_tiers(const MeshData& d) {
     for (size_t t = 0; t < n; ++t) {
         const uint32_t r = root(uint32_t(t));
         if (broken[r] || !piece[r].valid) continue;
-        const float across = glm::length(piece[r].size());
-        for (size_t k = 0; k < SpatialOrder::DETAIL.size(); ++k)
-            if (across <= SpatialOrder::DETAIL[k]) out.tier[t] = uint8_t(k + 1);
         out.area[t] = face_areas(piece[r].size());
+        if (glm::length(piece[r].size()) > SpatialOrder::DETAIL_ACROSS) continue;
+        const float upright = out.area[t].x + out.area[t].z;
+        for (size_t k = 0; k < SpatialOrder::DETAIL.size(); ++k)
+            if (upright <= SpatialOrder::DETAIL[k]) out.tier[t] = uint8_t(k + 1);
     }
     return out;
 }

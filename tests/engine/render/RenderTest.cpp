@@ -346,7 +346,8 @@ TEST(Render, InstancedSetPastItsFarDistanceDrawsItsFarMesh) {
 }
 
 // A drawable that would cover less than a pixel or two is left out: a 10 cm box 60 m away, not the same box
-// 3 m away nor a 5 m box 60 m away.
+// 3 m away nor a 5 m box 60 m away; nor the small one within a sun's shadow distance (its bounds fit the
+// shadow map, which the near shadows keep to).
 TEST(Render, DrawablesTooSmallToSeeAreLeftOut) {
     REQUIRE_GL();
     Stage s({256, 256});
@@ -366,6 +367,12 @@ TEST(Render, DrawablesTooSmallToSeeAreLeftOut) {
         EXPECT_EQ(Renderer::get().stats().triangles, c.triangles) << c.what;
         s.rt->remove_child(n);
     }
+    auto* sun = s.rt->add<DirectionalLight3D>();
+    sun->shadow = true;
+    sun->shadow_max_distance = 100.0f;
+    s.rt->add<MeshInstance3D>(small)->position = {0, 0, -57};
+    s.render();
+    EXPECT_EQ(Renderer::get().stats().triangles, 12) << "small, far, within the shadow distance";
 }
 
 TEST(Render, FrustumAndLayerMaskLeaveNodesOut) {
