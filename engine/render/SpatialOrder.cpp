@@ -32,26 +32,34 @@ Pieces detail_tiers(const MeshData& d) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    struct Corner {
-        uint32_t bits[3];
-        uint32_t tri;
-    };
-    std::vector<Corner> corners(d.positions.size());
-    for (size_t v = 0; v < d.positions.size(); ++v) {
-        std::memcpy(corners[v].bits, &d.positions[v], sizeof corners[v].bits);
-        corners[v].tri = uint32_t(v / 3);
-    }
-    auto same = [](const Corner& a, const Corner& b) {
-        return a.bits[0] == b.bits[0] && a.bits[1] == b.bits[1] && a.bits[2] == b.bits[2];
-    };
-    std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
-        return std::lexicographical_compare(a.bits, a.bits + 3, b.bits, b.bits + 3);
-    });
-    for (size_t i = 1; i < corners.size(); ++i)
-        if (same(corners[i], corners[i - 1])) {
-            const uint32_t a = root(corners[i].tri), b = root(corners[i - 1].tri);
-            if (a != b) parent[std::max(a, b)] = std::min(a, b);
+    // Corners at the very same position (bit for bit) join their triangles: an open-addressed table of the
+    // first vertex seen at each position.
+    const size_t nv = d.positions.size();
+    size_t slots = 16;
+    while (slots < 2 * nv) slots *= 2;
+    constexpr uint32_t EMPTY = ~0u;
+    std::vector<uint32_t> table(slots, EMPTY);
+    auto bits = [&](size_t v, uint32_t out[3]) { std::memcpy(out, &d.positions[v], 3 * sizeof(uint32_t)); };
+    for (size_t v = 0; v < nv; ++v) {
+        uint32_t b[3];
+        bits(v, b);
+        uint64_t h = (uint64_t(b[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(b[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                     (uint64_t(b[2]) * 0x165667B19E3779F9ull);
+        h ^= h >> 29;
+        for (size_t k = size_t(h) & (slots - 1);; k = (k + 1) & (slots - 1)) {
+            if (table[k] == EMPTY) {
+                table[k] = uint32_t(v);
+                break;
+            }
+            uint32_t o[3];
+            bits(table[k], o);
+            if (o[0] == b[0] && o[1] == b[1] && o[2] == b[2]) {
+                const uint32_t a = root(table[k] / 3), c = root(uint32_t(v / 3));
+                if (a != c) parent[std::max(a, c)] = std::min(a, c);
+                break;
+            }
         }
+    }
     std::vector<AABB> piece(n);
     std::vector<uint8_t> broken(n, 0);
     for (size_t t = 0; t < n; ++t) {
