@@ -537,6 +537,30 @@ float near_depth(const AABB& b, glm::vec3 eye, glm::vec3 dir) {
     return glm::dot(b.center() - eye, dir) - glm::dot(glm::abs(dir), e);
 }
 
+// The view's pixel height at unit distance (0 for an orthogonal view: nothing is left out for being small).
+float pixel_at_unit(const Camera3D& cam, glm::ivec2 size) {
+    if (cam.projection != Projection::PERSPECTIVE || size.y <= 0) return 0.0f;
+    return 2.0f * std::tan(glm::radians(std::clamp(cam.fov, 1.0f, 179.0f)) * 0.5f) / float(size.y);
+}
+
+// Whether a drawable whose world box is wb would cover less than a pixel or two of the view.
+bool too_small(const AABB& wb, glm::vec3 eye, float pixel) {
+    const glm::vec3 s = wb.size();
+    return pixel > 0.0f && SpatialOrder::pixels_covered({s.y * s.z, s.x * s.z, s.x * s.y}, wb, eye, pixel) <
+                               SpatialOrder::DETAIL_PIXELS;
+}
+
+// The eye in a model's own space, and the pixel there for the small pieces of its cells: pixel itself under a
+// scale the same along every axis (sizes and distances scale alike), else 0 (all drawn).
+float model_pixel(const glm::mat4& model, glm::vec3 eye, float pixel, glm::vec3& local_eye) {
+    local_eye = glm::vec3(glm::inverse(model) * glm::vec4(eye, 1.0f));
+    const float sx = glm::length(glm::vec3(model[0])), sy = glm::length(glm::vec3(model[1])),
+                sz = glm::length(glm::vec3(model[2]));
+    const float lo = std::min({sx, sy, sz}), hi = std::max({sx, sy, sz});
+    return lo > 0.0f && hi <= lo * 1.001f && std::isfinite(local_eye.x + local_eye.y + local_eye.z) ? pixel
+                                                                                                    : 0.0f;
+}
+
 }  // namespace
 
 void Renderer::render_view(Node* root, const ViewSettings& view) {
@@ -644,13 +668,16 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         shadow_light ? std::clamp(shadow_light->shadow_max_distance, 0.1f, cam->far) : 0.0f;
     // Heights of what this view draws lit within the shadow distance: the receivers of the shadow map.
     float recv_lo = INFINITY, recv_hi = -INFINITY;
+    const float pixel = pixel_at_unit(*cam, view.size);
     for (auto& [v, m] : c.visuals) {
         if (!(v->layers & cam->cull_mask)) continue;
         AABB box = v->local_aabb();
         if (!box.valid) continue;
         AABB wb = box.transformed(m);
         if (v->cast_shadow) casters.push_back({v, m, wb});
-        if (!fr.intersects(wb)) {
+        // Left out when too small to see, unless within the shadow distance: the receivers there fit the
+        // shadow map, whose texels the near picture's shadow edges keep to.
+        if (!fr.intersects(wb) || (too_small(wb, eye, pixel) && near_depth(wb, eye, fwd) > shadow_dist)) {
             ++stats_.culled;
             continue;
         }
@@ -729,6 +756,10 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         I.counts.clear();
         int vertices = 0;
         if (!d.multi && !s.clusters.empty()) {
+            // The view's passes leave out the small pieces of far cells (the depth a pre-pass lays is the
+            // depth the main pass draws to); the shadow map keeps them.
+            glm::vec3 local_eye(0.0f);
+            const float px = pass != Pass::SHADOW ? model_pixel(d.model, eye, pixel, local_eye) : 0.0f;
             for (const MeshCluster& k : s.clusters) {
                 const AABB wb = k.box.transformed(d.model);
                 if (!f.intersects(wb)) continue;
@@ -736,13 +767,15 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > tune.prepass_reach)
                     continue;
                 if (pass == Pass::SHADOW && !view_hull.meets(wb.transformed(light_rot))) continue;
+                const int count = SpatialOrder::drawn_vertices(k, local_eye, px);
+                if (count <= 0) continue;
                 if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == k.first)
-                    I.counts.back() += k.count;
+                    I.counts.back() += count;
                 else {
                     I.firsts.push_back(k.first);
-                    I.counts.push_back(k.count);
+                    I.counts.push_back(count);
                 }
-                vertices += k.count;
+                vertices += count;
             }
             if (vertices == 0) return;
         } else {

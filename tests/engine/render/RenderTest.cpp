@@ -343,6 +343,36 @@ TEST(Render, InstancedSetPastItsFarDistanceDrawsItsFarMesh) {
     }
 }
 
+// A drawable that would cover less than a pixel or two is left out: a 10 cm box 60 m away, not the same box
+// 3 m away nor a 5 m box 60 m away; nor the small one within a sun's shadow distance (its bounds fit the
+// shadow map, which the near shadows keep to).
+TEST(Render, DrawablesTooSmallToSeeAreLeftOut) {
+    REQUIRE_GL();
+    Stage s({256, 256});
+    auto small = mesh_of(primitives::box({0.1f, 0.1f, 0.1f}), unshaded_white());
+    auto big = mesh_of(primitives::box({5, 5, 5}), unshaded_white());
+    struct Case {
+        const char* what;
+        std::shared_ptr<Mesh> mesh;
+        float z;
+        int64_t triangles;
+    };
+    for (const Case& c : {Case{"small, near", small, 0, 12}, Case{"small, far", small, -57, 0},
+                          Case{"big, far", big, -57, 12}}) {
+        auto* n = s.rt->add<MeshInstance3D>(c.mesh);
+        n->position = {0, 0, c.z};
+        s.render();
+        EXPECT_EQ(Renderer::get().stats().triangles, c.triangles) << c.what;
+        s.rt->remove_child(n);
+    }
+    auto* sun = s.rt->add<DirectionalLight3D>();
+    sun->shadow = true;
+    sun->shadow_max_distance = 100.0f;
+    s.rt->add<MeshInstance3D>(small)->position = {0, 0, -57};
+    s.render();
+    EXPECT_EQ(Renderer::get().stats().triangles, 12) << "small, far, within the shadow distance";
+}
+
 TEST(Render, FrustumAndLayerMaskLeaveNodesOut) {
     REQUIRE_GL();
     Stage s;

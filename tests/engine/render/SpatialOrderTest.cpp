@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/render/Primitives.h"
 #include "engine/render/SpatialOrder.h"
 
 namespace {
@@ -73,6 +75,64 @@ TEST(SpatialOrder, SmallNarrowOrBrokenMeshesKeepTheirOrder) {
     int vertices = 0;
     for (const MeshCluster& r : runs) vertices += r.count;
     EXPECT_EQ(vertices, int(m.positions.size()));
+}
+
+// A ground of 32 x 8 m (one piece of 1 m squares) strewn with pebbles, one flat 0.2 m box in the middle of
+// every square.
+MeshData strewn_ground() {
+    MeshData m = ground(32, 8);
+    const MeshData pebble = engine::primitives::box({0.2f, 0.04f, 0.2f});
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 32; ++x)
+            for (const glm::vec3& p : pebble.positions)
+                m.positions.push_back(p + glm::vec3(x + 0.5f, 0.03f, z + 0.5f));
+    return m;
+}
+
+TEST(SpatialOrder, SmallPiecesComeLastInTheirRun) {
+    const MeshData m = strewn_ground();
+    std::vector<MeshCluster> runs;
+    const std::vector<uint32_t> order = SpatialOrder::triangles(m, runs);
+    ASSERT_EQ(order.size(), m.triangle_count());
+    ASSERT_EQ(runs.size(), 4u);
+    for (const MeshCluster& r : runs) {
+        const int from = r.detail_first[0];
+        EXPECT_GT(from, r.first);
+        EXPECT_LT(from, r.first + r.count);
+        for (int v = r.first; v < r.first + r.count; ++v) {
+            const bool pebble = m.positions[3 * size_t(order[size_t(v / 3)]) + size_t(v % 3)].y > 0.0f;
+            EXPECT_EQ(pebble, v >= from) << "vertex " << v << " of the run from " << r.first;
+        }
+        // The pebbles' boxes: 0.2 x 0.04 x 0.2 m.
+        EXPECT_NEAR(r.detail_area[0].y, 0.04f, 1e-4f);
+        EXPECT_NEAR(r.detail_area[0].x, 0.008f, 1e-4f);
+    }
+}
+
+// The pebbles of a run are left out only where each would cover less than a pixel or two; the ground stays.
+TEST(SpatialOrder, FarViewsLeaveOutOnlyPiecesTooSmallToSee) {
+    const MeshData m = strewn_ground();
+    std::vector<MeshCluster> runs;
+    SpatialOrder::triangles(m, runs);
+    ASSERT_FALSE(runs.empty());
+    const MeshCluster& r = runs.front();  // x 0..8, z 0..8
+    const int ground_only = r.detail_first[0] - r.first;
+    const float pixel = 2.0f * std::tan(glm::radians(37.0f)) / 1280.0f;  // a phone's portrait view
+    struct Case {
+        const char* what;
+        glm::vec3 eye;
+        float pixel;
+        int vertices;
+    } cases[] = {
+        {"beside the run", {4, 1.7f, 12}, pixel, r.count},
+        {"50 m off, eye level", {4, 3, 58}, pixel, r.count},
+        {"100 m off, eye level", {4, 3, 108}, pixel, ground_only},
+        {"100 m above", {4, 100, 4}, pixel, r.count},
+        {"an orthogonal view", {4, 3, 108}, 0.0f, r.count},
+        {"inside the run's bounds", {4, 0.01f, 4}, pixel, r.count},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SpatialOrder::drawn_vertices(r, c.eye, c.pixel), c.vertices) << c.what;
 }
 
 }  // namespace
