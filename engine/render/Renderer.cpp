@@ -764,7 +764,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 const AABB wb = k.box.transformed(d.model);
                 if (!f.intersects(wb)) continue;
                 if (pass == Pass::DEPTH &&
-                    glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > tune.prepass_reach)
+                    (k.count / 3 > tune.prepass_cell_triangles ||
+                     glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > tune.prepass_reach))
                     continue;
                 if (pass == Pass::SHADOW && !view_hull.meets(wb.transformed(light_rot))) continue;
                 const int count = SpatialOrder::drawn_vertices(k, local_eye, px);

@@ -227,23 +227,38 @@ void main() {
     auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
     box->position = {1.5f, 0.4f, 2.5f};  // its top below the canopies (a tie in depth is no test)
 
-    Renderer::get().tuning_override = Renderer::Tuning{false, 0.0f, 0};
+    Renderer::get().tuning_override = Renderer::Tuning{};
     const Image plain = s.render();
     EXPECT_EQ(Renderer::get().stats().depth_triangles, 0);
-    // Every cell in the pre-pass, then only the cells within 8 m of the eye (the rest drawn as before).
-    int64_t laid[2] = {0, 0};
-    for (int near_only : {0, 1}) {
-        Renderer::get().tuning_override = Renderer::Tuning{true, near_only ? 8.0f : 1000.0f, 1};
+    // Every cell in the pre-pass; only the cells within 8 m of the eye; no cell of the ground (each holds
+    // more than 100 triangles). The rest are drawn as before.
+    struct Case {
+        const char* what;
+        float reach;
+        int cell_triangles;
+    };
+    const Case cases[] = {
+        {"every cell", 1000.0f, 1500}, {"near cells", 8.0f, 1500}, {"sparse cells", 1000.0f, 100}};
+    int64_t laid[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c) {
+        Renderer::Tuning t;
+        t.depth_prepass = true;
+        t.prepass_reach = cases[c].reach;
+        t.prepass_cell_triangles = cases[c].cell_triangles;
+        t.flush_every = 1;
+        Renderer::get().tuning_override = t;
         const Image tuned = s.render();
-        laid[near_only] = Renderer::get().stats().depth_triangles;
+        laid[c] = Renderer::get().stats().depth_triangles;
         ASSERT_EQ(plain.rgba.size(), tuned.rgba.size());
         int differ = 0;
         for (size_t i = 0; i < plain.rgba.size(); i += 4)
             differ += std::memcmp(&plain.rgba[i], &tuned.rgba[i], 4) != 0 ? 1 : 0;
-        EXPECT_EQ(differ, 0) << "pixels that changed with the pre-pass, near cells only: " << near_only;
+        EXPECT_EQ(differ, 0) << "pixels that changed with the pre-pass of " << cases[c].what;
     }
     EXPECT_GT(laid[1], 0) << "the ground laid no depth";
     EXPECT_LT(laid[1], laid[0]) << "cells beyond the reach laid their depth";
+    EXPECT_LT(laid[2], laid[0]) << "dense cells laid their depth";
+    EXPECT_GT(laid[2], 0) << "the cut-out canopy laid no depth";
     ASSERT_FALSE(right_mesh->surface_gpu(0).clusters.empty());
     const int64_t cut_tris = right_mesh->triangle_count();
     EXPECT_GT(laid[0], cut_tris) << "the ground and the cut-out canopy lay their depth";
