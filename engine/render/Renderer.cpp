@@ -691,8 +691,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             mesh = mi->mesh.get();
         } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
             mesh = mm->mesh.get();
-            if (mm->far_mesh && glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > mm->far_distance)
-                mesh = mm->far_mesh.get();
+            if (mm->far_mesh && wb.distance_to(eye) > mm->far_distance) mesh = mm->far_mesh.get();
             multi = mm;
             instances = mm->drawn_count();
             if (instances <= 0) continue;
@@ -764,8 +763,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 const AABB wb = k.box.transformed(d.model);
                 if (!f.intersects(wb)) continue;
                 if (pass == Pass::DEPTH &&
-                    (k.count / 3 > tune.prepass_cell_triangles ||
-                     glm::distance(glm::clamp(eye, wb.min, wb.max), eye) > tune.prepass_reach))
+                    (k.count / 3 > tune.prepass_cell_triangles || wb.distance_to(eye) > tune.prepass_reach))
                     continue;
                 if (pass == Pass::SHADOW && !view_hull.meets(wb.transformed(light_rot))) continue;
                 const int count = SpatialOrder::drawn_vertices(k, local_eye, px);
@@ -862,7 +860,18 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 const glm::vec2 half = glm::vec2(dims) * texel * 0.5f;
                 const float far_t = area.max.z;
                 float near_t = area.min.z;
-                // Casters over the map toward the light; their nearest depth sets the near plane.
+                // What the view can see of the map, across the light: a shadow cast behind the camera or
+                // beside the view is never looked up.
+                const float blur = std::max(shadow_light->shadow_blur, 0.0f);
+                const std::array<glm::vec3, 8> whole = frustum_slice(inv_vp, eye, fwd, cam->far);
+                std::array<glm::vec2, 8> across{};
+                for (size_t i = 0; i < whole.size(); ++i)
+                    across[i] = glm::vec2(rot * glm::vec4(whole[i], 1.0f));
+                view_hull = LightHull::of(across, (float(MARGIN) + blur + 2.0f) * texel);
+                light_rot = rot;
+                // Casters over the map toward the light; their nearest depth sets the near plane. Of those,
+                // only the ones over what the view can see are drawn (the near plane stays where all of
+                // them put it, so the depths in the map are the same).
                 size_t kept = 0;
                 for (size_t i = 0; i < casters.size(); ++i) {
                     const AABB lb = casters[i].box.transformed(rot);
@@ -871,25 +880,9 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                         lb.min.y > mid.y + half.y || t0 > far_t)
                         continue;
                     near_t = std::min(near_t, t0);
-                    casters[kept++] = casters[i];
+                    if (view_hull.meets(lb)) casters[kept++] = casters[i];
                 }
                 casters.resize(kept);
-                // Of those, only the ones over what the view can see of the map are drawn: a shadow cast
-                // behind the camera or beside the view is never looked up. (The near plane stays where all
-                // of them put it, so the depths in the map are the same.)
-                {
-                    const std::array<glm::vec3, 8> whole = frustum_slice(inv_vp, eye, fwd, cam->far);
-                    std::array<glm::vec2, 8> across{};
-                    for (size_t i = 0; i < whole.size(); ++i)
-                        across[i] = glm::vec2(rot * glm::vec4(whole[i], 1.0f));
-                    const float blur = std::max(shadow_light->shadow_blur, 0.0f);
-                    view_hull = LightHull::of(across, (float(MARGIN) + blur + 2.0f) * texel);
-                    light_rot = rot;
-                    kept = 0;
-                    for (size_t i = 0; i < casters.size(); ++i)
-                        if (view_hull.meets(casters[i].box.transformed(rot))) casters[kept++] = casters[i];
-                    casters.resize(kept);
-                }
                 const glm::mat4 LV = glm::translate(glm::mat4(1.0f), glm::vec3(-mid, near_t - 1.0f)) * rot;
                 const glm::mat4 LP =
                     glm::ortho(-half.x, half.x, -half.y, half.y, 0.5f, far_t - near_t + 2.0f);
@@ -949,7 +942,6 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 glDisable(GL_POLYGON_OFFSET_FILL);
                 const glm::mat4 bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0.5f, 0.5f, 1.0f);
                 fb.shadow = bias * LVP;
-                const float blur = std::max(shadow_light->shadow_blur, 0.0f);
                 fb.shadow_params = glm::vec4(std::clamp(shadow_light->shadow_opacity, 0.0f, 1.0f),
                                              blur / float(I.shadow_dims.x), texel * 1.5f,
                                              float(I.shadow_dims.x) / float(I.shadow_dims.y));
@@ -1004,7 +996,6 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             I.prog = depth;
             I.mat = nullptr;
             I.set_blend(int(BlendMode::OPAQUE));
-            I.set_depth(true, true);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glPolygonOffset(0.0f, 2.0f);
             for (auto& d : opaque) {
@@ -1040,15 +1031,11 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     }
     if (sky && !sky_behind) draw_sky(false);
     for (const auto& d : opaque) {
-        if (d.laid) {
-            I.apply_material(*d.mat, d.laid);
-            glDepthFunc(GL_EQUAL);
-            draw(d, d.laid, fr, Pass::MAIN);
-            glDepthFunc(GL_LESS);
-            continue;
-        }
-        I.apply_material(*d.mat, d.prog);
-        draw(d, d.prog, fr, Pass::MAIN);
+        ShaderProgram* prog = d.laid ? d.laid : d.prog;
+        I.apply_material(*d.mat, prog);
+        if (d.laid) glDepthFunc(GL_EQUAL);
+        draw(d, prog, fr, Pass::MAIN);
+        if (d.laid) glDepthFunc(GL_LESS);
     }
     if (sky_behind) draw_sky(true);
     for (const auto& d : transp) {

@@ -93,9 +93,9 @@ public:
         // Metres: only cells this near the eye lay their depth first. They are large on screen for their
         // triangles; far cells would cost the submitting thread more than their pixels save.
         float prepass_reach = 24.0f;
-        int flush_every = 0;  // triangles; 0: no flush within a view
         // Nor do dense cells (interiors full of racks): they hold more triangles than their pixels save.
         int prepass_cell_triangles = 1500;
+        int flush_every = 0;  // triangles; 0: no flush within a view
     };
     // The tuning for a driver, by its GL_RENDERER string.
     static Tuning tuning_for(std::string_view gl_renderer);

@@ -152,7 +152,7 @@ std::vector<uint32_t> SpatialOrder::triangles(const MeshData& d, std::vector<Mes
 
 float SpatialOrder::pixels_covered(glm::vec3 face_area, const AABB& box, glm::vec3 eye, float pixel) {
     if (!box.valid || !(pixel > 0.0f)) return INFINITY;
-    const float near = glm::distance(glm::clamp(eye, box.min, box.max), eye);
+    const float near = box.distance_to(eye);
     if (!(near > 0.0f)) return INFINITY;
     // A box seen along the unit direction v covers |v.x| yz + |v.y| xz + |v.z| xy of the plane across it.
     // Each |v| component is at most the box's farthest reach on that axis over the nearest distance; the

@@ -17,6 +17,8 @@ struct AABB {
     glm::vec3 size() const { return max - min; }
     // The box around this box's corners under m.
     AABB transformed(const glm::mat4& m) const;
+    // How far p is from the box (0 inside it).
+    float distance_to(glm::vec3 p) const { return glm::distance(glm::clamp(p, min, max), p); }
 };
 
 // Six planes (x, y, z = inward normal, w = offset); a point p is inside when dot(n, p) + w >= 0 for all.
