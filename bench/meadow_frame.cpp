@@ -95,35 +95,11 @@ double median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-struct Scene {
-    std::unique_ptr<engine::Window> win;
-    std::unique_ptr<engine::MainLoop> loop;
-    std::unique_ptr<engine::Ui> ui;
-    std::unique_ptr<Services> services;
-    engine::SceneTree tree;
-    Main* main = nullptr;
-
-    Scene() {
-        bench::use_offline_meadow("meadow_bench");
-        win = bench::hidden_window(kFrame.x, kFrame.y);
+struct Scene : bench::GameStage {
+    Scene() : GameStage("meadow_bench", kFrame, true) {
         if (!win) return;
-        loop = std::make_unique<engine::MainLoop>(nullptr);
-        loop->set_tree(&tree);
-        ui = std::make_unique<engine::Ui>(glm::vec2(kFrame));
-        Services::Options o;
-        o.loop = loop.get();
-        o.audio_device = false;
-        services = std::make_unique<Services>(std::move(o));
-        ui->set_root(tree.root());
-        main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>()));
+        add_main();
         for (int i = 0; i < 5; ++i) frame();
-    }
-    ~Scene() {
-        main = nullptr;
-        while (tree.root()->child_count() > 0) tree.root()->remove_child(tree.root()->child(0));
-        services.reset();
-        loop.reset();
-        engine::reset_loop();
     }
     void step() {
         loop->step(1.0 / 60.0);

@@ -52,26 +52,10 @@ constexpr double TARGET_FRAME_ALLOCS = 20.0;
 // of it, measured on this stage with that renderer.
 constexpr double TRIANGLE_TARGET = 209350.0;
 
-struct Scene {
-    std::unique_ptr<engine::Window> win;
-    std::unique_ptr<engine::MainLoop> loop;
-    std::unique_ptr<engine::Ui> ui;
-    std::unique_ptr<Services> services;
-    engine::SceneTree tree;
-    Main* main = nullptr;
+struct Scene : bench::GameStage {
     engine::Canvas canvas;
 
-    explicit Scene(bool window) {
-        bench::use_offline_meadow("scene_bench");
-        if (window) win = bench::hidden_window(720, 1280);
-        loop = std::make_unique<engine::MainLoop>(nullptr);
-        loop->set_tree(&tree);
-        ui = std::make_unique<engine::Ui>(glm::vec2(720, 1280));
-        Services::Options o;
-        o.loop = loop.get();
-        o.audio_device = false;
-        services = std::make_unique<Services>(std::move(o));
-        ui->set_root(tree.root());
+    explicit Scene(bool window) : GameStage("scene_bench", {720, 1280}, window) {
         Game& g = game();
         // five pets out
         for (int i = 0; i < 5; ++i) g.add_pet(i % int(std::max<size_t>(g.PETS.size(), 1)));
@@ -79,7 +63,7 @@ struct Scene {
         for (const PetEntry& p : g.pets) g.equip_pet(p.uid, true);
         g.pet_eq.clear();
         for (const PetEntry& p : g.pets) g.pet_eq.push_back(p.uid);
-        main = static_cast<Main*>(tree.root()->add_child(std::make_unique<Main>()));
+        add_main();
         // 540 resting coins around the player
         std::vector<CoinSpot> spots;
         engine::Rng rng(3);
@@ -99,13 +83,6 @@ struct Scene {
             main->_add_remote(info);
         }
         for (int i = 0; i < 30; ++i) frame(1.0 / 60.0);
-    }
-    ~Scene() {
-        main = nullptr;
-        while (tree.root()->child_count() > 0) tree.root()->remove_child(tree.root()->child(0));
-        services.reset();
-        loop.reset();
-        engine::reset_loop();
     }
     void feed(int64_t ct) {
         for (auto& [sid, r] : main->remotes)
