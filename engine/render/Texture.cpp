@@ -54,6 +54,17 @@ uint32_t Texture::gl_id() {
     return id_;
 }
 
+void Texture::upload() {
+    if (!dirty_ && id_ && serial_ == Window::context_serial()) return;
+    GLint unit = GL_TEXTURE0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    bind(0);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    glActiveTexture(GLenum(unit));
+}
+
 void Texture::bind(int unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     if (id_ && serial_ != Window::context_serial()) {

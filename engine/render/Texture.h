@@ -46,6 +46,9 @@ public:
 
     // Uploads if needed and binds to the texture unit. Needs a current GL context.
     void bind(int unit);
+    // Uploads now if needed, leaving the context's bindings as they were: the cost is paid where the
+    // caller chooses rather than in the first frame that draws it. Needs a current GL context.
+    void upload();
     uint32_t gl_id();
     void generate_mipmaps();
     // Takes over a texture object made elsewhere (owned from now on), dropping the CPU copy; holders of

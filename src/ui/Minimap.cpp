@@ -45,6 +45,9 @@ void Minimap::setup(SceneRoot* m, World* w, engine::FontRef f) {
     // The scene finishes its start-up first; three frames later the picture is begun, and it is built up
     // over the next frames (process).
     engine::after_frames(3, this, [this] { _begin_picture(); });
+    // The first frame compiles the play view's programs anyway: the picture's are built for its target then
+    // too, so that no share of the picture waits for the driver.
+    engine::call_deferred(this, [this] { _warm_picture(); });
     if (auto pan = engine::dev_env("QUILLORY_DEV_MAPPAN")) {
         const auto comma = pan->find(',');
         auto x = engine::parse_real(pan->substr(0, comma));
@@ -59,7 +62,7 @@ void Minimap::setup(SceneRoot* m, World* w, engine::FontRef f) {
     }
 }
 
-bool Minimap::_begin_picture() {
+bool Minimap::_aim_picture() {
     if (!main || !world || !engine::Window::context_alive()) return false;
     map_rect = world->map_bounds();
     if (map_rect.z <= 0.0f || map_rect.w <= 0.0f) return false;
@@ -73,8 +76,18 @@ bool Minimap::_begin_picture() {
     // Straight down, -z at the top of the picture and +x to the right.
     _cam->rotation = glm::vec3(-1.5707963f, 0.0f, 0.0f);
     if (!_capture) _capture = std::make_unique<MinimapPicture>();
-    return _capture->begin(main, _cam.get(), TEX_SIZE, 2, World::C_WATER, ~ROOF_LAYER_BIT,
-                           main->minimap_hide_nodes());
+    return true;
+}
+
+void Minimap::_warm_picture() {
+    if (picture || _picture_pending() || !_aim_picture()) return;
+    _capture->warm_up(main, _cam.get(), TEX_SIZE, MSAA, World::C_WATER, ~ROOF_LAYER_BIT,
+                      main->minimap_hide_nodes());
+}
+
+bool Minimap::_begin_picture() {
+    return _aim_picture() && _capture->begin(main, _cam.get(), TEX_SIZE, MSAA, World::C_WATER,
+                                             ~ROOF_LAYER_BIT, main->minimap_hide_nodes());
 }
 
 bool Minimap::_picture_pending() const {
@@ -90,6 +103,9 @@ bool Minimap::_finish_picture(engine::Image* copy) {
     o.mipmaps = true;
     o.keep_image = false;  // drawn through the map's shader only
     picture = engine::Texture::from_image(std::move(img), o);
+    // Sent now, in the frame that drew the picture's last share (a light one), not in the first that
+    // shows the map.
+    if (picture && engine::Window::context_alive()) picture->upload();
     engine::return_free_memory();  // the target and the tiles' read-backs
     return picture != nullptr;
 }
@@ -201,9 +217,14 @@ void Minimap::_update(double) {
 }
 
 void Minimap::process(double dt) {
-    if (_picture_pending() && _capture->step(main->minimap_hide_nodes()) && _finish_picture(nullptr) &&
-        engine::dev_flag("QUILLORY_DEV_MINIMAP") && !expanded)
-        toggle();
+    if (_sent) {
+        picture = std::move(_sent);
+        if (engine::dev_flag("QUILLORY_DEV_MINIMAP") && !expanded) toggle();
+    } else if (_picture_pending() && _capture->step(main->minimap_hide_nodes()) && _finish_picture(nullptr)) {
+        // Its upload and the map's first draw (the driver builds the map's shader then) are each a good
+        // part of a frame: they go to two.
+        _sent = std::move(picture);
+    }
     if (picture) _update(dt);
 }
 

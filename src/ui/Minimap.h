@@ -31,6 +31,7 @@ public:
     static constexpr float MARGIN = 38.0f;
     static constexpr float TOP_ROW = 104.0f;
     static constexpr int TEX_SIZE = 1024;
+    static constexpr int MSAA = 2;  // of the picture's target
     // The render layer of roofs, left out of the picture.
     static constexpr uint32_t ROOF_LAYER_BIT = 2u;
 
@@ -98,8 +99,12 @@ private:
     void _draw_arrow(engine::Canvas& c, glm::vec2 p, float yaw, float size) const;
     void _draw_magnifier(engine::Canvas& c) const;
     bool _blocked_by_hud() const;
+    bool _aim_picture();  // the picture's camera over the map; false without a map or a context
+    void _warm_picture();
     bool _begin_picture();
     bool _finish_picture(engine::Image* copy);
+    // The finished picture, sent to GL in the frame that finished it and shown from the next one.
+    std::shared_ptr<engine::Texture> _sent;
     std::unique_ptr<MinimapPicture> _capture;
     // The world's gates, asked again only when the world or the unlocked biomes change.
     const std::vector<GateSpot>& _gates() const;

@@ -32,15 +32,16 @@ struct MinimapPicture::Candidate {
     engine::AABB box;  // in the world
     int64_t triangles = 0;
     std::vector<const void*> programs;
+    // Beside programs: what else of each surface's draw state the driver builds its code for.
+    std::vector<int> states;
     bool late = false;
 };
 
 MinimapPicture::MinimapPicture() = default;
 MinimapPicture::~MinimapPicture() = default;
 
-bool MinimapPicture::begin(engine::Node* root, const engine::Camera3D* cam, int size, int msaa,
-                           glm::vec4 clear_color, uint32_t draw_layers,
-                           const std::vector<engine::Node3D*>& hide) {
+bool MinimapPicture::_prepare(engine::Node* root, const engine::Camera3D* cam, int size, int msaa,
+                              glm::vec4 clear_color) {
     _rt.reset();
     _shares.clear();
     _lights.clear();
@@ -63,12 +64,67 @@ bool MinimapPicture::begin(engine::Node* root, const engine::Camera3D* cam, int 
     _tile_cam->size = cam->size / float(TILES);
     _tile_cam->near = cam->near;
     _tile_cam->far = cam->far;
+    return true;
+}
+
+bool MinimapPicture::begin(engine::Node* root, const engine::Camera3D* cam, int size, int msaa,
+                           glm::vec4 clear_color, uint32_t draw_layers,
+                           const std::vector<engine::Node3D*>& hide) {
+    if (!_prepare(root, cam, size, msaa, clear_color)) return false;
     std::vector<Candidate> all;
     _gather(root, glm::mat4(1.0f), hide, draw_layers & ~SHARE_LAYER_BIT, all);
     std::vector<const void*> programs;
     for (int t = 0; t < TILES * TILES; ++t) _plan_tile(t, all, programs);
     _image = engine::Image(size, size);
     return true;
+}
+
+void MinimapPicture::warm_up(engine::Node* root, const engine::Camera3D* cam, int size, int msaa,
+                             glm::vec4 clear_color, uint32_t draw_layers,
+                             const std::vector<engine::Node3D*>& hide) {
+    if (!_prepare(root, cam, size, msaa, clear_color)) return;
+    std::vector<Candidate> all;
+    _gather(root, glm::mat4(1.0f), hide, draw_layers & ~SHARE_LAYER_BIT, all);
+    // For each program and state, the mesh of fewest triangles among those large enough that the view does
+    // not leave them out as too small to see.
+    const float big_enough = cam->size / 100.0f;
+    struct Pick {
+        const void* program;
+        int state;
+        size_t at;
+        bool big;
+    };
+    std::vector<Pick> picks;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Candidate& c = all[i];
+        const glm::vec3 ext = c.box.max - c.box.min;
+        const bool big = std::max(ext.x, ext.z) >= big_enough;
+        for (size_t k = 0; k < c.programs.size(); ++k) {
+            auto it = std::find_if(picks.begin(), picks.end(), [&](const Pick& p) {
+                return p.program == c.programs[k] && p.state == c.states[k];
+            });
+            if (it == picks.end()) {
+                picks.push_back({c.programs[k], c.states[k], i, big});
+            } else if ((big && !it->big) || (big == it->big && c.triangles < all[it->at].triangles)) {
+                it->at = i;
+                it->big = big;
+            }
+        }
+        if (c.programs.empty() && std::none_of(picks.begin(), picks.end(), [](const Pick& p) {
+                return p.program == nullptr && p.state == -2;
+            }))
+            picks.push_back({nullptr, -2, i, big});
+    }
+    Share s = make_share(0);
+    s.first = s.last = true;
+    for (const Pick& p : picks)
+        if (std::none_of(s.visuals.begin(), s.visuals.end(),
+                         [&](const Weak<VisualInstance3D>& w) { return w.get() == all[p.at].visual.get(); }))
+            s.visuals.push_back(all[p.at].visual);
+    _draw_share(s, true);
+    _rt->resolve();  // the driver's multisample resolve is built on its first use too
+    _rt.reset();
+    _lights.clear();
 }
 
 void MinimapPicture::_gather(engine::Node* n, const glm::mat4& parent,
@@ -106,6 +162,9 @@ void MinimapPicture::_gather(engine::Node* n, const glm::mat4& parent,
                         v->material_override ? v->material_override.get() : mesh->surface_material(i).get();
                     c.late = c.late || order_matters(mat);
                     c.programs.push_back(mat ? mat->shader.get() : nullptr);
+                    c.states.push_back(mat ? int(mat->blend) * 4 + (mat->depth_test ? 2 : 0) +
+                                                 (mat->depth_write ? 1 : 0)
+                                           : -1);
                 }
             }
             out.push_back(std::move(c));
@@ -200,8 +259,14 @@ bool MinimapPicture::step(const std::vector<engine::Node3D*>& hide) {
     return true;
 }
 
-void MinimapPicture::_draw_share(const Share& s) {
-    _aim(s.tile);
+void MinimapPicture::_draw_share(const Share& s, bool whole) {
+    if (whole) {
+        _tile_cam->size = _cam->size;
+        _tile_cam->set_local_transform(_cam->global_transform());
+    } else {
+        _tile_cam->size = _cam->size / float(TILES);
+        _aim(s.tile);
+    }
     // Only this share's meshes and the lights are on the camera's layer. Shadows stay off: a share's shadow
     // map would hold its own casters only.
     std::vector<VisualInstance3D*> on;

@@ -15,9 +15,10 @@
 
 class MinimapPicture {
 public:
-    static constexpr int64_t STEP_TRIANGLES = 60000;
-    // What a program's first draw into the picture counts for, in triangles (it is compiled for the target).
-    static constexpr int64_t NEW_PROGRAM_COST = STEP_TRIANGLES / 2;
+    static constexpr int64_t STEP_TRIANGLES = 30000;
+    // What a program's first draw into the picture counts for, in triangles (the driver may still build
+    // some of its code for the target then, after warm_up).
+    static constexpr int64_t NEW_PROGRAM_COST = STEP_TRIANGLES / 4;
     // Tiles along each side of the picture.
     static constexpr int TILES = 2;
     // The render layer a share's meshes (and the lights) are put on while it is drawn; nothing else uses it.
@@ -31,6 +32,12 @@ public:
     // is hidden now. False without a GL context.
     bool begin(engine::Node* root, const engine::Camera3D* cam, int size, int msaa, glm::vec4 clear_color,
                uint32_t draw_layers, const std::vector<engine::Node3D*>& hide);
+    // Draws, into a target like the tiles', one small mesh of each program and draw state that the picture
+    // of the same arguments would use, and nothing more: a software driver builds its code for each on
+    // their first draw into such a target (up to 100 ms each), which a caller can have done in a frame that
+    // is slow anyway rather than in a share. Nothing is kept.
+    void warm_up(engine::Node* root, const engine::Camera3D* cam, int size, int msaa, glm::vec4 clear_color,
+                 uint32_t draw_layers, const std::vector<engine::Node3D*>& hide);
     // Draws the next share, with the nodes of hide that are visible hidden meanwhile. True once the whole
     // picture is drawn (and after a lost context, with an empty picture).
     bool step(const std::vector<engine::Node3D*>& hide);
@@ -49,9 +56,11 @@ private:
     struct Candidate;
     void _gather(engine::Node* n, const glm::mat4& parent, const std::vector<engine::Node3D*>& hide,
                  uint32_t layers, std::vector<Candidate>& out);
+    bool _prepare(engine::Node* root, const engine::Camera3D* cam, int size, int msaa, glm::vec4 clear_color);
     void _plan_tile(int tile, const std::vector<Candidate>& all, std::vector<const void*>& programs);
     void _aim(int tile);
-    void _draw_share(const Share& s);
+    // whole: seen by the source camera itself rather than the share's tile.
+    void _draw_share(const Share& s, bool whole = false);
     engine::Node* _root = nullptr;
     const engine::Camera3D* _cam = nullptr;
     std::unique_ptr<engine::Camera3D> _tile_cam;

@@ -1,4 +1,5 @@
 // Scenes drawn into render targets and read back.
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -542,6 +543,39 @@ TEST(Render, MeshesAndTexturesWithoutCpuCopiesDrawTheSame) {
 }  // namespace
 
 namespace {
+
+// Sent ahead of its first draw, in the middle of someone else's drawing: what that drawing has bound stays
+// bound, and the texture later draws its own pixels.
+TEST(Render, TextureSentAheadLeavesTheBindingsAsTheyWere) {
+    REQUIRE_GL();
+    Stage s({32, 32});
+    s.cam->position = {0, 0, 3};
+    Image red(1, 1);
+    red.set(0, 0, {255, 0, 0, 255});
+    auto theirs = Texture::from_image(red);
+    theirs->bind(0);
+    glActiveTexture(GL_TEXTURE3);
+    Image green(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) green.set(x, y, {0, 255, 0, 255});
+    Texture::Options o;
+    o.keep_image = false;
+    o.mipmaps = true;
+    auto mine = Texture::from_image(green, o);
+    mine->upload();
+    EXPECT_TRUE(mine->image().empty());  // sent: the CPU copy is gone
+    GLint active = 0, bound = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE3);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), theirs->gl_id());
+    auto* sp = s.rt->add<Sprite3D>();
+    sp->texture = mine;
+    sp->size = {1, 1};
+    Image img = s.render();
+    EXPECT_EQ(img.at(16, 16), glm::u8vec4(0, 255, 0, 255));
+}
 
 TEST(Render, EnvironmentAdjustmentAndExposure) {
     REQUIRE_GL();
