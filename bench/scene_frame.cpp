@@ -177,7 +177,11 @@ struct Bare {
             if (d.shadow != shadow) continue;
             glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(d.model));
             glBindVertexArray(d.vao);
-            if (d.instances > 0)
+            if (d.index_type != 0)
+                glDrawElements(d.mode, d.vertices, d.index_type,
+                               reinterpret_cast<const void*>(size_t(d.first) *
+                                                             (d.index_type == GL_UNSIGNED_SHORT ? 2 : 4)));
+            else if (d.instances > 0)
                 glDrawArraysInstanced(d.mode, d.first, d.vertices, d.instances);
             else
                 glDrawArrays(d.mode, d.first, d.vertices);

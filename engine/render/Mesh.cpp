@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
 namespace engine {
@@ -127,11 +128,18 @@ void Mesh::release(Surface& s) {
         if (s.serial == Window::context_serial()) {
             glDeleteBuffers(1, &s.vbo);
             glDeleteVertexArrays(1, &s.vao);
+            if (s.depth_vao) {
+                glDeleteVertexArrays(1, &s.depth_vao);
+                const GLuint b[2] = {s.depth_vbo, s.depth_ibo};
+                glDeleteBuffers(2, b);
+            }
         }
         g_gpu_bytes -= s.gpu_bytes;
         --g_gpu_meshes;
     }
     s.vao = s.vbo = 0;
+    s.depth_vao = s.depth_vbo = s.depth_ibo = 0;
+    s.depth_index_size = 0;
     s.gpu_bytes = 0;
     s.gpu_vertices = 0;
     s.clusters.clear();
@@ -254,6 +262,9 @@ void Mesh::upload() {
         glBindVertexArray(0);
         s.gpu_bytes = int64_t(bytes.size());
         s.gpu_vertices = int(s.data.positions.size());
+        if (s.primitive == Primitive::TRIANGLES && !(s.material && s.material->transparent()) &&
+            s.data.positions.size() >= DEPTH_STREAM_VERTICES && Renderer::get().tuning().depth_stream)
+            s.gpu_bytes += upload_depth_stream(s, order);
         g_gpu_bytes += s.gpu_bytes;
         ++g_gpu_meshes;
         if (!g_keep_arrays) {
@@ -261,6 +272,67 @@ void Mesh::upload() {
             s.arrays_freed = true;
         }
     }
+}
+
+std::vector<glm::vec3> Mesh::distinct_positions(const std::vector<glm::vec3>& positions,
+                                                std::vector<uint32_t>& index) {
+    std::vector<glm::vec3> out;
+    index.resize(positions.size());
+    // Open addressing on the positions' bits: equal bits, one entry (-0 and 0 stay apart, which only
+    // shares less).
+    size_t cap = 16;
+    while (cap < positions.size() * 2) cap *= 2;
+    std::vector<uint32_t> table(cap, UINT32_MAX);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        uint32_t b[3];
+        std::memcpy(b, &positions[i], sizeof b);
+        uint64_t h = (uint64_t(b[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(b[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                     (uint64_t(b[2]) * 0x165667B19E3779F9ull);
+        size_t at = size_t(h ^ (h >> 29)) & (cap - 1);
+        while (table[at] != UINT32_MAX && std::memcmp(&out[table[at]], b, sizeof b) != 0)
+            at = (at + 1) & (cap - 1);
+        if (table[at] == UINT32_MAX) {
+            table[at] = uint32_t(out.size());
+            out.push_back(positions[i]);
+        }
+        index[i] = table[at];
+    }
+    return out;
+}
+
+int64_t Mesh::upload_depth_stream(Surface& s, const std::vector<uint32_t>& order) {
+    const std::vector<glm::vec3>& src = s.data.positions;
+    std::vector<glm::vec3> uploaded;
+    const bool reordered = !order.empty() && order.size() * 3 == src.size();  // as pack_vertices has it
+    if (reordered) {
+        uploaded.reserve(src.size());
+        for (uint32_t t : order)
+            for (size_t k = 0; k < 3; ++k) uploaded.push_back(src[size_t(t) * 3 + k]);
+    }
+    std::vector<uint32_t> index;
+    const std::vector<glm::vec3> corners = distinct_positions(reordered ? uploaded : src, index);
+    s.depth_index_size = corners.size() <= 65536 ? 2 : 4;
+    GLuint b[2];
+    glGenVertexArrays(1, &s.depth_vao);
+    glGenBuffers(2, b);
+    s.depth_vbo = b[0];
+    s.depth_ibo = b[1];
+    glBindVertexArray(s.depth_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, s.depth_vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(glm::vec3)), corners.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(ATTR_POSITION);
+    glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.depth_ibo);
+    int64_t index_bytes = int64_t(index.size()) * s.depth_index_size;
+    if (s.depth_index_size == 2) {
+        const std::vector<uint16_t> narrow(index.begin(), index.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index_bytes), narrow.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index_bytes), index.data(), GL_STATIC_DRAW);
+    }
+    glBindVertexArray(0);
+    return int64_t(corners.size() * sizeof(glm::vec3)) + index_bytes;
 }
 
 void Mesh::setup_attributes(const VertexLayout& l) {

@@ -58,6 +58,10 @@ public:
         int gpu_vertices = 0;
         // Runs of the uploaded vertices by ground cell (SpatialOrder); empty: drawn whole.
         std::vector<MeshCluster> clusters;
+        // For depth-only passes, when the renderer's tuning asks for it: each distinct position once and an
+        // index per uploaded vertex (index i stands for vertex i, so the runs above hold for it too).
+        uint32_t depth_vao = 0, depth_vbo = 0, depth_ibo = 0;
+        int depth_index_size = 0;  // bytes: 2 or 4
     };
 
     static std::shared_ptr<Mesh> make() { return std::make_shared<Mesh>(); }
@@ -97,13 +101,21 @@ public:
 
     // Points the vertex inputs at the bound array buffer in layout l (instance inputs untouched).
     static void setup_attributes(const VertexLayout& l);
+    // The distinct positions of positions (in order of first use) and, per position, its index among them.
+    static std::vector<glm::vec3> distinct_positions(const std::vector<glm::vec3>& positions,
+                                                     std::vector<uint32_t>& index);
 
     // Across all meshes alive: uploaded vertex bytes and meshes with GPU buffers.
     static int64_t total_gpu_bytes();
     static int total_gpu_meshes();
 
+    // Surfaces of fewer vertices get no copy for depth-only passes.
+    static constexpr size_t DEPTH_STREAM_VERTICES = 96;
+
 private:
     void release(Surface& s);
+    // The depth-only copy of s in the uploaded order; its bytes.
+    static int64_t upload_depth_stream(Surface& s, const std::vector<uint32_t>& order);
     void recompute_aabb();
     std::vector<Surface> surfaces_;
     AABB aabb_;

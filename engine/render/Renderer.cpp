@@ -133,19 +133,19 @@ struct Renderer::Impl {
     std::vector<Caster> casters;
     std::vector<GLint> firsts;
     std::vector<GLsizei> counts;
+    std::vector<const void*> offsets;  // of indexed runs, in bytes
     // Tracked state, valid within one view.
     ShaderProgram* prog = nullptr;
     const Material* mat = nullptr;
     GLuint vao = ~0u;
     int blend = -1, cull = -1, depth_test = -1, depth_write = -1;
     Renderer::Tuning driver_tuning;
-    int64_t unflushed = 0;  // triangles submitted since the last flush
+    uint64_t tuning_serial = 0;  // the context driver_tuning was read from
+    int64_t unflushed = 0;       // triangles submitted since the last flush
 
     void ensure(uint64_t s) {
         if (serial == s) return;
         serial = s;
-        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        driver_tuning = Renderer::tuning_for(name ? name : "");
         glGenBuffers(1, &ubo);
         glBindBuffer(GL_UNIFORM_BUFFER, ubo);
         glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -346,12 +346,21 @@ Renderer::Tuning Renderer::tuning_for(std::string_view gl_renderer) {
         if (n.find(soft) != std::string::npos) {
             t.depth_prepass = true;
             t.flush_every = 25000;
+            t.depth_stream = true;
         }
     return t;
 }
 
 Renderer::Tuning Renderer::tuning() const {
-    return tuning_override ? *tuning_override : impl_->driver_tuning;
+    if (tuning_override) return *tuning_override;
+    // Meshes ask before the first view is drawn (they upload as they are made).
+    const uint64_t serial = Window::context_serial();
+    if (serial && impl_->tuning_serial != serial) {
+        impl_->tuning_serial = serial;
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        impl_->driver_tuning = tuning_for(name ? name : "");
+    }
+    return impl_->driver_tuning;
 }
 
 void Renderer::reset_stats() {
@@ -783,20 +792,37 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             vertices = s.gpu_vertices;
         }
         GLuint vao = d.multi ? I.instanced_vao(*d.multi, *d.mesh, d.surface, serial) : s.vao;
+        // The depth program reads positions only: the indexed copy, whose indices run as the vertices do.
+        const bool indexed =
+            tune.depth_stream && !d.multi && s.depth_vao && mode == GL_TRIANGLES &&
+            (pass == Pass::SHADOW || pass == Pass::DEPTH);
+        const GLenum index_type = s.depth_index_size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+        if (indexed) vao = s.depth_vao;
         I.bind_vao(vao);
         int lm = prog->std_locations().model;
         if (lm >= 0) glUniformMatrix4fv(lm, 1, GL_FALSE, glm::value_ptr(d.model));
         int lc = prog->std_locations().color_scale;
         if (lc >= 0) glUniform1f(lc, s.layout.col_packed ? VertexLayout::kColourRange : 1.0f);
-        if (d.multi)
+        if (indexed) {
+            I.offsets.clear();
+            for (GLint f : I.firsts)
+                I.offsets.push_back(reinterpret_cast<const void*>(size_t(f) * size_t(s.depth_index_size)));
+            if (I.firsts.size() == 1)
+                glDrawElements(mode, I.counts[0], index_type, I.offsets[0]);
+            else
+                glMultiDrawElements(mode, I.counts.data(), index_type, I.offsets.data(),
+                                    GLsizei(I.firsts.size()));
+        } else if (d.multi) {
             glDrawArraysInstanced(mode, 0, s.gpu_vertices, d.instances);
-        else if (I.firsts.size() == 1)
+        } else if (I.firsts.size() == 1) {
             glDrawArrays(mode, I.firsts[0], I.counts[0]);
-        else
+        } else {
             glMultiDrawArrays(mode, I.firsts.data(), I.counts.data(), GLsizei(I.firsts.size()));
+        }
         if (record_draws && (pass == Pass::MAIN || pass == Pass::SHADOW))
             for (size_t r = 0; r < I.firsts.size(); ++r)
-                recorded_.draws.push_back({vao, mode, I.firsts[r], I.counts[r], d.multi ? d.instances : 0,
+                recorded_.draws.push_back({vao, mode, I.firsts[r], I.counts[r],
+                                           indexed ? uint32_t(index_type) : 0u, d.multi ? d.instances : 0,
                                            pass == Pass::SHADOW, d.model});
         const int64_t tris = mode == GL_TRIANGLES ? int64_t(vertices / 3) * d.instances : 0;
         if (pass == Pass::MAIN) {

@@ -30,9 +30,10 @@ class ShaderProgram;
 struct RecordedDraw {
     uint32_t vao = 0;
     uint32_t mode = 0;  // GL primitive
-    int first = 0;      // vertices
+    int first = 0;      // vertices (indices of an indexed draw)
     int vertices = 0;
-    int instances = 0;  // 0: a plain draw
+    uint32_t index_type = 0;  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT for an indexed draw, else 0
+    int instances = 0;        // 0: a plain draw
     bool shadow = false;
     glm::mat4 model{1.0f};
 };
@@ -86,8 +87,11 @@ public:
     // passes the depth test, and only starts on a frame's commands once they are flushed. There the large
     // opaque meshes first lay down their depth with the depth program, so that a pixel under stacked layers
     // (a slab under its tiles) is shaded once, and the commands are flushed every flush_every triangles, so
-    // that its threads rasterise while the rest of the frame is submitted. Neither pays on a GPU (a tiling
-    // one splits its passes at a flush), so both are off there.
+    // that its threads rasterise while the rest of the frame is submitted. The depth-only passes (the shadow
+    // map, the pre-pass) draw a mesh through an indexed copy of its positions, made at upload: its vertices
+    // are transformed on the submitting thread, once per corner rather than once per triangle at that corner.
+    // None of it pays on a GPU (a tiling one splits its passes at a flush; the copy is memory), so all are
+    // off there.
     struct Tuning {
         bool depth_prepass = false;
         // Metres: only cells this near the eye lay their depth first. They are large on screen for their
@@ -96,12 +100,14 @@ public:
         // Nor do dense cells (interiors full of racks): they hold more triangles than their pixels save.
         int prepass_cell_triangles = 1500;
         int flush_every = 0;  // triangles; 0: no flush within a view
+        // Meshes uploaded while this is on get the indexed copy of their positions.
+        bool depth_stream = false;
     };
     // The tuning for a driver, by its GL_RENDERER string.
     static Tuning tuning_for(std::string_view gl_renderer);
     // Set: used instead of the driver's tuning (tests and benchmarks compare both ways).
     std::optional<Tuning> tuning_override;
-    // The tuning in effect for the current context.
+    // The tuning in effect for the current context (the driver's is read on first use).
     Tuning tuning() const;
 
     // When on, each view is recorded until the next one starts (after render_frame: the window's own view).

@@ -140,6 +140,80 @@ TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisi
     EXPECT_GT(lit, shadowed + 40) << "lit " << lit << " shadow " << shadowed;
 }
 
+// The depth-only passes drawn through the indexed copy of the positions lay the depth the arrays do: the
+// same shadows and the same picture, from posts of many heights in one mesh of many cells, of which the
+// view and the shadow map meet only some.
+TEST(Render, IndexedPositionCopyDrawsTheSameDepth) {
+    REQUIRE_GL();
+    struct Restore {
+        ~Restore() { Renderer::get().tuning_override.reset(); }
+    } restore;
+    Stage s({96, 96});
+    shadow_stage(s);
+    MeshData posts;
+    for (int z = -30; z < 30; z += 2)
+        for (int x = -30; x < 30; x += 2) {
+            const float h = 0.3f + 0.15f * float(((x * 7 + z * 3) % 11 + 11) % 11);
+            MeshData b = primitives::box({0.7f, h, 0.7f});
+            for (glm::vec3& p : b.positions) p += glm::vec3(float(x), h * 0.5f, float(z));
+            posts.positions.insert(posts.positions.end(), b.positions.begin(), b.positions.end());
+            posts.normals.insert(posts.normals.end(), b.normals.begin(), b.normals.end());
+        }
+    const int64_t post_tris = int64_t(posts.positions.size() / 3);
+    auto post_mesh = mesh_of(std::move(posts), Material::with_shader("world"));
+    auto ground_mesh = mesh_of(primitives::plane({80, 80}, 40, 40), Material::with_shader("world"));
+    s.rt->add<MeshInstance3D>(ground_mesh);
+    s.rt->add<MeshInstance3D>(post_mesh);
+    Renderer::Tuning t;
+    t.depth_prepass = true;
+    t.prepass_reach = 1000.0f;
+    t.depth_stream = true;
+    Renderer::get().tuning_override = t;
+    post_mesh->upload();
+    ground_mesh->upload();
+    ASSERT_NE(post_mesh->surface_gpu(0).depth_vao, 0u);
+    ASSERT_GT(post_mesh->surface_gpu(0).clusters.size(), 4u);
+
+    t.depth_stream = false;
+    Renderer::get().tuning_override = t;
+    const Image arrays = s.render();
+    t.depth_stream = true;
+    Renderer::get().tuning_override = t;
+    const Image indexed = s.render();
+    const RenderStats& st = Renderer::get().stats();
+    EXPECT_GT(st.shadow_triangles, 0);
+    EXPECT_LT(st.shadow_triangles, post_tris) << "the map met every cell: no run was left out";
+    EXPECT_GT(st.depth_triangles, 0);
+    ASSERT_EQ(arrays.rgba.size(), indexed.rgba.size());
+    int differ = 0;
+    for (size_t i = 0; i < arrays.rgba.size(); i += 4)
+        differ += std::memcmp(&arrays.rgba[i], &indexed.rgba[i], 4) != 0 ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+    // The posts cast shadows here: the comparison is about something.
+    for (size_t i = 0; i < s.rt->child_count(); ++i)
+        if (auto* sun = dynamic_cast<DirectionalLight3D*>(s.rt->child(i))) sun->shadow = false;
+    const Image unshadowed = s.render();
+    int shadowed = 0;
+    for (size_t i = 0; i < arrays.rgba.size(); i += 4)
+        shadowed += std::memcmp(&arrays.rgba[i], &unshadowed.rgba[i], 4) != 0 ? 1 : 0;
+    EXPECT_GT(shadowed, 96 * 96 / 20);
+}
+
+// Distinct positions: equal ones share an index, in order of first use.
+TEST(Render, DistinctPositionsShareIndices) {
+    const std::vector<glm::vec3> in = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {-0.0f, 0, 0}};
+    std::vector<uint32_t> index;
+    const std::vector<glm::vec3> out = Mesh::distinct_positions(in, index);
+    ASSERT_EQ(out.size(), 4u);  // -0 keeps its own entry: equal bits only
+    EXPECT_EQ(index, (std::vector<uint32_t>{0, 1, 0, 2, 1, 3}));
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[index[i]], in[i]);
+    std::vector<glm::vec3> many;
+    for (int i = 0; i < 5000; ++i) many.push_back({float(i % 100), 0, float(i / 100)});
+    many.insert(many.end(), many.begin(), many.end());
+    EXPECT_EQ(Mesh::distinct_positions(many, index).size(), 5000u);
+    EXPECT_EQ(index[5000 + 4321], 4321u);
+}
+
 // A grid of 1 m squares over [x0, x1) x [z0, z1) at height y, in one colour (linear).
 void add_squares(MeshData& d, int x0, int x1, int z0, int z1, float y, glm::vec4 colour) {
     for (int z = z0; z < z1; ++z)
@@ -227,6 +301,14 @@ void main() {
     s.rt->add<MeshInstance3D>(right_mesh);
     auto* box = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({1, 1, 1})));
     box->position = {1.5f, 0.4f, 2.5f};  // its top below the canopies (a tie in depth is no test)
+    // Uploaded with the indexed copies of their positions, which only the tuned views below draw the shadow
+    // map and the pre-pass through.
+    Renderer::Tuning upload;
+    upload.depth_stream = true;
+    Renderer::get().tuning_override = upload;
+    for (size_t i = 0; i < s.rt->child_count(); ++i)
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(s.rt->child(i))) mi->mesh->upload();
+    ASSERT_NE(right_mesh->surface_gpu(0).depth_vao, 0u);
 
     Renderer::get().tuning_override = Renderer::Tuning{};
     const Image plain = s.render();
@@ -247,6 +329,7 @@ void main() {
         t.prepass_reach = cases[c].reach;
         t.prepass_cell_triangles = cases[c].cell_triangles;
         t.flush_every = 1;
+        t.depth_stream = true;
         Renderer::get().tuning_override = t;
         const Image tuned = s.render();
         laid[c] = Renderer::get().stats().depth_triangles;
@@ -287,6 +370,7 @@ TEST(Render, DriverTuning) {
         const Renderer::Tuning t = Renderer::tuning_for(c.renderer);
         EXPECT_EQ(t.depth_prepass, c.software) << c.renderer;
         EXPECT_EQ(t.flush_every > 0, c.software) << c.renderer;
+        EXPECT_EQ(t.depth_stream, c.software) << c.renderer;
     }
 }
 

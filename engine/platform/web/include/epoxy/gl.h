@@ -34,3 +34,7 @@ inline void glGetQueryObjectui64v(GLuint, GLenum, GLuint64* v) {
 inline void glMultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei runs) {
     for (GLsizei i = 0; i < runs; ++i) glDrawArrays(mode, first[i], count[i]);
 }
+inline void glMultiDrawElements(GLenum mode, const GLsizei* count, GLenum type, const void* const* offsets,
+                                GLsizei runs) {
+    for (GLsizei i = 0; i < runs; ++i) glDrawElements(mode, count[i], type, offsets[i]);
+}
