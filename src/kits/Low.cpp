@@ -165,6 +165,24 @@ const FacetShape& Low::cyl(int seg, float top) {
     return it->second;
 }
 
+const FacetShape& Low::cyl_standing(int seg) {
+    const FacetShape& whole = cyl(seg);
+    const std::string key = engine::strf("cyl%d_1.00_standing", seg);
+    auto& shapes = _shapes();
+    auto it = shapes.find(key);
+    if (it == shapes.end()) {
+        FacetShape kept;
+        for (size_t i = 0; i + 2 < whole.v.size(); i += 3) {
+            if (whole.n[i].y < -0.5f) continue;
+            kept.v.insert(kept.v.end(), whole.v.begin() + long(i), whole.v.begin() + long(i) + 3);
+            kept.n.insert(kept.n.end(), whole.n.begin() + long(i), whole.n.begin() + long(i) + 3);
+            kept.k.insert(kept.k.end(), whole.k.begin() + long(i), whole.k.begin() + long(i) + 3);
+        }
+        it = shapes.emplace(key, std::move(kept)).first;
+    }
+    return it->second;
+}
+
 const FacetShape& Low::sph(int seg, int rings, bool hemi) {
     const std::string key = engine::strf("sph%d_%d_%s", seg, rings, hemi ? "true" : "false");
     auto& shapes = _shapes();

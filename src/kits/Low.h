@@ -27,6 +27,10 @@ public:
     static const FacetShape& box();
     // Height 1 centred on the origin, bottom radius 1, top radius `top`, `seg` sides; key "cyl%d_%.2f".
     static const FacetShape& cyl(int seg, float top = 1.0f);
+    // cyl(seg) without the faces of its base, which face down: for a shape that stands on another and is
+    // only seen from above (a coin in a stack), where they are never drawn nor win the shadow map's depth.
+    // The kept faces are cyl(seg)'s, brightness included; key "cyl%d_1.00_standing".
+    static const FacetShape& cyl_standing(int seg);
     // Radius 1 with `rings` + 1 latitude bands of `seg` quads, or the dome (flat base at y 0, top at y 1).
     static const FacetShape& sph(int seg, int rings, bool hemi = false);
 

@@ -189,8 +189,8 @@ float GiantPiggy::_coin_stacks(Batcher& b, const glm::mat4& t) {
         const int n = _int(4, 14);
         for (int i = 0; i < n; ++i) {
             const float jx = _uniform(-0.01f, 0.01f);
-            put(b, t, Low::cyl(12), {ox + jx, 0.04f + 0.075f * float(i), oz}, {}, {0.22f, 0.07f, 0.22f},
-                i % 3 == 0 ? COIN_GOLD_D : COIN_GOLD);
+            put(b, t, Low::cyl_standing(12), {ox + jx, 0.04f + 0.075f * float(i), oz}, {},
+                {0.22f, 0.07f, 0.22f}, i % 3 == 0 ? COIN_GOLD_D : COIN_GOLD);
         }
         top = std::max(top, 0.075f * float(n) + 0.05f);
     }

@@ -121,6 +121,22 @@ TEST(Low, CylinderKeysHoldSidesAndTwoDecimalsOfTop) {
     EXPECT_NEAR(top_r, 0.034f, 1e-6f);
 }
 
+TEST(Low, StandingCylinderIsTheCylinderWithoutItsBase) {
+    const FacetShape& whole = Low::cyl(12);
+    const FacetShape& standing = Low::cyl_standing(12);
+    EXPECT_EQ(Low::find("cyl12_1.00_standing"), &standing);
+    EXPECT_EQ(standing.triangle_count(), whole.triangle_count() - 12);
+    // Every kept face is one of the cylinder's, with its brightness; none faces down.
+    for (size_t i = 0; i < standing.v.size(); i += 3) {
+        EXPECT_GT(standing.n[i].y, -0.5f);
+        bool found = false;
+        for (size_t j = 0; j < whole.v.size() && !found; j += 3)
+            found = whole.v[j] == standing.v[i] && whole.v[j + 1] == standing.v[i + 1] &&
+                    whole.v[j + 2] == standing.v[i + 2] && whole.k[j] == standing.k[i];
+        EXPECT_TRUE(found) << "face " << i / 3;
+    }
+}
+
 TEST(Low, KeysAreFormattedWithoutLocale) {
     Low::sph(5, 3);
     Low::sph(6, 4, true);
@@ -214,7 +230,8 @@ TEST(Low, EveryShapeKeyIsConvexOutwardClockwiseAndStable) {
             EXPECT_LE(s.k[t], 1.0f + jitter) << key;
             for (const auto& p : s.v) ASSERT_LE(glm::dot(n, p - a), 1e-5f) << key << " triangle " << t / 3;
         }
-        // The same key makes the same shape on every run.
+        // The same key makes the same shape on every run (a standing cylinder is its cylinder's, tested apart).
+        if (key.ends_with("_standing")) continue;
         engine::MeshData src;
         uint32_t seed = engine::hash32(key);
         if (key == "box") {

@@ -48,7 +48,7 @@ MeadowWorld& built() {
 
 constexpr float DEG = glm::pi<float>() / 180.0f;
 // The digest of the current generation (see DigestOfTheBuildIsFixed).
-constexpr uint64_t MEADOW_DIGEST = 0x9a187183f96941d9ull;
+constexpr uint64_t MEADOW_DIGEST = 0x146b0699a0cf6cd5ull;
 
 glm::vec2 at_deg(float deg, float r) {
     return {std::cos(deg * DEG) * r, std::sin(deg * DEG) * r};
