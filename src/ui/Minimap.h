@@ -109,6 +109,10 @@ private:
     // The world's gates, asked again only when the world or the unlocked biomes change.
     const std::vector<GateSpot>& _gates() const;
     std::unique_ptr<engine::UiShader> _shader;
+    // The map's program is built for its draw state at its first draw: before the picture exists it is
+    // drawn once, unseen, over a stand-in texture made as the picture's is.
+    bool _shader_warm = false;
+    void _warm_shader(engine::Canvas& c);
     // Kept across frames, so that drawing the markers allocates nothing.
     mutable std::vector<Mark> _mark_buf;
     mutable std::vector<GateSpot> _gate_buf;

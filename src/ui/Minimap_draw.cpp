@@ -132,8 +132,29 @@ const std::vector<Minimap::Mark>& Minimap::_marks() const {
     return out;
 }
 
+void Minimap::_warm_shader(engine::Canvas& c) {
+    if (_shader_warm || !_shader) return;
+    _shader_warm = true;
+    engine::Image img(4, 4);
+    engine::Texture::Options o;
+    o.mipmaps = true;
+    o.keep_image = false;
+    engine::UiUniform tex;
+    tex.tex = engine::Texture::from_image(std::move(img), o);
+    c.draw_shader_rect(_shader.get(), circle_rect(),
+                       {{"map_tex", tex},
+                        {"center_uv", num({0.5f, 0.5f})},
+                        {"span", num({1.0f})},
+                        {"span_v", num({1.0f})},
+                        {"outside", num({0.0f, 0.0f, 0.0f, 0.0f})}},
+                       Color(1, 1, 1, 0));
+}
+
 void Minimap::draw(Canvas& c) {
-    if (!picture) return;
+    if (!picture) {
+        _warm_shader(c);
+        return;
+    }
     const engine::Rect2 view = circle_rect();
     const vec2 cen = centre();
     const float R = diameter() / 2;
