@@ -249,8 +249,16 @@ void Mesh::upload() {
         s.layout = vertex_layout_for(s.data);
         std::vector<uint32_t> order;
         // Blended surfaces keep their triangle order, which is their drawing order.
-        if (s.primitive == Primitive::TRIANGLES && !(s.material && s.material->transparent()))
-            order = SpatialOrder::triangles(s.data, s.clusters);
+        const bool opaque_triangles =
+            s.primitive == Primitive::TRIANGLES && !(s.material && s.material->transparent());
+        // The distinct positions, found once for the spatial order's pieces and the depth-only copy.
+        const bool depth_copy = opaque_triangles && s.data.positions.size() >= DEPTH_STREAM_VERTICES &&
+                                Renderer::get().tuning().depth_stream;
+        std::vector<uint32_t> corner;
+        std::vector<glm::vec3> corners;
+        if (depth_copy) corners = SpatialOrder::distinct_positions(s.data.positions, corner);
+        if (opaque_triangles)
+            order = SpatialOrder::triangles(s.data, s.clusters, depth_copy ? &corner : nullptr);
         std::vector<uint8_t> bytes = pack_vertices(s.data, s.layout, order.empty() ? nullptr : &order);
         glGenVertexArrays(1, &s.vao);
         glGenBuffers(1, &s.vbo);
@@ -262,9 +270,7 @@ void Mesh::upload() {
         glBindVertexArray(0);
         s.gpu_bytes = int64_t(bytes.size());
         s.gpu_vertices = int(s.data.positions.size());
-        if (s.primitive == Primitive::TRIANGLES && !(s.material && s.material->transparent()) &&
-            s.data.positions.size() >= DEPTH_STREAM_VERTICES && Renderer::get().tuning().depth_stream)
-            s.gpu_bytes += upload_depth_stream(s, order);
+        if (depth_copy) s.gpu_bytes += upload_depth_stream(s, corners, corner, order);
         g_gpu_bytes += s.gpu_bytes;
         ++g_gpu_meshes;
         if (!g_keep_arrays) {
@@ -274,44 +280,24 @@ void Mesh::upload() {
     }
 }
 
-std::vector<glm::vec3> Mesh::distinct_positions(const std::vector<glm::vec3>& positions,
-                                                std::vector<uint32_t>& index) {
-    std::vector<glm::vec3> out;
-    index.resize(positions.size());
-    // Open addressing on the positions' bits: equal bits, one entry (-0 and 0 stay apart, which only
-    // shares less).
-    size_t cap = 16;
-    while (cap < positions.size() * 2) cap *= 2;
-    std::vector<uint32_t> table(cap, UINT32_MAX);
-    for (size_t i = 0; i < positions.size(); ++i) {
-        uint32_t b[3];
-        std::memcpy(b, &positions[i], sizeof b);
-        uint64_t h = (uint64_t(b[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(b[1]) * 0xC2B2AE3D27D4EB4Full) ^
-                     (uint64_t(b[2]) * 0x165667B19E3779F9ull);
-        size_t at = size_t(h ^ (h >> 29)) & (cap - 1);
-        while (table[at] != UINT32_MAX && std::memcmp(&out[table[at]], b, sizeof b) != 0)
-            at = (at + 1) & (cap - 1);
-        if (table[at] == UINT32_MAX) {
-            table[at] = uint32_t(out.size());
-            out.push_back(positions[i]);
+int64_t Mesh::upload_depth_stream(Surface& s, const std::vector<glm::vec3>& corners,
+                                  const std::vector<uint32_t>& corner, const std::vector<uint32_t>& order) {
+    // Renumbered in the uploaded order, as they are first used there.
+    const size_t n = s.data.positions.size();
+    const bool reordered = !order.empty() && order.size() * 3 == n;  // as pack_vertices has it
+    constexpr uint32_t NONE = ~0u;
+    std::vector<uint32_t> renumber(corners.size(), NONE), index(n);
+    std::vector<glm::vec3> used;
+    used.reserve(corners.size());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = corner[reordered ? 3 * size_t(order[i / 3]) + i % 3 : i];
+        if (renumber[c] == NONE) {
+            renumber[c] = uint32_t(used.size());
+            used.push_back(corners[c]);
         }
-        index[i] = table[at];
+        index[i] = renumber[c];
     }
-    return out;
-}
-
-int64_t Mesh::upload_depth_stream(Surface& s, const std::vector<uint32_t>& order) {
-    const std::vector<glm::vec3>& src = s.data.positions;
-    std::vector<glm::vec3> uploaded;
-    const bool reordered = !order.empty() && order.size() * 3 == src.size();  // as pack_vertices has it
-    if (reordered) {
-        uploaded.reserve(src.size());
-        for (uint32_t t : order)
-            for (size_t k = 0; k < 3; ++k) uploaded.push_back(src[size_t(t) * 3 + k]);
-    }
-    std::vector<uint32_t> index;
-    const std::vector<glm::vec3> corners = distinct_positions(reordered ? uploaded : src, index);
-    s.depth_index_size = corners.size() <= 65536 ? 2 : 4;
+    s.depth_index_size = used.size() <= 65536 ? 2 : 4;
     GLuint b[2];
     glGenVertexArrays(1, &s.depth_vao);
     glGenBuffers(2, b);
@@ -319,8 +305,7 @@ int64_t Mesh::upload_depth_stream(Surface& s, const std::vector<uint32_t>& order
     s.depth_ibo = b[1];
     glBindVertexArray(s.depth_vao);
     glBindBuffer(GL_ARRAY_BUFFER, s.depth_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(glm::vec3)), corners.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(used.size() * sizeof(glm::vec3)), used.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(ATTR_POSITION);
     glVertexAttribPointer(ATTR_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.depth_ibo);
@@ -332,7 +317,7 @@ int64_t Mesh::upload_depth_stream(Surface& s, const std::vector<uint32_t>& order
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index_bytes), index.data(), GL_STATIC_DRAW);
     }
     glBindVertexArray(0);
-    return int64_t(corners.size() * sizeof(glm::vec3)) + index_bytes;
+    return int64_t(used.size() * sizeof(glm::vec3)) + index_bytes;
 }
 
 void Mesh::setup_attributes(const VertexLayout& l) {

@@ -101,9 +101,6 @@ public:
 
     // Points the vertex inputs at the bound array buffer in layout l (instance inputs untouched).
     static void setup_attributes(const VertexLayout& l);
-    // The distinct positions of positions (in order of first use) and, per position, its index among them.
-    static std::vector<glm::vec3> distinct_positions(const std::vector<glm::vec3>& positions,
-                                                     std::vector<uint32_t>& index);
 
     // Across all meshes alive: uploaded vertex bytes and meshes with GPU buffers.
     static int64_t total_gpu_bytes();
@@ -114,8 +111,11 @@ public:
 
 private:
     void release(Surface& s);
-    // The depth-only copy of s in the uploaded order; its bytes.
-    static int64_t upload_depth_stream(Surface& s, const std::vector<uint32_t>& order);
+    // The depth-only copy of s in the uploaded order (order as SpatialOrder gave it), from the distinct
+    // positions of its arrays and each vertex's index among them; its bytes.
+    static int64_t upload_depth_stream(Surface& s, const std::vector<glm::vec3>& corners,
+                                       const std::vector<uint32_t>& corner,
+                                       const std::vector<uint32_t>& order);
     void recompute_aabb();
     std::vector<Surface> surfaces_;
     AABB aabb_;

@@ -24,7 +24,7 @@ struct Pieces {
     std::vector<uint8_t> tier;
     std::vector<glm::vec3> area;
 };
-Pieces detail_tiers(const MeshData& d) {
+Pieces detail_tiers(const MeshData& d, const std::vector<uint32_t>& corner) {
     const size_t n = d.positions.size() / 3;
     std::vector<uint32_t> parent(n);
     std::iota(parent.begin(), parent.end(), 0u);
@@ -32,33 +32,19 @@ Pieces detail_tiers(const MeshData& d) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    // Corners at the very same position (bit for bit) join their triangles: an open-addressed table of the
-    // first vertex seen at each position.
-    const size_t nv = d.positions.size();
-    size_t slots = 16;
-    while (slots < 2 * nv) slots *= 2;
-    constexpr uint32_t EMPTY = ~0u;
-    std::vector<uint32_t> table(slots, EMPTY);
-    auto bits = [&](size_t v, uint32_t out[3]) { std::memcpy(out, &d.positions[v], 3 * sizeof(uint32_t)); };
-    for (size_t v = 0; v < nv; ++v) {
-        uint32_t b[3];
-        bits(v, b);
-        uint64_t h = (uint64_t(b[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(b[1]) * 0xC2B2AE3D27D4EB4Full) ^
-                     (uint64_t(b[2]) * 0x165667B19E3779F9ull);
-        h ^= h >> 29;
-        for (size_t k = size_t(h) & (slots - 1);; k = (k + 1) & (slots - 1)) {
-            if (table[k] == EMPTY) {
-                table[k] = uint32_t(v);
-                break;
-            }
-            uint32_t o[3];
-            bits(table[k], o);
-            if (o[0] == b[0] && o[1] == b[1] && o[2] == b[2]) {
-                const uint32_t a = root(table[k] / 3), c = root(uint32_t(v / 3));
-                if (a != c) parent[std::max(a, c)] = std::min(a, c);
-                break;
-            }
+    // Each vertex joins its triangle to that of the first vertex at its position.
+    constexpr uint32_t NONE = ~0u;
+    std::vector<uint32_t> first_tri;
+    first_tri.reserve(n * 3);
+    for (size_t v = 0; v < n * 3; ++v) {
+        const uint32_t id = corner[v];
+        if (id >= first_tri.size()) first_tri.resize(size_t(id) + 1, NONE);
+        if (first_tri[id] == NONE) {
+            first_tri[id] = uint32_t(v / 3);
+            continue;
         }
+        const uint32_t a = root(first_tri[id]), c = root(uint32_t(v / 3));
+        if (a != c) parent[std::max(a, c)] = std::min(a, c);
     }
     std::vector<AABB> piece(n);
     std::vector<uint8_t> broken(n, 0);
@@ -89,7 +75,34 @@ Pieces detail_tiers(const MeshData& d) {
 
 }  // namespace
 
-std::vector<uint32_t> SpatialOrder::triangles(const MeshData& d, std::vector<MeshCluster>& clusters) {
+std::vector<glm::vec3> SpatialOrder::distinct_positions(const std::vector<glm::vec3>& positions,
+                                                        std::vector<uint32_t>& index) {
+    std::vector<glm::vec3> out;
+    index.resize(positions.size());
+    // Open addressing on the positions' bits: equal bits, one entry (-0 and 0 stay apart, which only
+    // shares less).
+    size_t cap = 16;
+    while (cap < positions.size() * 2) cap *= 2;
+    std::vector<uint32_t> table(cap, UINT32_MAX);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        uint32_t b[3];
+        std::memcpy(b, &positions[i], sizeof b);
+        uint64_t h = (uint64_t(b[0]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(b[1]) * 0xC2B2AE3D27D4EB4Full) ^
+                     (uint64_t(b[2]) * 0x165667B19E3779F9ull);
+        size_t at = size_t(h ^ (h >> 29)) & (cap - 1);
+        while (table[at] != UINT32_MAX && std::memcmp(&out[table[at]], b, sizeof b) != 0)
+            at = (at + 1) & (cap - 1);
+        if (table[at] == UINT32_MAX) {
+            table[at] = uint32_t(out.size());
+            out.push_back(positions[i]);
+        }
+        index[i] = table[at];
+    }
+    return out;
+}
+
+std::vector<uint32_t> SpatialOrder::triangles(const MeshData& d, std::vector<MeshCluster>& clusters,
+                                              const std::vector<uint32_t>* corner) {
     clusters.clear();
     const size_t n = d.positions.size() / 3;
     if (n < MIN_TRIANGLES) return {};
@@ -109,7 +122,12 @@ std::vector<uint32_t> SpatialOrder::triangles(const MeshData& d, std::vector<Mes
     };
     // Sorted by cell, then by tier within the cell (large pieces first, the smallest last).
     constexpr uint32_t TIERS = uint32_t(DETAIL.size()) + 1;
-    const Pieces pieces = detail_tiers(d);
+    std::vector<uint32_t> own;
+    if (!corner || corner->size() != d.positions.size()) {
+        distinct_positions(d.positions, own);
+        corner = &own;
+    }
+    const Pieces pieces = detail_tiers(d, *corner);
     const std::vector<uint8_t>& tier = pieces.tier;
     std::vector<uint32_t> key(n);
     std::vector<uint32_t> start(size_t(nx * nz) * TIERS + 1, 0);

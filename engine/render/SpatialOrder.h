@@ -41,7 +41,13 @@ public:
     // The source triangle of every uploaded triangle, and the runs; both empty (the mesh keeps its own
     // order and is drawn whole) for a small mesh or one that lies within one cell's width. Triangles keep
     // their own order within a cell's large pieces and within each tier of its small ones.
-    static std::vector<uint32_t> triangles(const MeshData& d, std::vector<MeshCluster>& clusters);
+    // corner: distinct_positions' index of d's positions, when the caller has it already.
+    static std::vector<uint32_t> triangles(const MeshData& d, std::vector<MeshCluster>& clusters,
+                                           const std::vector<uint32_t>* corner = nullptr);
+    // The distinct positions of positions (equal bits, in order of first use) and, per position, its index
+    // among them.
+    static std::vector<glm::vec3> distinct_positions(const std::vector<glm::vec3>& positions,
+                                                     std::vector<uint32_t>& index);
 
     // At most how many pixels one shape covers whose box has at most these face areas (yz, xz, xy) and lies
     // within box, seen from eye (outside box) in a view whose pixel is pixel high at unit distance.

@@ -199,21 +199,6 @@ TEST(Render, IndexedPositionCopyDrawsTheSameDepth) {
     EXPECT_GT(shadowed, 96 * 96 / 20);
 }
 
-// Distinct positions: equal ones share an index, in order of first use.
-TEST(Render, DistinctPositionsShareIndices) {
-    const std::vector<glm::vec3> in = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {-0.0f, 0, 0}};
-    std::vector<uint32_t> index;
-    const std::vector<glm::vec3> out = Mesh::distinct_positions(in, index);
-    ASSERT_EQ(out.size(), 4u);  // -0 keeps its own entry: equal bits only
-    EXPECT_EQ(index, (std::vector<uint32_t>{0, 1, 0, 2, 1, 3}));
-    for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[index[i]], in[i]);
-    std::vector<glm::vec3> many;
-    for (int i = 0; i < 5000; ++i) many.push_back({float(i % 100), 0, float(i / 100)});
-    many.insert(many.end(), many.begin(), many.end());
-    EXPECT_EQ(Mesh::distinct_positions(many, index).size(), 5000u);
-    EXPECT_EQ(index[5000 + 4321], 4321u);
-}
-
 // A grid of 1 m squares over [x0, x1) x [z0, z1) at height y, in one colour (linear).
 void add_squares(MeshData& d, int x0, int x1, int z0, int z1, float y, glm::vec4 colour) {
     for (int z = z0; z < z1; ++z)

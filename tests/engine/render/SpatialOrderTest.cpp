@@ -135,4 +135,19 @@ TEST(SpatialOrder, FarViewsLeaveOutOnlyPiecesTooSmallToSee) {
         EXPECT_EQ(SpatialOrder::drawn_vertices(r, c.eye, c.pixel), c.vertices) << c.what;
 }
 
+// Distinct positions: equal ones share an index, in order of first use.
+TEST(SpatialOrder, DistinctPositionsShareIndices) {
+    const std::vector<glm::vec3> in = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {-0.0f, 0, 0}};
+    std::vector<uint32_t> index;
+    const std::vector<glm::vec3> out = SpatialOrder::distinct_positions(in, index);
+    ASSERT_EQ(out.size(), 4u);  // -0 keeps its own entry: equal bits only
+    EXPECT_EQ(index, (std::vector<uint32_t>{0, 1, 0, 2, 1, 3}));
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[index[i]], in[i]);
+    std::vector<glm::vec3> many;
+    for (int i = 0; i < 5000; ++i) many.push_back({float(i % 100), 0, float(i / 100)});
+    many.insert(many.end(), many.begin(), many.end());
+    EXPECT_EQ(SpatialOrder::distinct_positions(many, index).size(), 5000u);
+    EXPECT_EQ(index[5000 + 4321], 4321u);
+}
+
 }  // namespace
