@@ -113,6 +113,9 @@ private:
     // drawn once, unseen, over a stand-in texture made as the picture's is.
     bool _shader_warm = false;
     void _warm_shader(engine::Canvas& c);
+    // What the map's program reads: the picture, the part of it shown and the colour past its edge.
+    static engine::UiUniforms _map_uniforms(std::shared_ptr<engine::Texture> picture_tex, glm::vec2 centre_uv,
+                                            float span, float span_v, glm::vec4 outside);
     // Kept across frames, so that drawing the markers allocates nothing.
     mutable std::vector<Mark> _mark_buf;
     mutable std::vector<GateSpot> _gate_buf;

@@ -132,21 +132,26 @@ const std::vector<Minimap::Mark>& Minimap::_marks() const {
     return out;
 }
 
+engine::UiUniforms Minimap::_map_uniforms(std::shared_ptr<engine::Texture> picture_tex, vec2 centre_uv,
+                                          float span, float span_v, glm::vec4 outside) {
+    engine::UiUniform tex;
+    tex.tex = std::move(picture_tex);
+    return {{"map_tex", tex},
+            {"center_uv", num({centre_uv.x, centre_uv.y})},
+            {"span", num({span})},
+            {"span_v", num({span_v})},
+            {"outside", num({outside.r, outside.g, outside.b, outside.a})}};
+}
+
 void Minimap::_warm_shader(engine::Canvas& c) {
     if (_shader_warm || !_shader) return;
     _shader_warm = true;
-    engine::Image img(4, 4);
     engine::Texture::Options o;
     o.mipmaps = true;
     o.keep_image = false;
-    engine::UiUniform tex;
-    tex.tex = engine::Texture::from_image(std::move(img), o);
     c.draw_shader_rect(_shader.get(), circle_rect(),
-                       {{"map_tex", tex},
-                        {"center_uv", num({0.5f, 0.5f})},
-                        {"span", num({1.0f})},
-                        {"span_v", num({1.0f})},
-                        {"outside", num({0.0f, 0.0f, 0.0f, 0.0f})}},
+                       _map_uniforms(engine::Texture::from_image(engine::Image(4, 4), o), vec2(0.5f), 1.0f,
+                                     1.0f, glm::vec4(0.0f)),
                        Color(1, 1, 1, 0));
 }
 
@@ -159,16 +164,11 @@ void Minimap::draw(Canvas& c) {
     const vec2 cen = centre();
     const float R = diameter() / 2;
     if (_shader) {
-        engine::UiUniform tex;
-        tex.tex = picture;
         const glm::vec4 sea = World::C_WATER;
         const float aspect = map_rect.w > 0 ? map_rect.z / map_rect.w : 1.0f;
         c.draw_shader_rect(_shader.get(), view,
-                           {{"map_tex", tex},
-                            {"center_uv", num({center_uv().x, center_uv().y})},
-                            {"span", num({span_uv()})},
-                            {"span_v", num({span_uv() * aspect})},
-                            {"outside", num({sea.r, sea.g, sea.b, 1.0f})}});
+                           _map_uniforms(picture, center_uv(), span_uv(), span_uv() * aspect,
+                                         glm::vec4(glm::vec3(sea), 1.0f)));
     }
     c.draw_arc(cen, R + 2, 0, TAU, 96, Color(0.1f, 0.06f, 0.02f, 0.55f), 7);
     c.draw_arc(cen, R - 1, 0, TAU, 96, Color(1, 1, 1, 0.9f), 3);
