@@ -36,6 +36,19 @@ int luma(glm::u8vec4 c) {
     return (int(c.r) * 2126 + int(c.g) * 7152 + int(c.b) * 722) / 10000;
 }
 
+// Pixels whose colour differs between two pictures of the same size.
+int pixels_apart(const Image& a, const Image& b) {
+    int n = 0;
+    for (size_t i = 0; i + 4 <= a.rgba.size() && i + 4 <= b.rgba.size(); i += 4)
+        n += std::memcmp(&a.rgba[i], &b.rgba[i], 4) != 0 ? 1 : 0;
+    return n;
+}
+
+// Hands the tuning back to the driver when a test that overrides it ends.
+struct TuningRestore {
+    ~TuningRestore() { Renderer::get().tuning_override.reset(); }
+};
+
 // The triangle below is clockwise as seen from +z, where the camera is: it is a front face. The same
 // triangle with two corners swapped is its back face and must not draw.
 TEST(Render, ClockwiseTrianglesAreFrontFacesAndBackFacesAreCulled) {
@@ -145,9 +158,7 @@ TEST(Render, ShadowPassLeavesOutCastersOutsideTheViewAndLargeMeshesDrawTheirVisi
 // view and the shadow map meet only some.
 TEST(Render, IndexedPositionCopyDrawsTheSameDepth) {
     REQUIRE_GL();
-    struct Restore {
-        ~Restore() { Renderer::get().tuning_override.reset(); }
-    } restore;
+    TuningRestore restore;
     Stage s({96, 96});
     shadow_stage(s);
     MeshData posts;
@@ -185,18 +196,13 @@ TEST(Render, IndexedPositionCopyDrawsTheSameDepth) {
     EXPECT_LT(st.shadow_triangles, post_tris) << "the map met every cell: no run was left out";
     EXPECT_GT(st.depth_triangles, 0);
     ASSERT_EQ(arrays.rgba.size(), indexed.rgba.size());
-    int differ = 0;
-    for (size_t i = 0; i < arrays.rgba.size(); i += 4)
-        differ += std::memcmp(&arrays.rgba[i], &indexed.rgba[i], 4) != 0 ? 1 : 0;
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(pixels_apart(arrays, indexed), 0);
     // The posts cast shadows here: the comparison is about something.
     for (size_t i = 0; i < s.rt->child_count(); ++i)
         if (auto* sun = dynamic_cast<DirectionalLight3D*>(s.rt->child(i))) sun->shadow = false;
     const Image unshadowed = s.render();
-    int shadowed = 0;
-    for (size_t i = 0; i < arrays.rgba.size(); i += 4)
-        shadowed += std::memcmp(&arrays.rgba[i], &unshadowed.rgba[i], 4) != 0 ? 1 : 0;
-    EXPECT_GT(shadowed, 96 * 96 / 20);
+    ASSERT_EQ(arrays.rgba.size(), unshadowed.rgba.size());
+    EXPECT_GT(pixels_apart(arrays, unshadowed), 96 * 96 / 20);
 }
 
 // A grid of 1 m squares over [x0, x1) x [z0, z1) at height y, in one colour (linear).
@@ -216,9 +222,7 @@ void add_squares(MeshData& d, int x0, int x1, int z0, int z1, float y, glm::vec4
 // small lit box, all under a shadowing sun.
 TEST(Render, DepthPrePassAndFlushesLeaveThePictureAsItWas) {
     REQUIRE_GL();
-    struct Restore {
-        ~Restore() { Renderer::get().tuning_override.reset(); }
-    } restore;
+    TuningRestore restore;
     Stage s({96, 96});
     s.cam->position = {0, 6, 9};
     s.cam->fov = 60;
@@ -319,10 +323,8 @@ void main() {
         const Image tuned = s.render();
         laid[c] = Renderer::get().stats().depth_triangles;
         ASSERT_EQ(plain.rgba.size(), tuned.rgba.size());
-        int differ = 0;
-        for (size_t i = 0; i < plain.rgba.size(); i += 4)
-            differ += std::memcmp(&plain.rgba[i], &tuned.rgba[i], 4) != 0 ? 1 : 0;
-        EXPECT_EQ(differ, 0) << "pixels that changed with the pre-pass of " << cases[c].what;
+        EXPECT_EQ(pixels_apart(plain, tuned), 0)
+            << "pixels that changed with the pre-pass of " << cases[c].what;
     }
     EXPECT_GT(laid[1], 0) << "the ground laid no depth";
     EXPECT_LT(laid[1], laid[0]) << "cells beyond the reach laid their depth";
