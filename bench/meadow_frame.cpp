@@ -183,10 +183,14 @@ void place_player(Scene& s, glm::vec2 p) {
     s.main->_place_player(glm::vec3(p.x, s.main->world->height_at(p), p.y), false);
 }
 
-void judge(const std::string& what, const Figures& f) {
-    const Before* before = nullptr;
+const Before* before_at(const std::string& place) {
     for (const Before& b : BEFORE)
-        if (what == b.place) before = &b;
+        if (place == b.place) return &b;
+    return nullptr;
+}
+
+void judge(const std::string& what, const Figures& f) {
+    const Before* before = before_at(what);
     if (!before) {
         std::printf("[bench] meadow frame: no figures from before for %s\n", what.c_str());
         return;
@@ -207,12 +211,11 @@ void judge(const std::string& what, const Figures& f) {
 }
 
 void judge_frame(const std::string& what, const FrameFigures& f) {
-    for (const Before& b : BEFORE)
-        if (what == b.place) {
-            char detail[160];
-            std::snprintf(detail, sizeof detail, "before %.1f ms; main thread %.1f ms", b.frame_ms, f.cpu_ms);
-            bench::at_most(("whole frame, " + what).c_str(), f.wall_ms, SHARE * b.frame_ms, "ms", detail);
-        }
+    const Before* b = before_at(what);
+    if (!b) return;
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "before %.1f ms; main thread %.1f ms", b->frame_ms, f.cpu_ms);
+    bench::at_most(("whole frame, " + what).c_str(), f.wall_ms, SHARE * b->frame_ms, "ms", detail);
 }
 
 }  // namespace
