@@ -1,4 +1,5 @@
 // Block meshes: atlas tiles with the face shade in the vertex colour and baked lamp light in the second UV.
+#pragma quillory_plain_position
 out vec4 v_color;
 out vec3 v_normal;
 out vec3 v_world;

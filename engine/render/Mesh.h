@@ -58,6 +58,9 @@ public:
         int gpu_vertices = 0;
         // Runs of the uploaded vertices by ground cell (SpatialOrder); empty: drawn whole.
         std::vector<MeshCluster> clusters;
+        // Per cell: whether it lay hidden behind the window's last view (the renderer then tests it before
+        // drawing it). A guess only: a cell is drawn whenever the view's depth does not hide it.
+        std::vector<uint8_t> occluded;
         // For depth-only passes, when the renderer's tuning asks for it: each distinct position once and an
         // index per uploaded vertex (index i stands for vertex i, so the runs above hold for it too).
         uint32_t depth_vao = 0, depth_vbo = 0, depth_ibo = 0;

@@ -53,7 +53,12 @@ public:
     bool cast_shadow = true;
     // Used instead of every surface's own material when set.
     std::shared_ptr<Material> material_override;
+    // How far (world units) the program may move a vertex from where the transform puts it (a coin that
+    // turns and bobs): culling widens the bounds by this.
+    float cull_margin = 0.0f;
     virtual AABB local_aabb() const = 0;
+    // The bounds the renderer culls by: local_aabb under m, widened by cull_margin.
+    AABB cull_box(const glm::mat4& m) const;
 };
 
 class MeshInstance3D : public VisualInstance3D {
@@ -99,6 +104,8 @@ public:
     std::vector<uint32_t> vaos;
     std::vector<uint32_t> vao_vbos;  // the mesh vbo each VAO was made for
     uint64_t vao_serial = 0;
+    // Whether the set lay hidden behind the window's last view (the renderer then tests it before drawing).
+    bool occluded = false;
     static constexpr int kInstanceStride = 80;  // 3 x vec4 rows, vec4 colour, vec4 custom
 
 private:

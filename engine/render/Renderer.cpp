@@ -13,6 +13,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/platform/Window.h"
+#include "engine/render/DepthTiles.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Node3D.h"
@@ -102,6 +103,18 @@ struct DrawItem {
     // A cut-out surface whose depth the pre-pass laid: its main pass shades with this program where the
     // depth is equal.
     ShaderProgram* laid = nullptr;
+    VisualInstance3D* node = nullptr;
+};
+
+// A cell of a large mesh (cluster >= 0) or an instanced set (-1) of the window's main pass, tested against
+// the view's depth once the rest of the opaque surfaces are drawn.
+struct OcclusionTest {
+    uint32_t item;  // index in the opaque list
+    int cluster;
+    int first, count;  // the run of vertices, as the pass would draw it
+    glm::ivec4 rect;
+    float nearest;
+    bool waiting;  // not drawn yet: hidden in the last view
 };
 
 struct Caster {
@@ -142,6 +155,13 @@ struct Renderer::Impl {
     Renderer::Tuning driver_tuning;
     uint64_t tuning_serial = 0;  // the context driver_tuning was read from
     int64_t unflushed = 0;       // triangles submitted since the last flush
+    // Occlusion tests of the window's view: while on, each frame reads the depth back; while off, one frame
+    // in Tuning::occlusion_probe_frames looks whether turning them on would pay.
+    std::vector<OcclusionTest> tests;
+    std::vector<float> depth_read;
+    DepthTiles tiles;
+    bool occlusion_on = false;
+    int occlusion_probe_in = 0;
 
     void ensure(uint64_t s) {
         if (serial == s) return;
@@ -347,6 +367,10 @@ Renderer::Tuning Renderer::tuning_for(std::string_view gl_renderer) {
             t.depth_prepass = true;
             t.flush_every = 25000;
             t.depth_stream = true;
+            // WebGL (Chromium's software one among them) cannot read depth back.
+#ifndef __EMSCRIPTEN__
+            t.occlusion = soft != std::string_view("swiftshader");
+#endif
         }
     return t;
 }
@@ -417,6 +441,7 @@ void Renderer::render_frame(Node* root, glm::ivec2 size, glm::vec4 clear_color) 
     ViewSettings v;
     v.size = size;
     v.clear_color = clear_color;
+    v.occlusion = true;
     render_view(root, v);
     stats_.vertex_bytes = Mesh::total_gpu_bytes();
     stats_.mesh_count = Mesh::total_gpu_meshes();
@@ -680,9 +705,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     const float pixel = pixel_at_unit(*cam, view.size);
     for (auto& [v, m] : c.visuals) {
         if (!(v->layers & cam->cull_mask)) continue;
-        AABB box = v->local_aabb();
-        if (!box.valid) continue;
-        AABB wb = box.transformed(m);
+        const AABB wb = v->cull_box(m);
+        if (!wb.valid) continue;
         if (v->cast_shadow) casters.push_back({v, m, wb});
         // Left out when too small to see, unless within the shadow distance: the receivers there fit the
         // shadow map, whose texels the near picture's shadow edges keep to.
@@ -721,6 +745,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             std::vector<DrawItem>& list = mat->transparent() ? transp : opaque;
             list.push_back(DrawItem{mesh, i, multi, mat, prog, model, depth, mat->render_priority, instances,
                                     int(list.size())});
+            list.back().node = v;
         }
         if (lit && shadow_light && near_depth(wb, eye, fwd) <= shadow_dist) {
             recv_lo = std::min(recv_lo, wb.min.y);
@@ -755,47 +780,45 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     // Across the light: what the view can see of the shadow map (set with the map).
     LightHull view_hull;
     glm::mat4 light_rot(1.0f);
-    // One surface: whole, or the runs of its cells that meet the pass's frustum (one multi-draw).
-    auto draw = [&](const DrawItem& d, ShaderProgram* prog, const Frustum& f, Pass pass) {
-        Mesh::Surface& s = d.mesh->surface_gpu(d.surface);
-        if (!s.vao || s.gpu_vertices == 0) return;
-        GLenum mode = s.primitive == Primitive::LINES ? GL_LINES : GL_TRIANGLES;
-        I.firsts.clear();
-        I.counts.clear();
-        int vertices = 0;
-        if (!d.multi && !s.clusters.empty()) {
-            // The view's passes leave out the small pieces of far cells (the depth a pre-pass lays is the
-            // depth the main pass draws to); the shadow map keeps them.
-            glm::vec3 local_eye(0.0f);
-            const float px = pass != Pass::SHADOW ? model_pixel(d.model, eye, pixel, local_eye) : 0.0f;
-            for (const MeshCluster& k : s.clusters) {
-                const AABB wb = k.box.transformed(d.model);
-                if (!f.intersects(wb)) continue;
-                if (pass == Pass::DEPTH &&
-                    (k.count / 3 > tune.prepass_cell_triangles || wb.distance_to(eye) > tune.prepass_reach))
-                    continue;
-                if (pass == Pass::SHADOW && !view_hull.meets(wb.transformed(light_rot))) continue;
-                const int count = SpatialOrder::drawn_vertices(k, local_eye, px);
-                if (count <= 0) continue;
-                if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == k.first)
-                    I.counts.back() += count;
-                else {
-                    I.firsts.push_back(k.first);
-                    I.counts.push_back(count);
-                }
-                vertices += count;
-            }
-            if (vertices == 0) return;
-        } else {
-            I.firsts.push_back(0);
-            I.counts.push_back(s.gpu_vertices);
-            vertices = s.gpu_vertices;
+    // Occlusion tests: the window's view only, where the tuning reads depth back, in a perspective view of a
+    // single-sampled framebuffer; on while they pay, else tried now and then.
+    bool occlusion = false;
+    if (view.occlusion && tune.occlusion && cam->projection == Projection::PERSPECTIVE) {
+        if (I.occlusion_on || --I.occlusion_probe_in <= 0) {
+            GLint samples = 0;
+            glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
+            occlusion = samples == 0;
         }
+    }
+    I.tests.clear();
+    // What a test may leave out: opaque surfaces that lay and test depth, placed within their bounds.
+    auto testable = [&](const DrawItem& d, ShaderProgram* prog) {
+        const Material& m = *d.mat;
+        return m.depth_test && m.depth_write && !m.transparent() && m.billboard == Billboard::OFF &&
+               (prog->plain_position() || (d.node && d.node->cull_margin > 0.0f));
+    };
+    // Pushes a test of d's cell (or set) unless its box reaches outside what a test can judge; true when the
+    // cell waits, hidden in the last view.
+    auto add_test = [&](const DrawItem& d, int cluster, int first, int count, AABB wb, bool was_hidden) {
+        OcclusionTest t{uint32_t(&d - opaque.data()), cluster, first, count, glm::ivec4(0), 0.0f, false};
+        if (cluster >= 0 && d.node && d.node->cull_margin > 0.0f) {
+            wb.min -= glm::vec3(d.node->cull_margin);
+            wb.max += glm::vec3(d.node->cull_margin);
+        }
+        if (!DepthTiles::screen_rect(wb, VP, view.size, t.rect, t.nearest)) return false;
+        t.waiting = was_hidden;
+        I.tests.push_back(t);
+        return was_hidden;
+    };
+
+    // The draw call of runs already in I.firsts / I.counts (vertices in all), with the pass's stats.
+    auto submit = [&](const DrawItem& d, ShaderProgram* prog, Pass pass, int vertices) {
+        Mesh::Surface& s = d.mesh->surface_gpu(d.surface);
+        GLenum mode = s.primitive == Primitive::LINES ? GL_LINES : GL_TRIANGLES;
         GLuint vao = d.multi ? I.instanced_vao(*d.multi, *d.mesh, d.surface, serial) : s.vao;
         // The depth program reads positions only: the indexed copy, whose indices run as the vertices do.
-        const bool indexed =
-            tune.depth_stream && !d.multi && s.depth_vao && mode == GL_TRIANGLES &&
-            (pass == Pass::SHADOW || pass == Pass::DEPTH);
+        const bool indexed = tune.depth_stream && !d.multi && s.depth_vao && mode == GL_TRIANGLES &&
+                             (pass == Pass::SHADOW || pass == Pass::DEPTH);
         const GLenum index_type = s.depth_index_size == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
         if (indexed) vao = s.depth_vao;
         I.bind_vao(vao);
@@ -839,6 +862,111 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             glFlush();
             I.unflushed = 0;
         }
+    };
+    // One surface: whole, or the runs of its cells that meet the pass's frustum (one multi-draw). With the
+    // occlusion tests on, the main pass tests each cell (and instanced set) it draws, and holds back those
+    // that lay hidden in the last view.
+    auto draw = [&](const DrawItem& d, ShaderProgram* prog, const Frustum& f, Pass pass) {
+        Mesh::Surface& s = d.mesh->surface_gpu(d.surface);
+        if (!s.vao || s.gpu_vertices == 0) return;
+        const bool test = occlusion && pass == Pass::MAIN && testable(d, prog);
+        I.firsts.clear();
+        I.counts.clear();
+        int vertices = 0;
+        if (!d.multi && !s.clusters.empty()) {
+            if (test && s.occluded.size() != s.clusters.size()) s.occluded.assign(s.clusters.size(), 0);
+            // The view's passes leave out the small pieces of far cells (the depth a pre-pass lays is the
+            // depth the main pass draws to); the shadow map keeps them.
+            glm::vec3 local_eye(0.0f);
+            const float px = pass != Pass::SHADOW ? model_pixel(d.model, eye, pixel, local_eye) : 0.0f;
+            for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
+                const MeshCluster& k = s.clusters[ci];
+                const AABB wb = k.box.transformed(d.model);
+                if (!f.intersects(wb)) continue;
+                if (pass == Pass::DEPTH &&
+                    (k.count / 3 > tune.prepass_cell_triangles || wb.distance_to(eye) > tune.prepass_reach))
+                    continue;
+                if (pass == Pass::SHADOW && !view_hull.meets(wb.transformed(light_rot))) continue;
+                const int count = SpatialOrder::drawn_vertices(k, local_eye, px);
+                if (count <= 0) continue;
+                if (test && add_test(d, int(ci), k.first, count, wb, s.occluded[ci] != 0)) continue;
+                if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == k.first)
+                    I.counts.back() += count;
+                else {
+                    I.firsts.push_back(k.first);
+                    I.counts.push_back(count);
+                }
+                vertices += count;
+            }
+            if (vertices == 0) return;
+        } else {
+            if (test && d.multi &&
+                add_test(d, -1, 0, s.gpu_vertices, d.node->cull_box(d.model), d.multi->occluded))
+                return;
+            I.firsts.push_back(0);
+            I.counts.push_back(s.gpu_vertices);
+            vertices = s.gpu_vertices;
+        }
+        submit(d, prog, pass, vertices);
+    };
+    // After the opaque surfaces: reads the depth they laid over every tested box, marks what it hides for
+    // the next view, and draws what waited but shows after all.
+    auto finish_tests = [&]() {
+        if (I.tests.empty()) {
+            I.occlusion_on = false;
+            I.occlusion_probe_in = tune.occlusion_probe_frames;
+            return;
+        }
+        glm::ivec4 all = I.tests.front().rect;
+        for (const OcclusionTest& t : I.tests)
+            all = glm::ivec4(glm::min(glm::ivec2(all), glm::ivec2(t.rect)),
+                             glm::max(glm::ivec2(all.z, all.w), glm::ivec2(t.rect.z, t.rect.w)));
+        const glm::ivec4 px = DepthTiles::tile_rect(all, view.size);
+        const int w = px.z - px.x + 1, h = px.w - px.y + 1;
+        if (I.depth_read.size() < size_t(w) * size_t(h)) I.depth_read.resize(size_t(w) * size_t(h));
+        // Far where a read that fails leaves it: then nothing is hidden.
+        std::fill_n(I.depth_read.begin(), size_t(w) * size_t(h), 1.0f);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(px.x, px.y, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, I.depth_read.data());
+        I.tiles.build(I.depth_read.data(), view.size, all);
+        int64_t hidden = 0;
+        for (OcclusionTest& t : I.tests) {
+            const DrawItem& d = opaque[t.item];
+            const bool h = I.tiles.hidden(t.rect, t.nearest);
+            if (h) hidden += t.count / 3 * d.instances;
+            if (t.cluster >= 0)
+                d.mesh->surface_gpu(d.surface).occluded[size_t(t.cluster)] = h ? 1 : 0;
+            else
+                d.multi->occluded = h;
+            if (h) t.waiting = false;  // stays out
+        }
+        // What waited and shows: per item (its tests are in a row, in the order of the list), one draw.
+        for (size_t i = 0; i < I.tests.size();) {
+            const uint32_t item = I.tests[i].item;
+            I.firsts.clear();
+            I.counts.clear();
+            int vertices = 0;
+            for (; i < I.tests.size() && I.tests[i].item == item; ++i) {
+                const OcclusionTest& t = I.tests[i];
+                if (!t.waiting) continue;
+                if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == t.first)
+                    I.counts.back() += t.count;
+                else {
+                    I.firsts.push_back(t.first);
+                    I.counts.push_back(t.count);
+                }
+                vertices += t.count;
+            }
+            if (vertices == 0) continue;
+            const DrawItem& d = opaque[item];
+            ShaderProgram* prog = d.laid ? d.laid : d.prog;
+            I.apply_material(*d.mat, prog);
+            if (d.laid) glDepthFunc(GL_EQUAL);
+            submit(d, prog, Pass::MAIN, vertices);
+            if (d.laid) glDepthFunc(GL_LESS);
+        }
+        I.occlusion_on = hidden >= tune.occlusion_min_triangles;
+        if (!I.occlusion_on) I.occlusion_probe_in = tune.occlusion_probe_frames;
     };
     for (auto* list : {&opaque, &transp})
         for (auto& d : *list) d.mesh->upload();
@@ -1063,6 +1191,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         draw(d, prog, fr, Pass::MAIN);
         if (d.laid) glDepthFunc(GL_LESS);
     }
+    if (occlusion) finish_tests();
     if (sky_behind) draw_sky(true);
     for (const auto& d : transp) {
         I.apply_material(*d.mat, d.prog);

@@ -4,8 +4,9 @@
 // meshes by the cells of their SpatialOrder), shadow map of the first shadowed directional light (fitted to
 // the lit surfaces the view shows within the light's shadow distance, only the casters over them drawn),
 // opaque surfaces grouped by priority/program/material, the sky gradient where they left the background
-// (or first, under a clear colour), then transparent ones by priority and back to front. The lists are kept
-// from view to view: a steady frame allocates nothing.
+// (or first, under a clear colour), then transparent ones by priority and back to front. Where the tuning
+// allows it, the window's view leaves out the large meshes' cells and the instanced sets that the depth of
+// the rest hides (Tuning::occlusion). The lists are kept from view to view: a steady frame allocates nothing.
 // Triangles are clockwise seen from their front (GL_CW), back faces culled unless the material says not.
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -53,6 +54,9 @@ struct ViewSettings {
     // Draws over what the framebuffer already holds (no clear, no background): a picture built up from
     // several views, each of a share of the world.
     bool keep_contents = false;
+    // The view may leave out the cells of large meshes and the instanced sets that the depth of the rest
+    // hides, where the tuning allows it (the window's view).
+    bool occlusion = false;
 };
 
 class Renderer {
@@ -102,6 +106,17 @@ public:
         int flush_every = 0;  // triangles; 0: no flush within a view
         // Meshes uploaded while this is on get the indexed copy of their positions.
         bool depth_stream = false;
+        // A view that looks level sees far cells behind near things (a shop's stall, a tower, a hill), and
+        // their vertices cost as much as the visible ones. With this on, the window's view holds back the
+        // cells (and instanced sets) that lay hidden in its last frame, reads the depth of the rest back
+        // once the opaque surfaces are drawn, draws what it does not hide after all and notes what it hides
+        // for the next frame: the same picture. Reading depth back waits for the rasteriser and costs
+        // llvmpipe about 4 ms of the submitting thread, what some 25k triangles cost it, so the tests stay on
+        // only while they leave out occlusion_min_triangles; else one frame in occlusion_probe_frames tries
+        // them.
+        bool occlusion = false;
+        int occlusion_min_triangles = 25000;
+        int occlusion_probe_frames = 30;
     };
     // The tuning for a driver, by its GL_RENDERER string.
     static Tuning tuning_for(std::string_view gl_renderer);

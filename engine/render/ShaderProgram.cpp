@@ -286,8 +286,8 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
                                                           std::string frag) {
     std::shared_ptr<ShaderProgram> p(new ShaderProgram());
     p->name_ = std::move(name);
-    p->depth_like_ = vert.find("#pragma quillory_plain_position") != std::string::npos &&
-                     frag.find("discard") == std::string::npos &&
+    p->plain_position_ = vert.find("#pragma quillory_plain_position") != std::string::npos;
+    p->depth_like_ = p->plain_position_ && frag.find("discard") == std::string::npos &&
                      frag.find("gl_FragDepth") == std::string::npos;
     p->cutout_ = frag.find("#pragma quillory_cutout") != std::string::npos;
     p->vsrc_ = joined({kCommon, kVertex, vert});

@@ -63,6 +63,9 @@ public:
     // "#pragma quillory_plain_position") and the fragment stage neither discards nor writes depth: the
     // depth program can lay down this program's depth ahead of it.
     bool depth_like() const { return depth_like_; }
+    // The vertex stage places vertices as the depth program does (whatever the fragment stage does): what
+    // it draws lies within its mesh's bounds under the draw's transform.
+    bool plain_position() const { return plain_position_; }
     // A cut-out program ("#pragma quillory_cutout" in its fragment stage) discards only where its texture
     // is cut away, and its source knows two companions by QUILLORY_DEPTH_ONLY (the same cut, no colour:
     // it lays the depth ahead) and QUILLORY_DEPTH_LAID (no cut: it shades where an equal depth test finds
@@ -99,6 +102,7 @@ private:
     uint64_t serial_ = 0;
     bool tried_ = false, ok_ = false;
     bool depth_like_ = false;
+    bool plain_position_ = false;
     bool cutout_ = false;
     std::string vert_body_, frag_body_;  // kept for the companions of a cut-out program
     std::shared_ptr<ShaderProgram> cutout_depth_, cutout_laid_;

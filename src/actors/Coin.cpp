@@ -89,7 +89,7 @@ std::shared_ptr<Mesh> Coin::_build_mesh(int t, const Game* g, bool far) {
     Batcher b;
     const glm::vec3 upright(PI / 2, 0, 0);
     const int sides = far ? 8 : 14;
-    b.add(Low::cyl(sides), Low::xf(glm::vec3(0), upright, glm::vec3(0.34f, 0.08f, 0.34f) * s), rim);
+    b.add(Low::cyl(sides), Low::xf(glm::vec3(0), upright, glm::vec3(RIM, 0.08f, RIM) * s), rim);
     b.add(Low::cyl(sides), Low::xf(glm::vec3(0), upright, glm::vec3(0.26f, 0.1f, 0.26f) * s), face);
     if (!far)
         b.add(Low::box(), Low::xf(glm::vec3(0), glm::vec3(0), glm::vec3(0.07f, 0.24f, 0.11f) * s),

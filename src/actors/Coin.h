@@ -56,6 +56,10 @@ public:
     static std::shared_ptr<engine::Mesh> shared_mesh(int t = 0, const Game* g = nullptr);
     // The same coin with eight sides and no emblem, for coins seen from afar (a few pixels across).
     static std::shared_ptr<engine::Mesh> far_mesh(int t = 0, const Game* g = nullptr);
+    // How far the coin program moves a resting coin's vertices from where its transform puts them: it turns
+    // about its upright axis (the rim sweeps its radius across) and bobs.
+    static float motion_reach(int t) { return RIM * size_of(t) + BOB; }
+    static constexpr float RIM = 0.34f, BOB = 0.07f;
     // The additive, unshaded, depth-test-free beam material of a colour and alpha, cached.
     static std::shared_ptr<engine::Material> _beam_mat(glm::vec4 col, float alpha);
     static std::shared_ptr<engine::Mesh> beam_mesh();

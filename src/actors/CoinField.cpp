@@ -77,6 +77,8 @@ void CoinField::setup(const std::vector<CoinSpot>& spots, HeightFn height_at) {
         mm->mesh = Coin::shared_mesh(set_type[k], g);
         mm->far_mesh = Coin::far_mesh(set_type[k], g);
         mm->far_distance = FAR_DETAIL;
+        // Popping coins grow past full size for a moment.
+        mm->cull_margin = Coin::motion_reach(set_type[k]) * 1.2f;
         mm->material_override = _material;
         mm->cast_shadow = false;
         mm->set_instance_count(set_size[k]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "GLTestWindow.h"
 #include "Stage.h"
@@ -203,6 +204,76 @@ TEST(Render, IndexedPositionCopyDrawsTheSameDepth) {
     const Image unshadowed = s.render();
     ASSERT_EQ(arrays.rgba.size(), unshadowed.rgba.size());
     EXPECT_GT(pixels_apart(arrays, unshadowed), 96 * 96 / 20);
+}
+
+// The occlusion tests leave out what the depth hides and nothing else: posts of many cells (one mesh) and a
+// set of instanced boxes, partly behind a wall, drawn frame after frame with the tests on are the picture
+// drawn without them; with the wall gone, what waited as hidden shows again in the first frame.
+TEST(Render, OcclusionTestsLeaveOutOnlyWhatTheDepthHides) {
+    REQUIRE_GL();
+    TuningRestore restore;
+    Stage s({96, 96});
+    s.cam->position = {0, 1.5f, 14};
+    s.cam->fov = 60;
+    s.cam->look_at({0, 1, 0});
+    s.rt->add<WorldEnvironment>()->environment->ambient_color = {0.4f, 0.4f, 0.4f, 1};
+    s.rt->add<DirectionalLight3D>()->look_at(glm::normalize(glm::vec3(1, -1, -0.5f)));
+    auto world = Material::with_shader("world");
+    ASSERT_TRUE(world->shader && world->shader->ready());
+    MeshData posts;
+    for (int z = -30; z < 0; z += 2)
+        for (int x = -30; x < 30; x += 2) {
+            MeshData b = primitives::box({0.8f, 2.0f, 0.8f});
+            for (glm::vec3& p : b.positions) p += glm::vec3(float(x), 1.0f, float(z));
+            posts.positions.insert(posts.positions.end(), b.positions.begin(), b.positions.end());
+            posts.normals.insert(posts.normals.end(), b.normals.begin(), b.normals.end());
+        }
+    s.rt->add<MeshInstance3D>(mesh_of(std::move(posts), world));
+    auto* wall = s.rt->add<MeshInstance3D>(mesh_of(primitives::box({7, 5, 0.5f}), world));
+    wall->position = {0, 2.5f, 8};
+    // Crates behind the wall on a program that moves nothing: a margin is all it takes to be tested.
+    auto* crates = s.rt->add<MultiMeshInstance3D>();
+    crates->mesh = mesh_of(primitives::box({0.5f, 0.5f, 0.5f}), world);
+    crates->cull_margin = 0.05f;
+    crates->set_instance_count(3);
+    for (int i = 0; i < 3; ++i)
+        crates->set_transform(i, glm::translate(glm::mat4(1.0f), glm::vec3(float(i - 1), 0.5f, 5.0f)));
+
+    auto draw = [&](bool occlusion) {
+        Renderer::Tuning t;
+        t.occlusion = occlusion;
+        t.occlusion_min_triangles = 1;
+        Renderer& r = Renderer::get();
+        r.tuning_override = t;
+        r.reset_stats();
+        ViewSettings v;
+        v.size = s.rt->size;
+        v.framebuffer = s.rt->draw_fbo();
+        v.camera = s.cam;
+        v.occlusion = true;
+        r.render_view(s.rt.get(), v);
+        s.rt->resolve();
+        return std::make_pair(s.rt->read_pixels(), r.stats().triangles);
+    };
+    s.render();  // makes the target's buffers
+    const auto [plain, plain_tris] = draw(false);
+    for (int frame = 0; frame < 3; ++frame) {
+        const auto [tested, tested_tris] = draw(true);
+        ASSERT_EQ(plain.rgba.size(), tested.rgba.size());
+        EXPECT_EQ(pixels_apart(plain, tested), 0) << "frame " << frame;
+        // The first frame draws all and notes what was hidden; the next ones leave it out.
+        if (frame == 0) EXPECT_EQ(tested_tris, plain_tris);
+        if (frame > 0) EXPECT_LT(tested_tris, plain_tris * 3 / 4) << "frame " << frame;
+    }
+    EXPECT_TRUE(crates->occluded);
+
+    wall->visible = false;
+    const auto [open, open_tris] = draw(false);
+    const auto [reopened, reopened_tris] = draw(true);
+    EXPECT_EQ(pixels_apart(open, reopened), 0);
+    EXPECT_EQ(reopened_tris, open_tris);
+    EXPECT_GT(pixels_apart(plain, open), 96 * 96 / 20);
+    EXPECT_FALSE(crates->occluded);
 }
 
 // A grid of 1 m squares over [x0, x1) x [z0, z1) at height y, in one colour (linear).
