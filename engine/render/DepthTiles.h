@@ -1,5 +1,5 @@
 #pragma once
-// The farthest depth of each 8 x 8 pixel tile of a view's depth buffer, and whether a box lies wholly behind
+// The farthest depth of each 4 x 4 pixel tile of a view's depth buffer, and whether a box lies wholly behind
 // it: every pixel its corners can reach on screen already holds something nearer than its nearest point.
 // The answer is never "hidden" for a box the view could show a pixel of (boxes crossing the eye's plane,
 // or reaching past the part of the view that was read, count as seen).
@@ -13,7 +13,7 @@ namespace engine {
 
 class DepthTiles {
 public:
-    static constexpr int TILE = 8;
+    static constexpr int TILE = 4;
     // Window depths this much nearer than a box's nearest point are what hide it (a 24-bit buffer and the
     // driver's own rounding of the same transform stay well inside it).
     static constexpr float SLACK = 1e-5f;
