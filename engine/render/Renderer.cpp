@@ -784,6 +784,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     // single-sampled framebuffer; on while they pay, else tried now and then.
     bool occlusion = false;
     if (view.occlusion && tune.occlusion && cam->projection == Projection::PERSPECTIVE) {
+        I.occlusion_probe_in = std::min(I.occlusion_probe_in, tune.occlusion_probe_frames);
         if (I.occlusion_on || --I.occlusion_probe_in <= 0) {
             GLint samples = 0;
             glGetIntegerv(GL_SAMPLE_BUFFERS, &samples);
@@ -811,6 +812,15 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         return was_hidden;
     };
 
+    // A run of vertices for the next draw call, joined to the one before where it follows on.
+    auto add_run = [&](int first, int count) {
+        if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == first) {
+            I.counts.back() += count;
+        } else {
+            I.firsts.push_back(first);
+            I.counts.push_back(count);
+        }
+    };
     // The draw call of runs already in I.firsts / I.counts (vertices in all), with the pass's stats.
     auto submit = [&](const DrawItem& d, ShaderProgram* prog, Pass pass, int vertices) {
         Mesh::Surface& s = d.mesh->surface_gpu(d.surface);
@@ -890,12 +900,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 const int count = SpatialOrder::drawn_vertices(k, local_eye, px);
                 if (count <= 0) continue;
                 if (test && add_test(d, int(ci), k.first, count, wb, s.occluded[ci] != 0)) continue;
-                if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == k.first)
-                    I.counts.back() += count;
-                else {
-                    I.firsts.push_back(k.first);
-                    I.counts.push_back(count);
-                }
+                add_run(k.first, count);
                 vertices += count;
             }
             if (vertices == 0) return;
@@ -949,12 +954,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             for (; i < I.tests.size() && I.tests[i].item == item; ++i) {
                 const OcclusionTest& t = I.tests[i];
                 if (!t.waiting) continue;
-                if (!I.firsts.empty() && I.firsts.back() + I.counts.back() == t.first)
-                    I.counts.back() += t.count;
-                else {
-                    I.firsts.push_back(t.first);
-                    I.counts.push_back(t.count);
-                }
+                add_run(t.first, t.count);
                 vertices += t.count;
             }
             if (vertices == 0) continue;

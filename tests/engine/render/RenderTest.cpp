@@ -243,6 +243,7 @@ TEST(Render, OcclusionTestsLeaveOutOnlyWhatTheDepthHides) {
         Renderer::Tuning t;
         t.occlusion = occlusion;
         t.occlusion_min_triangles = 1;
+        t.occlusion_probe_frames = 1;
         Renderer& r = Renderer::get();
         r.tuning_override = t;
         r.reset_stats();
@@ -414,21 +415,23 @@ TEST(Render, DriverTuning) {
     struct Case {
         const char* renderer;
         bool software;
+        bool occlusion;  // reads depth back (WebGL cannot)
     };
     const Case cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-        {"softpipe", true},
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true, true},
+        {"softpipe", true, true},
         {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)",
-         true},
-        {"Mali-G78", false},
-        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
-        {"", false},
+         true, false},
+        {"Mali-G78", false, false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false, false},
+        {"", false, false},
     };
     for (const Case& c : cases) {
         const Renderer::Tuning t = Renderer::tuning_for(c.renderer);
         EXPECT_EQ(t.depth_prepass, c.software) << c.renderer;
         EXPECT_EQ(t.flush_every > 0, c.software) << c.renderer;
         EXPECT_EQ(t.depth_stream, c.software) << c.renderer;
+        EXPECT_EQ(t.occlusion, c.occlusion) << c.renderer;
     }
 }
 
