@@ -705,12 +705,16 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     const float pixel = pixel_at_unit(*cam, view.size);
     for (auto& [v, m] : c.visuals) {
         if (!(v->layers & cam->cull_mask)) continue;
-        const AABB wb = v->cull_box(m);
-        if (!wb.valid) continue;
-        if (v->cast_shadow) casters.push_back({v, m, wb});
+        const AABB box = v->local_aabb();
+        if (!box.valid) continue;
+        const AABB wb = box.transformed(m);
+        // Culling allows for what the program moves; sizes, depths and the shadow map's fit go by the bounds
+        // at rest.
+        const AABB reach = v->cull_margin > 0.0f ? v->cull_box(m) : wb;
+        if (v->cast_shadow) casters.push_back({v, m, reach});
         // Left out when too small to see, unless within the shadow distance: the receivers there fit the
         // shadow map, whose texels the near picture's shadow edges keep to.
-        if (!fr.intersects(wb) || (too_small(wb, eye, pixel) && near_depth(wb, eye, fwd) > shadow_dist)) {
+        if (!fr.intersects(reach) || (too_small(wb, eye, pixel) && near_depth(wb, eye, fwd) > shadow_dist)) {
             ++stats_.culled;
             continue;
         }
