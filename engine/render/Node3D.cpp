@@ -98,17 +98,6 @@ int MultiMeshInstance3D::drawn_count() const {
     return visible_count < 0 ? n : std::min(visible_count, n);
 }
 
-AABB VisualInstance3D::cull_box(const glm::mat4& m) const {
-    AABB b = local_aabb();
-    if (!b.valid) return b;
-    b = b.transformed(m);
-    if (cull_margin > 0.0f && std::isfinite(cull_margin)) {
-        b.min -= glm::vec3(cull_margin);
-        b.max += glm::vec3(cull_margin);
-    }
-    return b;
-}
-
 AABB MultiMeshInstance3D::local_aabb() const {
     if (!mesh) return {};
     if (aabb_dirty_) {

@@ -57,8 +57,6 @@ public:
     // turns and bobs): culling widens the bounds by this.
     float cull_margin = 0.0f;
     virtual AABB local_aabb() const = 0;
-    // The bounds the renderer culls by: local_aabb under m, widened by cull_margin.
-    AABB cull_box(const glm::mat4& m) const;
 };
 
 class MeshInstance3D : public VisualInstance3D {

@@ -710,7 +710,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         const AABB wb = box.transformed(m);
         // Culling allows for what the program moves; sizes, depths and the shadow map's fit go by the bounds
         // at rest.
-        const AABB reach = v->cull_margin > 0.0f ? v->cull_box(m) : wb;
+        const AABB reach = wb.widened(v->cull_margin);
         if (v->cast_shadow) casters.push_back({v, m, reach});
         // Left out when too small to see, unless within the shadow distance: the receivers there fit the
         // shadow map, whose texels the near picture's shadow edges keep to.
@@ -802,15 +802,13 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         return m.depth_test && m.depth_write && !m.transparent() && m.billboard == Billboard::OFF &&
                (prog->plain_position() || (d.node && d.node->cull_margin > 0.0f));
     };
-    // Pushes a test of d's cell (or set) unless its box reaches outside what a test can judge; true when the
-    // cell waits, hidden in the last view.
-    auto add_test = [&](const DrawItem& d, int cluster, int first, int count, AABB wb, bool was_hidden) {
+    // Pushes a test of d's cell (or set), whose world box at rest is wb, unless the box reaches outside what
+    // a test can judge; true when the cell waits, hidden in the last view.
+    auto add_test = [&](const DrawItem& d, int cluster, int first, int count, const AABB& wb,
+                        bool was_hidden) {
         OcclusionTest t{uint32_t(&d - opaque.data()), cluster, first, count, glm::ivec4(0), 0.0f, false};
-        if (cluster >= 0 && d.node && d.node->cull_margin > 0.0f) {
-            wb.min -= glm::vec3(d.node->cull_margin);
-            wb.max += glm::vec3(d.node->cull_margin);
-        }
-        if (!DepthTiles::screen_rect(wb, VP, view.size, t.rect, t.nearest)) return false;
+        const AABB reach = wb.widened(d.node ? d.node->cull_margin : 0.0f);
+        if (!DepthTiles::screen_rect(reach, VP, view.size, t.rect, t.nearest)) return false;
         t.waiting = was_hidden;
         I.tests.push_back(t);
         return was_hidden;
@@ -910,7 +908,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             if (vertices == 0) return;
         } else {
             if (test && d.multi &&
-                add_test(d, -1, 0, s.gpu_vertices, d.node->cull_box(d.model), d.multi->occluded))
+                add_test(d, -1, 0, s.gpu_vertices, d.multi->local_aabb().transformed(d.model),
+                         d.multi->occluded))
                 return;
             I.firsts.push_back(0);
             I.counts.push_back(s.gpu_vertices);

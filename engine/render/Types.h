@@ -1,6 +1,7 @@
 #pragma once
 // Small value types of the renderer: bounding boxes, view frusta, colours and per-frame statistics.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 
@@ -19,6 +20,11 @@ struct AABB {
     AABB transformed(const glm::mat4& m) const;
     // How far p is from the box (0 inside it).
     float distance_to(glm::vec3 p) const { return glm::distance(glm::clamp(p, min, max), p); }
+    // The box grown by m on every side; itself for a margin that is not a positive finite length.
+    AABB widened(float m) const {
+        if (!valid || !(m > 0.0f) || !std::isfinite(m)) return *this;
+        return {min - glm::vec3(m), max + glm::vec3(m), true};
+    }
 };
 
 // Six planes (x, y, z = inward normal, w = offset); a point p is inside when dot(n, p) + w >= 0 for all.
