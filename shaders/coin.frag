@@ -5,11 +5,10 @@ in vec3 v_local;
 in float v_seed;
 
 uniform vec4 u_albedo;
-uniform float albedo_gamma;
 
 void main() {
     vec4 c = v_color * u_albedo;
-    vec3 albedo = pow(max(c.rgb, vec3(0.0)), vec3(albedo_gamma));
+    vec3 albedo = q_albedo(max(c.rgb, vec3(0.0)));
     vec3 n = normalize(v_normal) * (gl_FrontFacing ? 1.0 : -1.0);
     vec3 rgb = q_light(albedo, n, v_world);
     // A glint sweeps diagonally across the face every few seconds, each coin at its own moment.

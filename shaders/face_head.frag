@@ -4,7 +4,6 @@ in vec2 v_uv0;
 in float v_front;
 
 uniform sampler2D face;
-uniform float albedo_gamma;
 
 // The picture's own skin and hair tones carry round the sides and over the back.
 const vec3 SKIN = vec3(0.86, 0.62, 0.48);
@@ -17,7 +16,7 @@ void main() {
     // Full picture on the front, blended into the flat tones toward the sides; transparent picture
     // texels show the side tone too.
     float k = smoothstep(0.05, 0.45, v_front) * t.a;
-    vec3 albedo = pow(mix(side, pic, k), vec3(albedo_gamma));
+    vec3 albedo = q_albedo(mix(side, pic, k));
     vec3 n = normalize(v_normal) * (gl_FrontFacing ? 1.0 : -1.0);
     o_color = q_finish(q_light(albedo, n, v_world), 1.0);
 }

@@ -6,7 +6,6 @@ centroid in vec2 v_uv0;
 in vec2 v_baked;
 
 uniform sampler2D atlas;
-uniform float albedo_gamma;
 uniform float dc_light_k;
 uniform float cube_light_k;
 
@@ -25,7 +24,7 @@ void main() {
     return;
 #endif
     vec3 albedo = pow(max(t.rgb, vec3(0.0)), vec3(2.2)) * v_color.rgb;
-    albedo = pow(albedo, vec3(albedo_gamma));
+    albedo = q_albedo(albedo);
     vec3 n = normalize(v_normal) * (gl_FrontFacing ? 1.0 : -1.0);
     vec3 rgb = q_light(albedo, n, v_world);
     float k = max(max(dc_light_k, cube_light_k), 0.0);

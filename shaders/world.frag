@@ -5,7 +5,6 @@ in vec2 v_baked;
 
 uniform vec4 u_albedo;
 uniform ivec4 u_flags;  // y: unshaded
-uniform float albedo_gamma;
 uniform float dc_light_k;
 uniform float cube_light_k;
 
@@ -16,7 +15,7 @@ const vec3 WARM_LAMP = vec3(1.0, 0.66, 0.32);
 
 void main() {
     vec4 c = v_color * u_albedo;
-    vec3 albedo = pow(max(c.rgb, vec3(0.0)), vec3(albedo_gamma));
+    vec3 albedo = q_albedo(max(c.rgb, vec3(0.0)));
     vec3 rgb = albedo;
     if (u_flags.y == 0) {
         vec3 n = normalize(v_normal) * (gl_FrontFacing ? 1.0 : -1.0);

@@ -89,6 +89,14 @@ const char* kFragment = R"GLSL(
 #define QUILLORY_FRAGMENT 1
 out vec4 o_color;
 uniform sampler2DShadow q_shadow_map;
+// A material colour to linear albedo by the "albedo_gamma" global. While that is 1 the pow is compiled
+// out: a software rasteriser pays for it on every fragment.
+#ifdef QUILLORY_ALBEDO_GAMMA
+uniform float albedo_gamma;
+vec3 q_albedo(vec3 c) { return pow(c, vec3(albedo_gamma)); }
+#else
+vec3 q_albedo(vec3 c) { return c; }
+#endif
 vec3 q_srgb_to_linear(vec3 c) {
     return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c));
 }
@@ -116,12 +124,15 @@ float q_shadow_at(vec3 wpos, vec3 n) {
 vec3 q_light(vec3 albedo, vec3 n, vec3 wpos) {
     vec3 c = q_ambient.rgb * albedo;
     int count = int(q_misc.x);
+    // One light at most casts the shadow, so it is looked up once, outside the loop: a software
+    // rasteriser runs a branch's body for every slot whatever its condition, lookups and all.
+    float shadowed = mix(1.0, q_shadow_at(wpos, n), q_shadow.x);
     for (int i = 0; i < 4; ++i) {
         if (i >= count) break;
         float d = max(dot(n, -q_light_dir[i].xyz), 0.0);
         if (d <= 0.0) continue;
         float sh = 1.0;
-        if (q_light_color[i].w > 0.5) sh = mix(1.0, q_shadow_at(wpos, n), q_shadow.x);
+        if (q_light_color[i].w > 0.5) sh = shadowed;
         c += albedo * q_light_color[i].rgb * (d * sh);
     }
     return c;
@@ -290,6 +301,7 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
     p->depth_like_ = p->plain_position_ && frag.find("discard") == std::string::npos &&
                      frag.find("gl_FragDepth") == std::string::npos;
     p->cutout_ = frag.find("#pragma quillory_cutout") != std::string::npos;
+    p->reads_gamma_ = frag.find("q_albedo") != std::string::npos;
     p->vsrc_ = joined({kCommon, kVertex, vert});
     p->fsrc_ = joined({kCommon, kFragment, frag});
     if (p->cutout_) {
@@ -365,13 +377,24 @@ bool ShaderProgram::ready() {
     return ok_;
 }
 
+bool ShaderProgram::gamma_wanted() const {
+    return reads_gamma_ && shader_global_float("albedo_gamma", 1.0f) != 1.0f;
+}
+
 bool ShaderProgram::build() {
     if (!Window::context_alive()) {
         tried_ = false;
         error_ = "no GL context";
         return false;
     }
-    GLuint prog = gl_link_program(vsrc_, fsrc_, &error_, "o_color");
+    built_gamma_ = gamma_wanted();
+    std::string frag;
+    if (built_gamma_) {
+        // After the version line, which must stay first.
+        const size_t line = fsrc_.find('\n') + 1;
+        frag = fsrc_.substr(0, line) + "#define QUILLORY_ALBEDO_GAMMA 1\n" + fsrc_.substr(line);
+    }
+    GLuint prog = gl_link_program(vsrc_, built_gamma_ ? frag : fsrc_, &error_, "o_color");
     if (!prog) return false;
     id_ = prog;
     serial_ = Window::context_serial();
@@ -428,6 +451,14 @@ void ShaderProgram::set(int loc, const ShaderValue& v, int* next_unit) {
 
 bool ShaderProgram::use() {
     if (!ready()) return false;
+    if (globals_seen_ != g_globals_version && built_gamma_ != gamma_wanted()) {
+        // The albedo gamma is compiled in or out: build again for its new value.
+        glDeleteProgram(id_);
+        id_ = 0;
+        tried_ = ok_ = false;
+        locs_.clear();
+        if (!ready()) return false;
+    }
     glUseProgram(id_);
     if (globals_seen_ != g_globals_version) {
         globals_seen_ = g_globals_version;

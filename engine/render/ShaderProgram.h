@@ -97,6 +97,8 @@ public:
 private:
     ShaderProgram() = default;
     bool build();
+    // The fragment stage converts albedo (q_albedo) and the "albedo_gamma" global is not 1.
+    bool gamma_wanted() const;
     std::string name_, vsrc_, fsrc_, error_;
     uint32_t id_ = 0;
     uint64_t serial_ = 0;
@@ -104,6 +106,7 @@ private:
     bool depth_like_ = false;
     bool plain_position_ = false;
     bool cutout_ = false;
+    bool reads_gamma_ = false, built_gamma_ = false;
     std::string vert_body_, frag_body_;  // kept for the companions of a cut-out program
     std::shared_ptr<ShaderProgram> cutout_depth_, cutout_laid_;
     ShaderProgram* companion(std::shared_ptr<ShaderProgram>& slot, const char* define);

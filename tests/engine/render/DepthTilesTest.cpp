@@ -65,7 +65,9 @@ TEST(DepthTiles, HiddenOnlyWhereEveryPixelIsNearer) {
         float nearest = 0.0f;
         const bool on_screen = DepthTiles::screen_rect(c.b, view_proj(), kView, rect, nearest);
         EXPECT_EQ(on_screen, c.shown) << c.what;
-        if (on_screen) EXPECT_EQ(tiles.hidden(rect, nearest), c.hidden) << c.what;
+        if (on_screen) {
+            EXPECT_EQ(tiles.hidden(rect, nearest), c.hidden) << c.what;
+        }
     }
 }
 

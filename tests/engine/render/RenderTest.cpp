@@ -263,8 +263,11 @@ TEST(Render, OcclusionTestsLeaveOutOnlyWhatTheDepthHides) {
         ASSERT_EQ(plain.rgba.size(), tested.rgba.size());
         EXPECT_EQ(pixels_apart(plain, tested), 0) << "frame " << frame;
         // The first frame draws all and notes what was hidden; the next ones leave it out.
-        if (frame == 0) EXPECT_EQ(tested_tris, plain_tris);
-        if (frame > 0) EXPECT_LT(tested_tris, plain_tris * 3 / 4) << "frame " << frame;
+        if (frame == 0) {
+            EXPECT_EQ(tested_tris, plain_tris);
+        } else {
+            EXPECT_LT(tested_tris, plain_tris * 3 / 4) << "frame " << frame;
+        }
     }
     EXPECT_TRUE(crates->occluded);
 
