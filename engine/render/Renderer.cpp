@@ -688,6 +688,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         ++nlights;
     }
     fb.misc = glm::vec4(float(nlights), env.adjustment_enabled ? 1.0f : 0.0f, float(time), 0.0f);
+    ShaderProgram::set_view({nlights, env.adjustment_enabled});
 
     // Draw list.
     std::vector<DrawItem>& opaque = I.opaque;

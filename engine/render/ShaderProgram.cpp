@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
@@ -25,6 +26,7 @@ std::map<std::string, ShaderValue, std::less<>>& globals_map() {
     return g;
 }
 uint64_t g_globals_version = 1;
+ShaderProgram::View g_view;
 
 // One allocation for a whole program text.
 std::string joined(std::initializer_list<std::string_view> parts) {
@@ -120,15 +122,30 @@ float q_shadow_at(vec3 wpos, vec3 n) {
     sum += texture(q_shadow_map, vec3(p.xy + vec2(o.x, o.y), p.z));
     return sum * 0.25;
 }
+// A software rasteriser runs the body of every branch and every loop slot, whatever the condition, so
+// what a view decides for all its fragments is compiled in where the program is built for the view:
+// QUILLORY_LIGHTS, its light count, and QUILLORY_ADJUST, its environment's colour adjustment.
+#ifdef QUILLORY_LIGHTS
+#ifdef QUILLORY_ADJUST
+#define Q_ADJUST true
+#else
+#define Q_ADJUST false
+#endif
+#else
+#define Q_ADJUST (q_misc.y > 0.5)
+#endif
 // Ambient plus Lambert diffuse of the directional lights on a linear albedo.
 vec3 q_light(vec3 albedo, vec3 n, vec3 wpos) {
     vec3 c = q_ambient.rgb * albedo;
-    int count = int(q_misc.x);
-    // One light at most casts the shadow, so it is looked up once, outside the loop: a software
-    // rasteriser runs a branch's body for every slot whatever its condition, lookups and all.
+    // One light at most casts the shadow, so it is looked up once, outside the loop.
     float shadowed = mix(1.0, q_shadow_at(wpos, n), q_shadow.x);
+#ifdef QUILLORY_LIGHTS
+    for (int i = 0; i < QUILLORY_LIGHTS; ++i) {
+#else
+    int count = int(q_misc.x);
     for (int i = 0; i < 4; ++i) {
         if (i >= count) break;
+#endif
         float d = max(dot(n, -q_light_dir[i].xyz), 0.0);
         if (d <= 0.0) continue;
         float sh = 1.0;
@@ -141,7 +158,7 @@ vec3 q_light(vec3 albedo, vec3 n, vec3 wpos) {
 vec4 q_finish(vec3 linear, float alpha) {
     vec3 c = clamp(linear * q_env.x, 0.0, 1.0);
     c = q_linear_to_srgb(c);
-    if (q_misc.y > 0.5) {
+    if (Q_ADJUST) {
         c *= q_env.y;
         c = mix(vec3(0.5), c, q_env.z);
         c = mix(vec3(dot(c, vec3(1.0 / 3.0))), c, q_env.w);
@@ -302,6 +319,7 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
                      frag.find("gl_FragDepth") == std::string::npos;
     p->cutout_ = frag.find("#pragma quillory_cutout") != std::string::npos;
     p->reads_gamma_ = frag.find("q_albedo") != std::string::npos;
+    p->per_view_ = frag.find("q_light") != std::string::npos || frag.find("q_finish") != std::string::npos;
     p->vsrc_ = joined({kCommon, kVertex, vert});
     p->fsrc_ = joined({kCommon, kFragment, frag});
     if (p->cutout_) {
@@ -348,7 +366,7 @@ std::shared_ptr<ShaderProgram> ShaderProgram::get(const std::string& name) {
         auto f = safe ? read_file(data_path("shaders/" + name + ".frag")) : std::nullopt;
         p = from_source(name, v.value_or(""), f.value_or(""));
         if (!v || !f) {
-            p->tried_ = true;
+            p->missing_ = true;
             p->error_ = "missing shaders/" + name + ".vert or .frag";
             log("render", "shader %s: %s", name.c_str(), p->error_.c_str());
         }
@@ -358,68 +376,95 @@ std::shared_ptr<ShaderProgram> ShaderProgram::get(const std::string& name) {
 }
 
 ShaderProgram::~ShaderProgram() {
-    if (id_ && serial_ == Window::context_serial()) glDeleteProgram(id_);
+    for (Build& b : builds_)
+        if (b.id && b.serial == Window::context_serial()) glDeleteProgram(b.id);
+}
+
+void ShaderProgram::set_view(View v) {
+    g_view = v;
+}
+
+ShaderProgram::View ShaderProgram::view() {
+    return g_view;
+}
+
+ShaderProgram::Build& ShaderProgram::current() {
+    if (!per_view_) return builds_[0];
+    return builds_[1 + size_t(std::clamp(g_view.lights, 0, 4)) * 2 + (g_view.adjust ? 1 : 0)];
+}
+
+const ShaderProgram::Build& ShaderProgram::current() const {
+    return const_cast<ShaderProgram*>(this)->current();
 }
 
 bool ShaderProgram::ready() {
-    if (id_ && serial_ != Window::context_serial()) {
-        // A new context: build again from the kept sources.
-        id_ = 0;
-        tried_ = ok_ = false;
-        locs_.clear();
-        globals_seen_ = 0;
+    if (missing_) return false;
+    Build& b = current();
+    // A new context: build again from the kept sources.
+    if (b.id && b.serial != Window::context_serial()) b = Build();
+    if (!b.tried) {
+        b.tried = true;
+        b.ok = build(b);
+        if (!b.ok) log("render", "shader %s does not build: %s", name_.c_str(), error_.c_str());
     }
-    if (!tried_) {
-        tried_ = true;
-        ok_ = build();
-        if (!ok_) log("render", "shader %s does not build: %s", name_.c_str(), error_.c_str());
-    }
-    return ok_;
+    return b.ok;
 }
 
 bool ShaderProgram::gamma_wanted() const {
     return reads_gamma_ && shader_global_float("albedo_gamma", 1.0f) != 1.0f;
 }
 
-bool ShaderProgram::build() {
+bool ShaderProgram::build(Build& b) {
     if (!Window::context_alive()) {
-        tried_ = false;
+        b.tried = false;
         error_ = "no GL context";
         return false;
     }
-    built_gamma_ = gamma_wanted();
-    std::string frag;
-    if (built_gamma_) {
-        // After the version line, which must stay first.
-        const size_t line = fsrc_.find('\n') + 1;
-        frag = fsrc_.substr(0, line) + "#define QUILLORY_ALBEDO_GAMMA 1\n" + fsrc_.substr(line);
+    b.gamma = gamma_wanted();
+    std::string defines;
+    if (b.gamma) defines += "#define QUILLORY_ALBEDO_GAMMA 1\n";
+    if (per_view_) {
+        defines += "#define QUILLORY_LIGHTS " + std::to_string(std::clamp(g_view.lights, 0, 4)) + "\n";
+        if (g_view.adjust) defines += "#define QUILLORY_ADJUST 1\n";
     }
-    GLuint prog = gl_link_program(vsrc_, built_gamma_ ? frag : fsrc_, &error_, "o_color");
+    // After the version line, which must stay first.
+    const size_t line = fsrc_.find('\n') + 1;
+    GLuint prog = gl_link_program(vsrc_, fsrc_.substr(0, line) + defines + fsrc_.substr(line), &error_,
+                                  "o_color");
     if (!prog) return false;
-    id_ = prog;
-    serial_ = Window::context_serial();
+    b.id = prog;
+    b.serial = Window::context_serial();
     GLuint block = glGetUniformBlockIndex(prog, "Frame");
     if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
     glUseProgram(prog);
     GLint sh = glGetUniformLocation(prog, "q_shadow_map");
     if (sh >= 0) glUniform1i(sh, UNIT_SHADOW);
-    std_.model = glGetUniformLocation(prog, "u_model");
-    std_.albedo = glGetUniformLocation(prog, "u_albedo");
-    std_.flags = glGetUniformLocation(prog, "u_flags");
-    std_.alpha_scissor = glGetUniformLocation(prog, "u_alpha_scissor");
-    std_.billboard = glGetUniformLocation(prog, "u_billboard");
-    std_.color_scale = glGetUniformLocation(prog, "u_color_scale");
+    b.std.model = glGetUniformLocation(prog, "u_model");
+    b.std.albedo = glGetUniformLocation(prog, "u_albedo");
+    b.std.flags = glGetUniformLocation(prog, "u_flags");
+    b.std.alpha_scissor = glGetUniformLocation(prog, "u_alpha_scissor");
+    b.std.billboard = glGetUniformLocation(prog, "u_billboard");
+    b.std.color_scale = glGetUniformLocation(prog, "u_color_scale");
     GLint al = glGetUniformLocation(prog, "u_albedo_tex");
     if (al >= 0) glUniform1i(al, UNIT_ALBEDO);
     return true;
 }
 
 int ShaderProgram::location(const std::string& uniform) {
-    auto it = locs_.find(uniform);
-    if (it != locs_.end()) return it->second;
-    int l = id_ ? glGetUniformLocation(id_, uniform.c_str()) : -1;
-    locs_[uniform] = l;
+    Build& b = current();
+    auto it = b.locs.find(uniform);
+    if (it != b.locs.end()) return it->second;
+    int l = b.id ? glGetUniformLocation(b.id, uniform.c_str()) : -1;
+    b.locs[uniform] = l;
     return l;
+}
+
+const ShaderProgram::Std& ShaderProgram::std_locations() const {
+    return current().std;
+}
+
+uint32_t ShaderProgram::id() const {
+    return current().id;
 }
 
 void ShaderProgram::set(int loc, const ShaderValue& v, int* next_unit) {
@@ -451,17 +496,16 @@ void ShaderProgram::set(int loc, const ShaderValue& v, int* next_unit) {
 
 bool ShaderProgram::use() {
     if (!ready()) return false;
-    if (globals_seen_ != g_globals_version && built_gamma_ != gamma_wanted()) {
+    Build& b = current();
+    if (b.globals_seen != g_globals_version && b.gamma != gamma_wanted()) {
         // The albedo gamma is compiled in or out: build again for its new value.
-        glDeleteProgram(id_);
-        id_ = 0;
-        tried_ = ok_ = false;
-        locs_.clear();
+        glDeleteProgram(b.id);
+        b = Build();
         if (!ready()) return false;
     }
-    glUseProgram(id_);
-    if (globals_seen_ != g_globals_version) {
-        globals_seen_ = g_globals_version;
+    glUseProgram(b.id);
+    if (b.globals_seen != g_globals_version) {
+        b.globals_seen = g_globals_version;
         // Texture-valued globals are not supported: texture units belong to the draw's material.
         for (const auto& [name, v] : globals_map()) set(location(name), v, nullptr);
     }

@@ -2,6 +2,7 @@
 // GLSL programs loaded from shaders/<name>.vert and .frag, with the shared prelude (frame data, vertex
 // inputs, lighting, shadow and output helpers) put in front of each stage, and the renderer-wide shader
 // parameters ("globals") that every program sees under the same uniform name.
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
@@ -73,8 +74,17 @@ public:
     bool cutout() const { return cutout_; }
     ShaderProgram* cutout_depth();
     ShaderProgram* cutout_laid();
-    // Compiles on first use. False (logged once) when the program does not build; callers then draw with
-    // the standard program.
+    // What a view decides for all its fragments: how many lights it has and whether its environment adjusts
+    // colours. The renderer sets it for each view before drawing. A program that lights or finishes colours
+    // (q_light, q_finish) is built for each such view it is used in, with both compiled in.
+    struct View {
+        int lights = 0;
+        bool adjust = false;
+    };
+    static void set_view(View v);
+    static View view();
+    // Compiles on first use (for the current view). False (logged) when the program does not build;
+    // callers then draw with the standard program.
     bool ready();
     const std::string& error() const { return error_; }
     // Binds the program and brings the globals up to date; false when not ready.
@@ -84,8 +94,8 @@ public:
     struct Std {
         int model = -1, albedo = -1, flags = -1, alpha_scissor = -1, billboard = -1, color_scale = -1;
     };
-    const Std& std_locations() const { return std_; }
-    uint32_t id() const { return id_; }
+    const Std& std_locations() const;
+    uint32_t id() const;
 
     // Sets a uniform of this (bound) program; texture values take the given unit.
     void set(int loc, const ShaderValue& v, int* next_unit);
@@ -96,23 +106,32 @@ public:
 
 private:
     ShaderProgram() = default;
-    bool build();
+    // One GL program: the program's only one, or one per view it is used in.
+    struct Build {
+        uint32_t id = 0;
+        uint64_t serial = 0;
+        bool tried = false, ok = false;
+        bool gamma = false;
+        uint64_t globals_seen = 0;
+        std::map<std::string, int> locs;
+        Std std;
+    };
+    Build& current();
+    const Build& current() const;
+    bool build(Build& b);
     // The fragment stage converts albedo (q_albedo) and the "albedo_gamma" global is not 1.
     bool gamma_wanted() const;
     std::string name_, vsrc_, fsrc_, error_;
-    uint32_t id_ = 0;
-    uint64_t serial_ = 0;
-    bool tried_ = false, ok_ = false;
+    bool missing_ = false;
+    bool per_view_ = false;
+    std::array<Build, 11> builds_;  // [0] alone, or [1 + lights * 2 + adjust]
     bool depth_like_ = false;
     bool plain_position_ = false;
     bool cutout_ = false;
-    bool reads_gamma_ = false, built_gamma_ = false;
+    bool reads_gamma_ = false;
     std::string vert_body_, frag_body_;  // kept for the companions of a cut-out program
     std::shared_ptr<ShaderProgram> cutout_depth_, cutout_laid_;
     ShaderProgram* companion(std::shared_ptr<ShaderProgram>& slot, const char* define);
-    uint64_t globals_seen_ = 0;
-    std::map<std::string, int> locs_;
-    Std std_;
 };
 
 }  // namespace engine

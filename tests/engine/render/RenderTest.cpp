@@ -725,6 +725,51 @@ TEST(Render, TextureSentAheadLeavesTheBindingsAsTheyWere) {
     EXPECT_EQ(img.at(16, 16), glm::u8vec4(0, 255, 0, 255));
 }
 
+// Programs are built with a view's light count and colour adjustment compiled in: one program drawn in
+// views that differ in both follows each, back and forth.
+TEST(Render, OneProgramFollowsEachViewsLightsAndAdjustment) {
+    REQUIRE_GL();
+    auto world = Material::with_shader("world");
+    ASSERT_TRUE(world->shader && world->shader->ready());
+    struct Case {
+        int lights;
+        bool grey;
+    };
+    // Red quad facing the camera, each light straight onto it, no ambient light.
+    auto draw = [&](const Case& c) {
+        Stage s({16, 16});
+        auto& env = *s.rt->add<WorldEnvironment>()->environment;
+        env.ambient_color = {0, 0, 0, 1};
+        env.adjustment_enabled = c.grey;
+        env.saturation = 0.0f;
+        for (int i = 0; i < c.lights; ++i) {
+            auto* l = s.rt->add<DirectionalLight3D>();
+            l->look_at({0, 0, -1});
+            l->energy = 0.25f;
+            l->shadow = false;
+        }
+        MeshData d = primitives::quad({4, 4});
+        d.colors.assign(d.positions.size(), glm::vec4(1, 0, 0, 1));
+        s.rt->add<MeshInstance3D>(mesh_of(std::move(d), world));
+        return s.render().at(8, 8);
+    };
+    // Linear red 0.25 per light: sRGB 137 with one, 188 with two, 225 with three.
+    const Case cases[] = {{1, false}, {2, false}, {1, true}, {3, false}, {0, false}, {1, false}, {2, true}};
+    const int red[] = {0, 137, 188, 225};
+    for (const Case& c : cases) {
+        const glm::u8vec4 px = draw(c);
+        const std::string what = std::to_string(c.lights) + (c.grey ? " lights, grey" : " lights");
+        if (c.grey) {
+            EXPECT_EQ(px.r, px.g) << what;
+            EXPECT_EQ(px.g, px.b) << what;
+            EXPECT_GT(int(px.g), 0) << what;
+        } else {
+            EXPECT_NEAR(px.r, red[c.lights], 3) << what;
+            EXPECT_EQ(px.g, 0) << what;
+        }
+    }
+}
+
 TEST(Render, EnvironmentAdjustmentAndExposure) {
     REQUIRE_GL();
     struct Case {
