@@ -149,6 +149,7 @@ struct Renderer::Impl {
     std::vector<const void*> offsets;  // of indexed runs, in bytes
     // Tracked state, valid within one view.
     ShaderProgram* prog = nullptr;
+    bool prog_instanced = true;
     const Material* mat = nullptr;
     GLuint vao = ~0u;
     int blend = -1, cull = -1, depth_test = -1, depth_write = -1;
@@ -185,6 +186,8 @@ struct Renderer::Impl {
     }
     void reset_state() {
         prog = nullptr;
+        prog_instanced = true;
+        ShaderProgram::set_instanced(true);
         mat = nullptr;
         vao = ~0u;
         blend = cull = depth_test = depth_write = -1;
@@ -291,12 +294,22 @@ struct Renderer::Impl {
         glBindVertexArray(v);
     }
 
-    void apply_material(const Material& m, ShaderProgram* p) {
-        if (p != prog) {
-            p->use();
-            prog = p;
-            mat = nullptr;
+    // Binds p's build for draws with instances or without; a new binding has the uniforms of its own build,
+    // which the material sets again. False when p does not build.
+    bool bind_program(ShaderProgram* p, bool instanced) {
+        ShaderProgram::set_instanced(instanced);
+        if (p == prog && instanced == prog_instanced) return true;
+        mat = nullptr;
+        if (!p->use()) {
+            prog = nullptr;
+            return false;
         }
+        prog = p;
+        prog_instanced = instanced;
+        return true;
+    }
+    void apply_material(const Material& m, ShaderProgram* p, bool instanced) {
+        bind_program(p, instanced);
         set_blend(int(m.blend));
         set_cull(int(m.cull));
         set_depth(m.depth_test, m.depth_write && !m.transparent());
@@ -698,6 +711,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     transp.clear();
     casters.clear();
     ShaderProgram* standard = ShaderProgram::get("standard").get();
+    // Readiness is asked of the build a draw will use (with or without instances), so no other is made.
+    ShaderProgram::set_instanced(false);
     if (!standard->ready()) return;
     const float shadow_dist =
         shadow_light ? std::clamp(shadow_light->shadow_max_distance, 0.1f, cam->far) : 0.0f;
@@ -742,6 +757,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         if (!mesh) continue;
         float depth = glm::dot(wb.center() - eye, fwd);
         bool lit = false;
+        ShaderProgram::set_instanced(multi != nullptr);
         for (size_t i = 0; i < mesh->surface_count(); ++i) {
             const Material* mat = forced ? forced : mesh->surface_material(i).get();
             if (!mat) mat = &default_material();
@@ -964,7 +980,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
             if (vertices == 0) continue;
             const DrawItem& d = opaque[item];
             ShaderProgram* prog = d.laid ? d.laid : d.prog;
-            I.apply_material(*d.mat, prog);
+            I.apply_material(*d.mat, prog, d.multi != nullptr);
             if (d.laid) glDepthFunc(GL_EQUAL);
             submit(d, prog, Pass::MAIN, vertices);
             if (d.laid) glDepthFunc(GL_LESS);
@@ -1073,8 +1089,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 glEnable(GL_POLYGON_OFFSET_FILL);
                 glPolygonOffset(1.5f, 2.0f);
                 ShaderProgram* depth = ShaderProgram::get("depth").get();
-                if (depth->use()) {
-                    I.prog = depth;
+                if (depth->ready()) {
                     for (auto& k : casters) {
                         VisualInstance3D* v = k.node;
                         Mesh* mesh = nullptr;
@@ -1087,7 +1102,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                             multi = mm;
                             n = mm->drawn_count();
                         }
-                        if (!mesh || n <= 0) continue;
+                        if (!mesh || n <= 0 || !I.bind_program(depth, multi != nullptr)) continue;
                         for (size_t i = 0; i < mesh->surface_count(); ++i) {
                             const Material* mat = v->material_override ? v->material_override.get()
                                                                        : mesh->surface_material(i).get();
@@ -1123,8 +1138,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     // an opaque surface leaves the depth alone, it goes first as a background instead.
     auto draw_sky = [&](bool behind) {
         ShaderProgram* sky = ShaderProgram::get("sky").get();
-        if (!sky->use()) return;
-        I.prog = sky;
+        if (!I.bind_program(sky, false)) return;
         I.set_blend(int(BlendMode::OPAQUE));
         I.set_cull(int(CullMode::NONE));
         I.set_depth(behind, false);
@@ -1150,9 +1164,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     // before shading. The picture is the one without the pass.
     if (tune.depth_prepass) {
         ShaderProgram* depth = ShaderProgram::get("depth").get();
-        if (depth->use()) {
-            I.prog = depth;
-            I.mat = nullptr;
+        if (I.bind_program(depth, false)) {
             I.set_blend(int(BlendMode::OPAQUE));
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glPolygonOffset(0.0f, 2.0f);
@@ -1162,11 +1174,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     d.mesh->surface_gpu(d.surface).clusters.empty())
                     continue;
                 if (d.prog->depth_like()) {
-                    if (I.prog != depth) {
-                        depth->use();
-                        I.prog = depth;
-                        I.mat = nullptr;
-                    }
+                    if (!I.bind_program(depth, false)) continue;
                     I.set_depth(true, true);
                     I.set_cull(int(m.cull));
                     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -1179,7 +1187,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     ShaderProgram* cut = d.prog->cutout_depth();
                     ShaderProgram* laid = d.prog->cutout_laid();
                     if (!cut || !laid || !cut->ready() || !laid->ready()) continue;
-                    I.apply_material(m, cut);
+                    I.apply_material(m, cut, d.multi != nullptr);
                     draw(d, cut, fr, Pass::CUT);
                     d.laid = laid;
                 }
@@ -1190,7 +1198,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     if (sky && !sky_behind) draw_sky(false);
     for (const auto& d : opaque) {
         ShaderProgram* prog = d.laid ? d.laid : d.prog;
-        I.apply_material(*d.mat, prog);
+        I.apply_material(*d.mat, prog, d.multi != nullptr);
         if (d.laid) glDepthFunc(GL_EQUAL);
         draw(d, prog, fr, Pass::MAIN);
         if (d.laid) glDepthFunc(GL_LESS);
@@ -1198,7 +1206,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     if (occlusion) finish_tests();
     if (sky_behind) draw_sky(true);
     for (const auto& d : transp) {
-        I.apply_material(*d.mat, d.prog);
+        I.apply_material(*d.mat, d.prog, d.multi != nullptr);
         draw(d, d.prog, fr, Pass::MAIN);
     }
 

@@ -27,6 +27,7 @@ std::map<std::string, ShaderValue, std::less<>>& globals_map() {
 }
 uint64_t g_globals_version = 1;
 ShaderProgram::View g_view;
+bool g_instanced = true;
 
 // One allocation for a whole program text.
 std::string joined(std::initializer_list<std::string_view> parts) {
@@ -74,8 +75,14 @@ layout(location = 7) in vec4 a_inst2;
 layout(location = 8) in vec4 a_inst_color;
 layout(location = 9) in vec4 a_inst_custom;
 uniform mat4 u_model;
-// The node's transform times the instance's (identity outside instanced draws).
+// The node's transform times the instance's. The build for draws without instances leaves the product
+// out: the instance's is the identity there, and a mat4 product per vertex is a real share of a software
+// rasteriser's vertex cost.
+#ifdef QUILLORY_NO_INSTANCES
+mat4 q_model() { return u_model; }
+#else
 mat4 q_model() { return u_model * transpose(mat4(a_inst0, a_inst1, a_inst2, vec4(0.0, 0.0, 0.0, 1.0))); }
+#endif
 // Normal under m by the inverse transpose (the cofactor matrix, signed by the determinant).
 vec3 q_normal(mat4 m, vec3 n) {
     mat3 b = mat3(m);
@@ -320,6 +327,7 @@ std::shared_ptr<ShaderProgram> ShaderProgram::from_source(std::string name, std:
     p->cutout_ = frag.find("#pragma quillory_cutout") != std::string::npos;
     p->reads_gamma_ = frag.find("q_albedo") != std::string::npos;
     p->per_view_ = frag.find("q_light") != std::string::npos || frag.find("q_finish") != std::string::npos;
+    p->per_draw_ = vert.find("q_model") != std::string::npos;
     p->vsrc_ = joined({kCommon, kVertex, vert});
     p->fsrc_ = joined({kCommon, kFragment, frag});
     if (p->cutout_) {
@@ -388,9 +396,17 @@ ShaderProgram::View ShaderProgram::view() {
     return g_view;
 }
 
+void ShaderProgram::set_instanced(bool instanced) {
+    g_instanced = instanced;
+}
+
+bool ShaderProgram::instanced() {
+    return g_instanced;
+}
+
 ShaderProgram::Build& ShaderProgram::current() {
-    if (!per_view_) return builds_[0];
-    return builds_[1 + size_t(std::clamp(g_view.lights, 0, 4)) * 2 + (g_view.adjust ? 1 : 0)];
+    const size_t v = per_view_ ? 1 + size_t(std::clamp(g_view.lights, 0, 4)) * 2 + (g_view.adjust ? 1 : 0) : 0;
+    return builds_[v * 2 + (per_draw_ && !g_instanced ? 1 : 0)];
 }
 
 const ShaderProgram::Build& ShaderProgram::current() const {
@@ -429,8 +445,10 @@ bool ShaderProgram::build(Build& b) {
     }
     // After the version line, which must stay first.
     const size_t line = fsrc_.find('\n') + 1;
-    GLuint prog = gl_link_program(vsrc_, fsrc_.substr(0, line) + defines + fsrc_.substr(line), &error_,
-                                  "o_color");
+    const size_t vline = vsrc_.find('\n') + 1;
+    const char* vdefines = per_draw_ && !g_instanced ? "#define QUILLORY_NO_INSTANCES 1\n" : "";
+    GLuint prog = gl_link_program(vsrc_.substr(0, vline) + vdefines + vsrc_.substr(vline),
+                                  fsrc_.substr(0, line) + defines + fsrc_.substr(line), &error_, "o_color");
     if (!prog) return false;
     b.id = prog;
     b.serial = Window::context_serial();

@@ -83,6 +83,10 @@ public:
     };
     static void set_view(View v);
     static View view();
+    // Whether the next draw has instances (true unless the renderer says otherwise). A program whose vertex
+    // stage places by q_model() is built for each: without instances, the instance's transform is left out.
+    static void set_instanced(bool instanced);
+    static bool instanced();
     // Compiles on first use (for the current view). False (logged) when the program does not build;
     // callers then draw with the standard program.
     bool ready();
@@ -123,8 +127,9 @@ private:
     bool gamma_wanted() const;
     std::string name_, vsrc_, fsrc_, error_;
     bool missing_ = false;
-    bool per_view_ = false;
-    std::array<Build, 11> builds_;  // [0] alone, or [1 + lights * 2 + adjust]
+    bool per_view_ = false, per_draw_ = false;
+    // [view * 2 + without instances]; view: 0 alone, else 1 + lights * 2 + adjust
+    std::array<Build, 22> builds_;
     bool depth_like_ = false;
     bool plain_position_ = false;
     bool cutout_ = false;
