@@ -122,7 +122,10 @@ uint32_t MultiMeshInstance3D::instance_vbo(uint64_t serial) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (gpu_dirty_) {
         gpu_dirty_ = false;
-        std::vector<float> data(instances_.size() * (kInstanceStride / 4));
+        // Sets that change every frame (coins popping, pets) write through one buffer kept for the run: no
+        // allocation a frame. GL runs on the main thread alone.
+        static std::vector<float> data;
+        data.resize(instances_.size() * (kInstanceStride / 4));
         float* p = data.data();
         for (const auto& in : instances_) {
             const glm::mat4& t = in.transform;
