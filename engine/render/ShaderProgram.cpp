@@ -392,16 +392,8 @@ void ShaderProgram::set_view(View v) {
     g_view = v;
 }
 
-ShaderProgram::View ShaderProgram::view() {
-    return g_view;
-}
-
 void ShaderProgram::set_instanced(bool instanced) {
     g_instanced = instanced;
-}
-
-bool ShaderProgram::instanced() {
-    return g_instanced;
 }
 
 ShaderProgram::Build& ShaderProgram::current() {

@@ -82,13 +82,11 @@ public:
         bool adjust = false;
     };
     static void set_view(View v);
-    static View view();
     // Whether the next draw has instances (true unless the renderer says otherwise). A program whose vertex
     // stage places by q_model() is built for each: without instances, the instance's transform is left out.
     static void set_instanced(bool instanced);
-    static bool instanced();
-    // Compiles on first use (for the current view). False (logged) when the program does not build;
-    // callers then draw with the standard program.
+    // Compiles on first use, the build for the current view and draw. False (logged) when the program does
+    // not build; callers then draw with the standard program.
     bool ready();
     const std::string& error() const { return error_; }
     // Binds the program and brings the globals up to date; false when not ready.
@@ -110,7 +108,7 @@ public:
 
 private:
     ShaderProgram() = default;
-    // One GL program: the program's only one, or one per view it is used in.
+    // One GL program: the program's only one, or one per view and kind of draw it is used in.
     struct Build {
         uint32_t id = 0;
         uint64_t serial = 0;
