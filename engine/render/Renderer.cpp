@@ -187,7 +187,6 @@ struct Renderer::Impl {
     void reset_state() {
         prog = nullptr;
         prog_instanced = true;
-        ShaderProgram::set_instanced(true);
         mat = nullptr;
         vao = ~0u;
         blend = cull = depth_test = depth_write = -1;
@@ -297,10 +296,9 @@ struct Renderer::Impl {
     // Binds p's build for draws with instances or without; a new binding has the uniforms of its own build,
     // which the material sets again. False when p does not build.
     bool bind_program(ShaderProgram* p, bool instanced) {
-        ShaderProgram::set_instanced(instanced);
         if (p == prog && instanced == prog_instanced) return true;
         mat = nullptr;
-        if (!p->use()) {
+        if (!p->use(instanced)) {
             prog = nullptr;
             return false;
         }
@@ -712,8 +710,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
     casters.clear();
     ShaderProgram* standard = ShaderProgram::get("standard").get();
     // Readiness is asked of the build a draw will use (with or without instances), so no other is made.
-    ShaderProgram::set_instanced(false);
-    if (!standard->ready()) return;
+    if (!standard->ready(false)) return;
     const float shadow_dist =
         shadow_light ? std::clamp(shadow_light->shadow_max_distance, 0.1f, cam->far) : 0.0f;
     // Heights of what this view draws lit within the shadow distance: the receivers of the shadow map.
@@ -757,12 +754,12 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
         if (!mesh) continue;
         float depth = glm::dot(wb.center() - eye, fwd);
         bool lit = false;
-        ShaderProgram::set_instanced(multi != nullptr);
         for (size_t i = 0; i < mesh->surface_count(); ++i) {
             const Material* mat = forced ? forced : mesh->surface_material(i).get();
             if (!mat) mat = &default_material();
             lit = lit || !mat->unshaded;
-            ShaderProgram* prog = mat->shader && mat->shader->ready() ? mat->shader.get() : standard;
+            ShaderProgram* prog =
+                mat->shader && mat->shader->ready(multi != nullptr) ? mat->shader.get() : standard;
             std::vector<DrawItem>& list = mat->transparent() ? transp : opaque;
             list.push_back(DrawItem{mesh, i, multi, mat, prog, model, depth, mat->render_priority, instances,
                                     int(list.size())});
@@ -1089,27 +1086,24 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                 glEnable(GL_POLYGON_OFFSET_FILL);
                 glPolygonOffset(1.5f, 2.0f);
                 ShaderProgram* depth = ShaderProgram::get("depth").get();
-                if (depth->ready()) {
-                    for (auto& k : casters) {
-                        VisualInstance3D* v = k.node;
-                        Mesh* mesh = nullptr;
-                        MultiMeshInstance3D* multi = nullptr;
-                        int n = 1;
-                        if (auto* mi = dynamic_cast<MeshInstance3D*>(v)) {
-                            mesh = mi->mesh.get();
-                        } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
-                            mesh = mm->mesh.get();
-                            multi = mm;
-                            n = mm->drawn_count();
-                        }
-                        if (!mesh || n <= 0 || !I.bind_program(depth, multi != nullptr)) continue;
-                        for (size_t i = 0; i < mesh->surface_count(); ++i) {
-                            const Material* mat = v->material_override ? v->material_override.get()
-                                                                       : mesh->surface_material(i).get();
-                            if (mat && (mat->transparent() || mat->unshaded)) continue;
-                            draw(DrawItem{mesh, i, multi, mat, depth, k.model, 0, 0, n}, depth, lf,
-                                 Pass::SHADOW);
-                        }
+                for (auto& k : casters) {
+                    VisualInstance3D* v = k.node;
+                    Mesh* mesh = nullptr;
+                    MultiMeshInstance3D* multi = nullptr;
+                    int n = 1;
+                    if (auto* mi = dynamic_cast<MeshInstance3D*>(v)) {
+                        mesh = mi->mesh.get();
+                    } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
+                        mesh = mm->mesh.get();
+                        multi = mm;
+                        n = mm->drawn_count();
+                    }
+                    if (!mesh || n <= 0 || !I.bind_program(depth, multi != nullptr)) continue;
+                    for (size_t i = 0; i < mesh->surface_count(); ++i) {
+                        const Material* mat = v->material_override ? v->material_override.get()
+                                                                   : mesh->surface_material(i).get();
+                        if (mat && (mat->transparent() || mat->unshaded)) continue;
+                        draw(DrawItem{mesh, i, multi, mat, depth, k.model, 0, 0, n}, depth, lf, Pass::SHADOW);
                     }
                 }
                 glDisable(GL_POLYGON_OFFSET_FILL);
@@ -1186,7 +1180,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     // cut): its hidden fragments are not shaded (a discarding program's would be).
                     ShaderProgram* cut = d.prog->cutout_depth();
                     ShaderProgram* laid = d.prog->cutout_laid();
-                    if (!cut || !laid || !cut->ready() || !laid->ready()) continue;
+                    if (!cut || !laid || !cut->ready(false) || !laid->ready(false)) continue;
                     I.apply_material(m, cut, d.multi != nullptr);
                     draw(d, cut, fr, Pass::CUT);
                     d.laid = laid;

@@ -27,7 +27,6 @@ std::map<std::string, ShaderValue, std::less<>>& globals_map() {
 }
 uint64_t g_globals_version = 1;
 ShaderProgram::View g_view;
-bool g_instanced = true;
 
 // One allocation for a whole program text.
 std::string joined(std::initializer_list<std::string_view> parts) {
@@ -392,27 +391,24 @@ void ShaderProgram::set_view(View v) {
     g_view = v;
 }
 
-void ShaderProgram::set_instanced(bool instanced) {
-    g_instanced = instanced;
+ShaderProgram::Build& ShaderProgram::build_for(bool instanced) {
+    const size_t v =
+        per_view_ ? 1 + size_t(std::clamp(g_view.lights, 0, 4)) * 2 + (g_view.adjust ? 1 : 0) : 0;
+    return builds_[v * 2 + (per_draw_ && !instanced ? 1 : 0)];
 }
 
-ShaderProgram::Build& ShaderProgram::current() {
-    const size_t v = per_view_ ? 1 + size_t(std::clamp(g_view.lights, 0, 4)) * 2 + (g_view.adjust ? 1 : 0) : 0;
-    return builds_[v * 2 + (per_draw_ && !g_instanced ? 1 : 0)];
+const ShaderProgram::Build& ShaderProgram::bound() const {
+    return bound_ ? *bound_ : const_cast<ShaderProgram*>(this)->build_for(true);
 }
 
-const ShaderProgram::Build& ShaderProgram::current() const {
-    return const_cast<ShaderProgram*>(this)->current();
-}
-
-bool ShaderProgram::ready() {
+bool ShaderProgram::ready(bool instanced) {
     if (missing_) return false;
-    Build& b = current();
+    Build& b = build_for(instanced);
     // A new context: build again from the kept sources.
     if (b.id && b.serial != Window::context_serial()) b = Build();
     if (!b.tried) {
         b.tried = true;
-        b.ok = build(b);
+        b.ok = build(b, instanced);
         if (!b.ok) log("render", "shader %s does not build: %s", name_.c_str(), error_.c_str());
     }
     return b.ok;
@@ -422,7 +418,7 @@ bool ShaderProgram::gamma_wanted() const {
     return reads_gamma_ && shader_global_float("albedo_gamma", 1.0f) != 1.0f;
 }
 
-bool ShaderProgram::build(Build& b) {
+bool ShaderProgram::build(Build& b, bool instanced) {
     if (!Window::context_alive()) {
         b.tried = false;
         error_ = "no GL context";
@@ -438,7 +434,7 @@ bool ShaderProgram::build(Build& b) {
     // After the version line, which must stay first.
     const size_t line = fsrc_.find('\n') + 1;
     const size_t vline = vsrc_.find('\n') + 1;
-    const char* vdefines = per_draw_ && !g_instanced ? "#define QUILLORY_NO_INSTANCES 1\n" : "";
+    const char* vdefines = per_draw_ && !instanced ? "#define QUILLORY_NO_INSTANCES 1\n" : "";
     GLuint prog = gl_link_program(vsrc_.substr(0, vline) + vdefines + vsrc_.substr(vline),
                                   fsrc_.substr(0, line) + defines + fsrc_.substr(line), &error_, "o_color");
     if (!prog) return false;
@@ -461,7 +457,7 @@ bool ShaderProgram::build(Build& b) {
 }
 
 int ShaderProgram::location(const std::string& uniform) {
-    Build& b = current();
+    Build& b = bound_ ? *bound_ : build_for(true);
     auto it = b.locs.find(uniform);
     if (it != b.locs.end()) return it->second;
     int l = b.id ? glGetUniformLocation(b.id, uniform.c_str()) : -1;
@@ -470,11 +466,11 @@ int ShaderProgram::location(const std::string& uniform) {
 }
 
 const ShaderProgram::Std& ShaderProgram::std_locations() const {
-    return current().std;
+    return bound().std;
 }
 
 uint32_t ShaderProgram::id() const {
-    return current().id;
+    return bound().id;
 }
 
 void ShaderProgram::set(int loc, const ShaderValue& v, int* next_unit) {
@@ -504,16 +500,17 @@ void ShaderProgram::set(int loc, const ShaderValue& v, int* next_unit) {
         v);
 }
 
-bool ShaderProgram::use() {
-    if (!ready()) return false;
-    Build& b = current();
+bool ShaderProgram::use(bool instanced) {
+    if (!ready(instanced)) return false;
+    Build& b = build_for(instanced);
     if (b.globals_seen != g_globals_version && b.gamma != gamma_wanted()) {
         // The albedo gamma is compiled in or out: build again for its new value.
         glDeleteProgram(b.id);
         b = Build();
-        if (!ready()) return false;
+        if (!ready(instanced)) return false;
     }
     glUseProgram(b.id);
+    bound_ = &b;
     if (b.globals_seen != g_globals_version) {
         b.globals_seen = g_globals_version;
         // Texture-valued globals are not supported: texture units belong to the draw's material.

@@ -82,15 +82,15 @@ public:
         bool adjust = false;
     };
     static void set_view(View v);
-    // Whether the next draw has instances (true unless the renderer says otherwise). A program whose vertex
-    // stage places by q_model() is built for each: without instances, the instance's transform is left out.
-    static void set_instanced(bool instanced);
-    // Compiles on first use, the build for the current view and draw. False (logged) when the program does
-    // not build; callers then draw with the standard program.
-    bool ready();
+    // A program whose vertex stage places by q_model() is also built for each kind of draw, with instances
+    // (instanced) or without, whose build leaves the instance's transform out.
+    // Compiles on first use, the build for the current view and the kind of draw. False (logged) when the
+    // program does not build; callers then draw with the standard program.
+    bool ready(bool instanced = true);
     const std::string& error() const { return error_; }
-    // Binds the program and brings the globals up to date; false when not ready.
-    bool use();
+    // Binds the build for the current view and the kind of draw, and brings the globals up to date; false
+    // when not ready. location, std_locations and id then answer for that build.
+    bool use(bool instanced = true);
     int location(const std::string& uniform);
     // Locations of the uniforms the renderer sets on every program (-1 when a program lacks one).
     struct Std {
@@ -118,9 +118,10 @@ private:
         std::map<std::string, int> locs;
         Std std;
     };
-    Build& current();
-    const Build& current() const;
-    bool build(Build& b);
+    Build& build_for(bool instanced);
+    // The build use() bound last (before any, the one with instances).
+    const Build& bound() const;
+    bool build(Build& b, bool instanced);
     // The fragment stage converts albedo (q_albedo) and the "albedo_gamma" global is not 1.
     bool gamma_wanted() const;
     std::string name_, vsrc_, fsrc_, error_;
@@ -128,6 +129,7 @@ private:
     bool per_view_ = false, per_draw_ = false;
     // [view * 2 + without instances]; view: 0 alone, else 1 + lights * 2 + adjust
     std::array<Build, 22> builds_;
+    Build* bound_ = nullptr;
     bool depth_like_ = false;
     bool plain_position_ = false;
     bool cutout_ = false;
