@@ -40,7 +40,6 @@ glm::ivec4 DepthTiles::tile_rect(glm::ivec4 rect, glm::ivec2 view) {
 }
 
 void DepthTiles::build(const float* depth, glm::ivec2 view, glm::ivec4 rect) {
-    view_ = view;
     const glm::ivec4 px = tile_rect(rect, view);
     tiles_ = px / TILE;
     const int tw = tiles_.z - tiles_.x + 1, th = tiles_.w - tiles_.y + 1;

@@ -35,7 +35,6 @@ public:
     bool hidden(glm::ivec4 rect, float nearest) const;
 
 private:
-    glm::ivec2 view_{0};
     glm::ivec4 tiles_{0, 0, -1, -1};  // the tiles built, inclusive
     std::vector<float> far_;          // per tile of tiles_, row by row
 };
