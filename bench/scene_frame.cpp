@@ -1,12 +1,13 @@
 // The play scene's own frame: a whole logic frame (no render: the services, Main's rules and every node of
 // the tree, the HUD's layout and recording) with 60 other players, 540 resting coins and 5 pets, its main
 // thread's CPU time and its heap allocations, and one rendered frame of the whole game scene (the meadow)
-// from the play camera at 720 x 1280: its main-pass draw calls (target <= 150), the triangles of its main and
-// shadow passes (target <= 115k), the GL vertex memory of every mesh alive (target <= 80 MB) and the frame
-// time against a bare-GL replay of the same draws (the same buffers, instance counts and model matrices
-// through one program, no state changes between them; target <= 1.25x), and the game's own heap allocations
-// in a steady rendered frame with the HUD shown (logic, HUD, render and the HUD's submission, the GL driver's
-// left out; target <= 20). Offline services on a private user folder.
+// from the play camera at 720 x 1280: its main-pass draw calls (target <= 150), the triangles of its main
+// and shadow passes (target: half what the renderer drew before its shadow map was fitted to the view), the
+// GL vertex memory of every mesh alive (target <= 80 MB) and the frame time against a bare-GL replay of the
+// same draws (the same buffers, instance counts and model matrices through one program, no state changes
+// between them; target <= 1.25x), and the game's own heap allocations in a steady rendered frame with the
+// HUD shown (logic, HUD, render and the HUD's submission, the GL driver's left out; target <= 20). Offline
+// services on a private user folder.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <unistd.h>

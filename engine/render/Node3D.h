@@ -84,6 +84,8 @@ public:
     // for what shows only a few pixels across.
     std::shared_ptr<Mesh> far_mesh;
     float far_distance = INFINITY;
+    // Drawn into the shadow map instead of mesh when set: fewer faces for a shape the map only blurs.
+    std::shared_ptr<Mesh> shadow_mesh;
     // Instances beyond visible_count are not drawn (-1: all).
     int visible_count = -1;
 

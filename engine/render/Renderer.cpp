@@ -325,11 +325,16 @@ struct Renderer::Impl {
     }
 
     // A VAO for surface i of the instanced node: the mesh's vertices plus the instance buffer.
-    // The far mesh's VAOs follow the mesh's own (slot = its surface count + i), so neither is rebuilt as a
-    // set moves between the two.
+    // The far mesh's VAOs follow the mesh's own (slot = its surface count + i), and the shadow mesh's follow
+    // both, so none is rebuilt as a set moves between them.
     GLuint instanced_vao(MultiMeshInstance3D& mm, Mesh& mesh, size_t surface, uint64_t s) {
         Mesh::Surface& surf = mesh.surface_gpu(surface);
-        const size_t i = &mesh == mm.far_mesh.get() && mm.mesh ? mm.mesh->surface_count() + surface : surface;
+        const size_t own = mm.mesh ? mm.mesh->surface_count() : 0;
+        size_t i = surface;
+        if (&mesh == mm.far_mesh.get() && &mesh != mm.mesh.get())
+            i = own + surface;
+        else if (&mesh == mm.shadow_mesh.get() && &mesh != mm.mesh.get())
+            i = own + (mm.far_mesh ? mm.far_mesh->surface_count() : 0) + surface;
         if (mm.vao_serial != s) {
             mm.vaos.clear();
             mm.vao_vbos.clear();
@@ -1063,7 +1068,8 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     if (auto* mi = dynamic_cast<MeshInstance3D*>(k.node)) {
                         if (mi->mesh) mi->mesh->upload();
                     } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(k.node)) {
-                        if (mm->mesh) mm->mesh->upload();
+                        if (Mesh* drawn = mm->shadow_mesh ? mm->shadow_mesh.get() : mm->mesh.get())
+                            drawn->upload();
                     }
                 }
 
@@ -1094,7 +1100,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     if (auto* mi = dynamic_cast<MeshInstance3D*>(v)) {
                         mesh = mi->mesh.get();
                     } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
-                        mesh = mm->mesh.get();
+                        mesh = mm->shadow_mesh ? mm->shadow_mesh.get() : mm->mesh.get();
                         multi = mm;
                         n = mm->drawn_count();
                     }

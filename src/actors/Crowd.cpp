@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/PartMeshes.h"
 #include "actors/Player.h"
 #include "engine/render/Mesh.h"
 #include "kits/Low.h"
@@ -30,6 +31,9 @@ MultiMeshInstance3D* Crowd::_fetch(const std::string& key, int need) {
         mm = add<MultiMeshInstance3D>();
         mm->name = key;
         mm->mesh = mesh;
+        // Dozens of figures cast at once; the map blurs the faces the stand-in leaves out.
+        std::shared_ptr<Mesh> caster = PartMeshes::caster(key);
+        if (caster && caster->surface_count() > 0) mm->shadow_mesh = caster;
         mm->material_override = Low::plain_material();
         mm->set_instance_count(START_CAPACITY);
         mm->visible_count = 0;

@@ -17,7 +17,7 @@
 namespace {
 
 struct CacheState {
-    std::map<std::string, std::shared_ptr<engine::Mesh>, std::less<>> meshes;
+    std::map<std::string, std::shared_ptr<engine::Mesh>, std::less<>> meshes, casters;
     std::map<int, float> mag_back;
     engine::Weak<Game> game;  // the instance the entries were built from
 };
@@ -58,6 +58,7 @@ int PartMeshes::index_of(std::string_view key) {
 
 void PartMeshes::clear() {
     state().meshes.clear();
+    state().casters.clear();
     state().mag_back.clear();
 }
 
@@ -78,14 +79,22 @@ void PartMeshes::bind() {
 }
 
 std::shared_ptr<engine::Mesh> PartMeshes::get(std::string_view key) {
+    return _fetch(key, false);
+}
+
+std::shared_ptr<engine::Mesh> PartMeshes::caster(std::string_view key) {
+    return _fetch(key, true);
+}
+
+std::shared_ptr<engine::Mesh> PartMeshes::_fetch(std::string_view key, bool coarse) {
     bind();
-    CacheState& st = state();
-    if (auto it = st.meshes.find(key); it != st.meshes.end()) return it->second;
+    auto& cache = coarse ? state().casters : state().meshes;
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
     bool valid = true;
     std::shared_ptr<engine::Mesh> m;
-    if (Services* s = Services::current()) m = _build(s->game(), kind_of(key), index_of(key), &valid);
+    if (Services* s = Services::current()) m = _build(s->game(), kind_of(key), index_of(key), coarse, &valid);
     if (!m) m = engine::Mesh::make();
-    if (valid) st.meshes.emplace(std::string(key), m);
+    if (valid) cache.emplace(std::string(key), m);
     return m;
 }
 
@@ -102,9 +111,10 @@ float PartMeshes::magnet_back(int i) {
     return back;
 }
 
-std::shared_ptr<engine::Mesh> PartMeshes::_build(const Game& g, const std::string& kind, int idx,
+std::shared_ptr<engine::Mesh> PartMeshes::_build(const Game& g, const std::string& kind, int idx, bool coarse,
                                                  bool* valid) {
     Batcher b;
+    b.coarse = coarse;
     auto need = [&](bool ok) {
         if (!ok) *valid = false;
         return ok;
@@ -134,6 +144,7 @@ std::shared_ptr<engine::Mesh> PartMeshes::_build(const Game& g, const std::strin
         if (kind == "shirtfull") {
             OutfitModels::shirt(b, c, true);
             Batcher extra;
+            extra.coarse = coarse;
             OutfitModels::sleeve(extra, c);
             b.merge(extra, Low::xf(OutfitModels::SHOULDER_L));
         }
@@ -145,6 +156,7 @@ std::shared_ptr<engine::Mesh> PartMeshes::_build(const Game& g, const std::strin
         if (kind == "pantsfull") {
             OutfitModels::pants_top(b, c);
             Batcher extra;
+            extra.coarse = coarse;
             OutfitModels::pants_leg(extra, c);
             b.merge(extra, Low::xf(glm::vec3(-0.17f, -0.1f, 0.0f)));
             b.merge(extra, Low::xf(glm::vec3(0.17f, -0.1f, 0.0f)));
@@ -174,5 +186,7 @@ std::shared_ptr<engine::Mesh> PartMeshes::_build(const Game& g, const std::strin
         BackpackModels::build(b, r.model.empty() ? "satchel" : r.model,
                               col_of(r.color.empty() ? "b86e3a" : r.color, ColorOps::hex("b86e3a")));
     }
+    // Figures are drawn by the dozen; the faces their own parts cover are never seen.
+    b.drop_enclosed();
     return b.commit();
 }

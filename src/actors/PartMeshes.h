@@ -19,6 +19,9 @@ public:
     // The cached mesh of a key, built on first request; an unknown kind gives an empty mesh (cached
     // too). A row index outside its table gives an empty mesh that is not cached. Never null.
     static std::shared_ptr<engine::Mesh> get(std::string_view key);
+    // The key's shadow caster: the same parts with fewer sides, drawn into the shadow map in its stead
+    // (cached and validated as get() is).
+    static std::shared_ptr<engine::Mesh> caster(std::string_view key);
     // The rear end (largest z of the bounds) of magnet row i's part mesh; 0.5 for bare hands.
     static float magnet_back(int i);
     // The kind word of a key (trailing digits removed) and its row index (0 without digits, -1 when
@@ -26,7 +29,7 @@ public:
     static std::string kind_of(std::string_view key);
     static int index_of(std::string_view key);
 
-    // Drops every cached mesh and back extent.
+    // Drops every cached mesh, caster and back extent.
     static void clear();
     // Follows the live Game: when it is another instance than the one the cache was built from, the
     // cache is emptied and bound to that instance's economy changes. Figures call it before they
@@ -35,5 +38,7 @@ public:
     static size_t size();
 
 private:
-    static std::shared_ptr<engine::Mesh> _build(const Game& g, const std::string& kind, int idx, bool* valid);
+    static std::shared_ptr<engine::Mesh> _build(const Game& g, const std::string& kind, int idx, bool coarse,
+                                                bool* valid);
+    static std::shared_ptr<engine::Mesh> _fetch(std::string_view key, bool coarse);
 };

@@ -1,5 +1,6 @@
 #include "kits/Batcher.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/Mesh.h"
@@ -9,7 +10,8 @@
 
 namespace {
 constexpr float kTinyLen2 = 1e-24f;
-}
+constexpr float kTinyDet = 1e-12f;
+}  // namespace
 
 glm::mat3 Batcher::normal_matrix(const glm::mat4& t) {
     const glm::vec3 c0(t[0]), c1(t[1]), c2(t[2]);
@@ -35,6 +37,9 @@ void Batcher::add(const FacetShape& s, const glm::mat4& t, glm::vec4 col) {
     const glm::mat3 l3(t);
     const size_t base = verts.size();
     const size_t count = s.v.size();
+    // A flattening placement folds the shape into a sheet, which encloses nothing.
+    if (s.solid && lin.a >= 1.0f && std::abs(glm::determinant(l3)) > kTinyDet)
+        solids.push_back({base, count});
     verts.resize(base + count);
     norms.resize(base + count);
     cols.resize(base + count);
@@ -78,6 +83,90 @@ void Batcher::merge(const Batcher& src, const glm::mat4& t) {
         norms[base + i] = i < src.norms.size() ? transform_normal(nm, l3, src.norms[i]) : glm::vec3(0, 1, 0);
         cols[base + i] = i < src.cols.size() ? src.cols[i] : glm::vec4(1.0f);
     }
+    if (std::abs(glm::determinant(l3)) <= kTinyDet) return;
+    for (const Solid& so : src.solids)
+        if (so.first + so.count <= count) solids.push_back({base + so.first, so.count});
+}
+
+size_t Batcher::drop_enclosed() {
+    struct Hull {
+        size_t first, count;
+        std::vector<glm::vec4> planes;  // outward normal, offset: inside where dot(n, p) < w
+        glm::vec3 lo, hi;
+        float eps;
+    };
+    std::vector<Hull> hulls;
+    const size_t n_tris = verts.size() / 3;
+    for (const Solid& so : solids) {
+        // Ranges that direct edits of the arrays left broken or unaligned are skipped.
+        if (so.count < 12 || so.first % 3 != 0 || so.count % 3 != 0 || so.first + so.count > n_tris * 3)
+            continue;
+        Hull h{so.first, so.count, {}, verts[so.first], verts[so.first], 0.0f};
+        glm::vec3 centre(0.0f);
+        for (size_t i = so.first; i < so.first + so.count; ++i) {
+            centre += verts[i];
+            h.lo = glm::min(h.lo, verts[i]);
+            h.hi = glm::max(h.hi, verts[i]);
+        }
+        centre /= float(so.count);
+        const glm::vec3 ext = h.hi - h.lo;
+        const float size = std::max({ext.x, ext.y, ext.z});
+        if (!(size > 0.0f) || !std::isfinite(size)) continue;
+        h.eps = 1e-4f * size;
+        for (size_t i = so.first; i < so.first + so.count; i += 3) {
+            glm::vec3 nrm = glm::cross(verts[i + 1] - verts[i], verts[i + 2] - verts[i]);
+            const float len = glm::length(nrm);
+            if (!(len > 1e-6f * size * size)) continue;
+            nrm /= len;
+            float w = glm::dot(nrm, verts[i]);
+            if (glm::dot(nrm, centre) > w) {
+                nrm = -nrm;
+                w = -w;
+            }
+            h.planes.emplace_back(nrm, w);
+        }
+        if (h.planes.size() >= 4) hulls.push_back(std::move(h));
+    }
+    solids.clear();
+    if (hulls.empty()) return 0;
+
+    auto inside = [](const Hull& h, glm::vec3 p) {
+        if (glm::any(glm::lessThan(p, h.lo)) || glm::any(glm::greaterThan(p, h.hi))) return false;
+        for (const glm::vec4& pl : h.planes)
+            if (!(glm::dot(glm::vec3(pl), p) < pl.w - h.eps)) return false;
+        return true;
+    };
+    const bool with_uv2 = uv2.size() == verts.size();
+    size_t kept = 0;
+    for (size_t t = 0; t < n_tris; ++t) {
+        const size_t v0 = 3 * t;
+        bool hidden = false;
+        for (const Hull& h : hulls) {
+            if (v0 >= h.first && v0 < h.first + h.count) continue;  // its own surface
+            if (inside(h, verts[v0]) && inside(h, verts[v0 + 1]) && inside(h, verts[v0 + 2])) {
+                hidden = true;
+                break;
+            }
+        }
+        if (hidden) continue;
+        if (kept != t) {
+            for (size_t c = 0; c < 3; ++c) {
+                verts[3 * kept + c] = verts[v0 + c];
+                if (v0 + c < norms.size()) norms[3 * kept + c] = norms[v0 + c];
+                if (v0 + c < cols.size()) cols[3 * kept + c] = cols[v0 + c];
+                if (with_uv2) uv2[3 * kept + c] = uv2[v0 + c];
+            }
+        }
+        ++kept;
+    }
+    const size_t dropped = n_tris - kept;
+    if (dropped == 0) return 0;
+    // A trailing unfinished triangle goes with the rest of the cut.
+    verts.resize(3 * kept);
+    norms.resize(std::min(norms.size(), 3 * kept));
+    cols.resize(std::min(cols.size(), 3 * kept));
+    if (with_uv2) uv2.resize(3 * kept);
+    return dropped;
 }
 
 engine::MeshData Batcher::to_mesh_data() {

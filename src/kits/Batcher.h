@@ -21,6 +21,16 @@ public:
     std::vector<glm::vec4> cols;
     std::vector<glm::vec2> uv2;  // used only when it holds one entry per vertex at commit time
 
+    // Place's curved shapes take about two thirds of their sides and rings: a stand-in for what is seen
+    // only blurred, as a shadow caster is.
+    bool coarse = false;
+
+    // The vertex ranges of the opaque closed convex shapes that add() and merge() placed.
+    struct Solid {
+        size_t first = 0, count = 0;
+    };
+    std::vector<Solid> solids;
+
     // The shape placed by t, in the sRGB colour col times each face's brightness factor.
     void add(const FacetShape& s, const glm::mat4& t, glm::vec4 col);
     // One flat triangle whose normal points to the side of `up`, stored clockwise seen from there.
@@ -29,6 +39,11 @@ public:
               glm::vec3 up = glm::vec3(0, 1, 0));
     // Every triangle of src placed by t, colours copied as they are.
     void merge(const Batcher& src, const glm::mat4& t);
+
+    // Removes every triangle that lies wholly inside one of the solids it is not part of: faces that no
+    // view from outside the batch can see, nor the shadow map keep. The solids cut into are no longer
+    // closed, so the list is emptied. Returns the triangles removed.
+    size_t drop_enclosed();
 
     // The CPU arrays of the mesh that commit() makes; a uv2 of the wrong length is first replaced, in the
     // batch itself, by zeros for every vertex.

@@ -30,6 +30,11 @@ glm::vec3 ring_dir(int i, int seg) {
     return {pm::sin(a), 0.0f, pm::cos(a)};
 }
 
+FacetShape solid(FacetShape s) {
+    s.solid = true;
+    return s;
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Material> Low::material() {
@@ -151,7 +156,7 @@ FacetShape Low::_flatten(const engine::MeshData& source, uint32_t seed, float ji
 const FacetShape& Low::box() {
     auto& shapes = _shapes();
     auto it = shapes.find(std::string_view("box"));
-    if (it == shapes.end()) it = shapes.emplace("box", _flatten(_source_box(), 7u, 0.03f)).first;
+    if (it == shapes.end()) it = shapes.emplace("box", solid(_flatten(_source_box(), 7u, 0.03f))).first;
     return it->second;
 }
 
@@ -160,8 +165,12 @@ const FacetShape& Low::cyl(int seg, float top) {
     const std::string key = engine::strf("cyl%d_%.2f", seg, static_cast<double>(top));
     auto& shapes = _shapes();
     auto it = shapes.find(key);
-    if (it == shapes.end())
-        it = shapes.emplace(key, _flatten(_source_cyl(seg, top), engine::hash32(key), 0.07f)).first;
+    if (it == shapes.end()) {
+        FacetShape s = _flatten(_source_cyl(seg, top), engine::hash32(key), 0.07f);
+        // A negative top radius crosses the sides over into an hourglass, which is not convex.
+        s.solid = top >= 0.0f;
+        it = shapes.emplace(key, std::move(s)).first;
+    }
     return it->second;
 }
 
@@ -188,7 +197,8 @@ const FacetShape& Low::sph(int seg, int rings, bool hemi) {
     auto& shapes = _shapes();
     auto it = shapes.find(key);
     if (it == shapes.end())
-        it = shapes.emplace(key, _flatten(_source_sph(seg, rings, hemi), engine::hash32(key), 0.07f)).first;
+        it = shapes.emplace(key, solid(_flatten(_source_sph(seg, rings, hemi), engine::hash32(key), 0.07f)))
+                 .first;
     return it->second;
 }
 

@@ -20,7 +20,7 @@ void along(Batcher& b, vec3 centre, const glm::mat3& frame, float across, float 
     t[1] = glm::vec4(frame[1] * across, 0.0f);
     t[2] = glm::vec4(frame[2] * along_len, 0.0f);
     t[3] = glm::vec4(centre, 1.0f);
-    b.add(Low::sph(7, 5), t, col);
+    b.add(Low::sph(Place::sides(b, 7), Place::rings(b, 5)), t, col);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@ public:
     // The two sides of a mirrored pair of parts, as the sign of their x.
     static constexpr float SIDES[2] = {-1.0f, 1.0f};
 
+    // The sides and rings a curved shape takes in the batch: fewer in a coarse one.
+    static int sides(const Batcher& b, int seg);
+    static int rings(const Batcher& b, int rings);
+
     static void shape(Batcher& b, const FacetShape& s, glm::vec3 pos, glm::vec3 size, glm::vec4 col,
                       glm::vec3 rot = glm::vec3(0.0f));
     static void box(Batcher& b, glm::vec3 pos, glm::vec3 size, glm::vec4 col,

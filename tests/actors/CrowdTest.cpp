@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "actors/Crowd.h"
+#include "engine/render/Mesh.h"
 #include "tests/actors/PlayerTestSupport.h"
 
 using namespace engine;
@@ -45,6 +46,12 @@ TEST_F(CrowdTest, NineBareLeggedFiguresGrowTheLegSetFrom16To32) {
         EXPECT_EQ(legs->instance(2 * i).color, glm::vec4(1.0f));
     }
     EXPECT_EQ(drawn(crowd, "bodyn"), 9);
+    // Every set casts its part's stand-in, the round ones with fewer faces.
+    for (const auto& [key, set] : crowd->sets()) {
+        ASSERT_NE(set->shadow_mesh, nullptr) << key;
+        EXPECT_LE(set->shadow_mesh->triangle_count(), set->mesh->triangle_count()) << key;
+    }
+    EXPECT_LT(legs->shadow_mesh->triangle_count(), legs->mesh->triangle_count());
 }
 
 TEST_F(CrowdTest, BareHandsAndNoBackpackAddNoInstances) {

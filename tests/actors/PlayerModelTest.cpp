@@ -69,6 +69,33 @@ TEST_F(PlayerModel, SharedMeshIsOneObjectPerKeyAndUnknownKindsAreEmpty) {
     EXPECT_EQ(PartMeshes::index_of("leg"), 0);
 }
 
+// Each part's shadow caster: the same parts with fewer faces (as many for parts of boxes), within the part's
+// own bounds give or take the corners of its coarser facets; a row past its table casts nothing.
+TEST_F(PlayerModel, CastersHaveFewerFacesWithinThePartsBounds) {
+    for (const char* key : {"body", "bodyhn", "arm", "armr", "leg", "shirtfull2", "sleever1", "pantsfull1",
+                            "legp1", "hat5", "shoe1", "magnet3", "pack2"}) {
+        auto mesh = Player::shared_mesh(key);
+        auto caster = PartMeshes::caster(key);
+        ASSERT_NE(caster, nullptr) << key;
+        EXPECT_EQ(caster, PartMeshes::caster(key)) << key << ": cached";
+        EXPECT_GT(caster->triangle_count(), 0) << key;
+        // Parts of boxes alone keep every face.
+        const std::string kind = PartMeshes::kind_of(key);
+        if (kind == "shoe" || kind == "pack" || kind == "magnet") {
+            EXPECT_LE(caster->triangle_count(), mesh->triangle_count()) << key;
+        } else {
+            EXPECT_LT(caster->triangle_count(), mesh->triangle_count()) << key;
+        }
+        const engine::AABB a = mesh->aabb(), c = caster->aabb();
+        const glm::vec3 slack = 0.05f * (a.max - a.min) + glm::vec3(0.01f);
+        EXPECT_TRUE(glm::all(glm::greaterThanEqual(c.min, a.min - slack)) &&
+                    glm::all(glm::lessThanEqual(c.max, a.max + slack)))
+            << key;
+    }
+    EXPECT_EQ(PartMeshes::caster("hat99")->triangle_count(), 0);
+    EXPECT_EQ(PartMeshes::caster("teapot")->triangle_count(), 0);
+}
+
 TEST_F(PlayerModel, RemoteLookIsClampedAndCarriesPets) {
     Player* p = add_player(true);
     p->set_remote_look(Json::array({1, 2}));
@@ -185,6 +212,8 @@ TEST_F(PlayerModel, NewEconomyEmptiesTheCacheAndReclampsStoredTiers) {
 
     EXPECT_NE(Player::shared_mesh("body"), body);
     EXPECT_EQ(Player::shared_mesh("hat5")->triangle_count(), 0);
+    EXPECT_EQ(PartMeshes::caster("hat5")->triangle_count(), 0)
+        << "the casters were built from the old tables";
     EXPECT_EQ(remote->look_idx, (std::array<int, 4>{1, 0, 1, 0}));
     EXPECT_EQ(remote->magnet_idx, 0);
     EXPECT_EQ(remote->bag_idx, 0);

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Pieces.h"
 #include "kits/Batcher.h"
 #include "kits/ColorOps.h"
 #include "kits/Low.h"
+#include "kits/Place.h"
 
 namespace {
 
@@ -190,4 +193,141 @@ TEST(Batcher, MeshDataNeverReadsPastAShortDirectAppend) {
     EXPECT_EQ(m.normals.size(), 6u);
     EXPECT_EQ(m.colors.size(), 6u);
     EXPECT_EQ(m.uv2.size(), 6u);
+}
+
+// A unit box at the origin, and a small sphere placed as each case says: how many of the sphere's faces
+// are left, and whether the box is whole.
+TEST(Batcher, DropEnclosedRemovesOnlyWhatAnOpaqueSolidHides) {
+    const FacetShape& ball = Low::sph(8, 6);
+    const size_t ball_tris = ball.triangle_count();
+    const glm::vec4 opaque(1.0f), glass(1.0f, 1.0f, 1.0f, 0.5f);
+    struct Case {
+        const char* what;
+        glm::mat4 box_xf;
+        glm::vec4 box_col;
+        glm::vec3 ball_at;
+        float ball_r;
+        bool all_kept, all_dropped;
+    };
+    const Case cases[] = {
+        {"inside", Low::xf({0, 0, 0}), opaque, {0.1f, 0, 0}, 0.2f, false, true},
+        {"poking out", Low::xf({0, 0, 0}), opaque, {0.45f, 0, 0}, 0.2f, false, false},
+        {"outside", Low::xf({0, 0, 0}), opaque, {2, 0, 0}, 0.2f, true, false},
+        {"inside a see-through box", Low::xf({0, 0, 0}), glass, {0, 0, 0}, 0.2f, true, false},
+        {"inside a box squashed flat",
+         Low::xf({0, 0, 0}, glm::vec3(0), {1, 0, 1}),
+         opaque,
+         {0, 0, 0},
+         0.2f,
+         true,
+         false},
+        {"inside a turned, mirrored box",
+         Low::xf({0, 0, 0}, {0.3f, 0.5f, 0.1f}, {-1, 1, 1}),
+         opaque,
+         {0, 0, 0},
+         0.2f,
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        Batcher b;
+        b.add(Low::box(), c.box_xf, c.box_col);
+        b.add(ball, Low::xf(c.ball_at, glm::vec3(0), glm::vec3(c.ball_r)), opaque);
+        b.uv2.assign(b.verts.size(), glm::vec2(0.0f));
+        for (size_t i = 36; i < b.uv2.size(); ++i) b.uv2[i] = glm::vec2(1.0f);
+        const std::vector<glm::vec3> box(b.verts.begin(), b.verts.begin() + 36);
+        const size_t dropped = b.drop_enclosed();
+        ASSERT_GE(b.verts.size(), 36u) << c.what;
+        EXPECT_EQ(std::vector<glm::vec3>(b.verts.begin(), b.verts.begin() + 36), box) << c.what;
+        const size_t left = b.verts.size() / 3 - 12;
+        EXPECT_EQ(dropped, ball_tris - left) << c.what;
+        if (c.all_kept) {
+            EXPECT_EQ(left, ball_tris) << c.what;
+        } else if (c.all_dropped) {
+            EXPECT_EQ(left, 0u) << c.what;
+        } else {
+            EXPECT_GT(left, 0u) << c.what;
+            EXPECT_LT(left, ball_tris) << c.what;
+        }
+        // The arrays stay in step, the box's first.
+        EXPECT_EQ(b.norms.size(), b.verts.size()) << c.what;
+        EXPECT_EQ(b.cols.size(), b.verts.size()) << c.what;
+        ASSERT_EQ(b.uv2.size(), b.verts.size()) << c.what;
+        for (size_t i = 0; i < b.uv2.size(); ++i) EXPECT_EQ(b.uv2[i].x, i < 36 ? 0.0f : 1.0f) << c.what;
+        EXPECT_TRUE(b.solids.empty()) << c.what;
+    }
+}
+
+TEST(Batcher, PokingOutKeepsEveryFaceOutsideTheSolid) {
+    Batcher b;
+    b.add(Low::box(), Low::xf({0, 0, 0}), glm::vec4(1.0f));
+    b.add(Low::sph(8, 6), Low::xf({0.45f, 0, 0}, glm::vec3(0), glm::vec3(0.2f)), glm::vec4(1.0f));
+    Batcher before = b;
+    b.drop_enclosed();
+    // Every face of the ball with a corner past the box's side is still there.
+    size_t outside_before = 0;
+    for (size_t t = 36; t < before.verts.size(); t += 3)
+        outside_before += std::max({before.verts[t].x, before.verts[t + 1].x, before.verts[t + 2].x}) > 0.5f;
+    size_t outside_after = 0;
+    for (size_t t = 36; t < b.verts.size(); t += 3)
+        outside_after += std::max({b.verts[t].x, b.verts[t + 1].x, b.verts[t + 2].x}) > 0.5f;
+    EXPECT_GT(outside_before, 0u);
+    EXPECT_EQ(outside_after, outside_before);
+}
+
+TEST(Batcher, LooseTrianglesAndOpenShapesEncloseNothingButCanBeEnclosed) {
+    Batcher b;
+    // A standing cylinder has no base: not closed.
+    b.add(Low::cyl_standing(8), Low::xf({0, 0, 0}), glm::vec4(1.0f));
+    b.add(Low::box(), Low::xf({0, 0, 0}, glm::vec3(0), glm::vec3(0.2f)), glm::vec4(1.0f));
+    b.tri({-0.05f, 0, -0.05f}, {0.05f, 0, -0.05f}, {0, 0, 0.05f}, glm::vec4(1.0f));  // inside the box
+    b.tri({2, 0, 0}, {3, 0, 0}, {2, 0, 1}, glm::vec4(1.0f));
+    const size_t before = b.verts.size() / 3;
+    EXPECT_EQ(b.drop_enclosed(), 1u);  // the loose triangle in the box, nothing in the open cylinder
+    EXPECT_EQ(b.verts.size() / 3, before - 1);
+}
+
+TEST(Batcher, MergedSolidsStillEnclose) {
+    Batcher part;
+    part.add(Low::box(), Low::xf({0, 0, 0}), glm::vec4(1.0f));
+    Batcher b;
+    b.tri({5, 5, 5}, {6, 5, 5}, {5, 5, 6}, glm::vec4(1.0f));
+    b.merge(part, Low::xf({1, 0, 0}, glm::vec3(0), glm::vec3(2.0f)));
+    b.add(Low::sph(6, 4), Low::xf({1.5f, 0, 0}, glm::vec3(0), glm::vec3(0.3f)), glm::vec4(1.0f));
+    ASSERT_EQ(b.solids.size(), 2u);
+    EXPECT_EQ(b.solids[0].first, 3u);
+    EXPECT_EQ(b.drop_enclosed(), Low::sph(6, 4).triangle_count());
+    // A merge that flattens the part brings no solid.
+    Batcher flat;
+    flat.merge(part, Low::xf({0, 0, 0}, glm::vec3(0), {1, 1, 0}));
+    EXPECT_TRUE(flat.solids.empty());
+}
+
+TEST(Batcher, BrokenSolidRangesAreSkipped) {
+    Batcher b;
+    b.add(Low::box(), Low::xf({0, 0, 0}), glm::vec4(1.0f));
+    b.add(Low::sph(6, 4), Low::xf({0, 0, 0}, glm::vec3(0), glm::vec3(0.2f)), glm::vec4(1.0f));
+    // A caller cut the arrays short behind the batch's back: the ball's range now runs past them.
+    b.verts.resize(36 + 30);
+    b.norms.resize(36 + 30);
+    b.cols.resize(36 + 30);
+    EXPECT_EQ(b.drop_enclosed(), 10u);  // what is left of the ball lies in the box
+    EXPECT_EQ(b.verts.size(), 36u);
+}
+
+TEST(Batcher, CoarseBatchesPlaceCurvedShapesWithFewerFaces) {
+    auto tris = [](bool coarse, auto&& place) {
+        Batcher b;
+        b.coarse = coarse;
+        place(b);
+        return b.triangle_count();
+    };
+    const auto sph = [](Batcher& b) { Place::sph(b, 9, 6, {0, 0, 0}, glm::vec3(1), glm::vec4(1)); };
+    const auto cyl = [](Batcher& b) { Place::cyl(b, 14, {0, 0, 0}, glm::vec3(1), glm::vec4(1)); };
+    const auto box = [](Batcher& b) { Place::box(b, {0, 0, 0}, glm::vec3(1), glm::vec4(1)); };
+    const auto tiny = [](Batcher& b) { Place::sph(b, 3, 1, {0, 0, 0}, glm::vec3(1), glm::vec4(1)); };
+    EXPECT_EQ(tris(true, sph), Low::sph(6, 4).triangle_count());
+    EXPECT_EQ(tris(true, cyl), Low::cyl(9).triangle_count());
+    EXPECT_EQ(tris(true, box), tris(false, box));
+    EXPECT_EQ(tris(true, tiny), tris(false, tiny)) << "never more faces than asked for";
 }

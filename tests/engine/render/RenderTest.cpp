@@ -507,6 +507,32 @@ TEST(Render, InstancedSetPastItsFarDistanceDrawsItsFarMesh) {
     }
 }
 
+// An instanced set with a shadow mesh casts the stand-in's shadow and shows its own mesh: the box's own
+// shadow is gone and the stand-in's, 3 m to the side, is there, near and past the far distance alike.
+TEST(Render, InstancedSetCastsItsShadowMeshInsteadOfItsMesh) {
+    REQUIRE_GL();
+    Stage s({96, 96});
+    shadow_stage(s);
+    s.rt->add<MeshInstance3D>(mesh_of(primitives::plane({20, 20})));
+    auto* mm = s.rt->add<MultiMeshInstance3D>();
+    mm->mesh = mesh_of(primitives::box({1, 1, 1}));
+    MeshData aside = primitives::box({1, 1, 1});
+    for (glm::vec3& p : aside.positions) p.x -= 3.0f;
+    mm->shadow_mesh = mesh_of(std::move(aside));
+    mm->far_mesh = mesh_of(primitives::box({1, 1, 1}));
+    mm->set_instance_count(1);
+    mm->set_transform(0, compose_transform({0, 0.5f, 0}, {}, glm::vec3(1)));
+    const glm::vec3 own_shadow(1.0f, 0, 0.2f), stand_in_shadow(-2.0f, 0, 0.2f), open_ground(-0.7f, 0, 1.5f);
+    for (float far : {INFINITY, 1.0f, INFINITY}) {
+        mm->far_distance = far;
+        s.render();
+        const int open = luma(s.at(open_ground));
+        EXPECT_GT(open, luma(s.at(stand_in_shadow)) + 40) << "far distance " << far;
+        EXPECT_NEAR(luma(s.at(own_shadow)), open, 8) << "far distance " << far;
+        EXPECT_EQ(Renderer::get().stats().shadow_triangles, 2 + 12);
+    }
+}
+
 // A drawable that would cover less than a pixel or two is left out: a 10 cm box 60 m away, not the same box
 // 3 m away nor a 5 m box 60 m away; nor the small one within a sun's shadow distance (its bounds fit the
 // shadow map, which the near shadows keep to).
