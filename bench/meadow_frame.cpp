@@ -2,7 +2,7 @@
 // with the player at the spawn, in every biome and before each shop with its close-up open:
 // - the triangles submitted per frame (main pass + shadow pass), judged against the renderer of before;
 // - the whole frame as the game runs it (its logic, the 3D view, the HUD, the swap; wall time, a median of
-//   30), judged at half of the game of before, measured the same way beside this one on this machine;
+//   30), printed: tools/frame-sbs.sh judges it at half of the game of before, run beside this one;
 // - the CPU time of the 3D view over all threads (a software rasterizer's workers included), printed;
 // - the renderer's heap allocations in a steady frame (target 0);
 // - the shop close-up's triangles against the walking view's (target <= 1.5x).
@@ -210,12 +210,13 @@ void judge(const std::string& what, const Figures& f) {
         what.c_str(), f.process_ms, before->cpu_ms, f.wall_ms, f.cpu_ms, MEASURED);
 }
 
-void judge_frame(const std::string& what, const FrameFigures& f) {
+// Printed beside the figure stored from before: a wall time taken on another day says little about this
+// one's machine, so tools/frame-sbs.sh judges the frame, with the game of before run beside this one.
+void print_frame(const std::string& what, const FrameFigures& f) {
     const Before* b = before_at(what);
     if (!b) return;
-    char detail[160];
-    std::snprintf(detail, sizeof detail, "before %.1f ms; main thread %.1f ms", b->frame_ms, f.cpu_ms);
-    bench::at_most(("whole frame, " + what).c_str(), f.wall_ms, SHARE * b->frame_ms, "ms", detail);
+    std::printf("[bench] whole frame, %s: %.1f ms, main thread %.1f ms (stored from before: %.1f ms)\n",
+                what.c_str(), f.wall_ms, f.cpu_ms, b->frame_ms);
 }
 
 }  // namespace
@@ -247,7 +248,7 @@ int main() {
         Figures f = measure(s);
         if (p.name == "spawn") walking = f;
         judge(p.name, f);
-        judge_frame(p.name, measure_frame(s));
+        print_frame(p.name, measure_frame(s));
     }
 
     // The renderer's own allocations: a frame drawn twice over without a change in between.

@@ -10,4 +10,7 @@ for b in "$BUILD"/bench/bench_*; do
   echo "== $(basename "$b")"
   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" "$b" || status=1
 done
+# The frame against the game of before, both run here and now (builds that commit once, under BUILD).
+echo "== frame side by side"
+tools/frame-sbs.sh "$BUILD" || status=1
 exit $status
