@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The game's frame at the spawn and in every biome against an earlier commit's game, side by side on this
-# machine: that commit is built in a clone of its own (kept under BUILD/, so later runs reuse it), then
+# machine: that commit is built in a clone of its own (tools/base-build.sh, kept for later runs), then
 # both games run offline on a fresh profile at 720x1280, uncapped, at each place in turn, one after the
 # other, ROUNDS times. A run's figure is the median of the frame averages its "[perf]" lines print once the
 # start-up has passed; a place's is the median of its runs. Target: at most SHARE of the earlier game's
@@ -15,27 +15,16 @@ RUN_SECONDS=${RUN_SECONDS:-12}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 NEW="$BUILD/src/quillory"
-BASE_DIR="$BUILD/base-$BASE"
-OLD="$BASE_DIR/build/src/quillory"
 
 if [ ! -x "$NEW" ]; then
-  echo "[bench] frame side by side: no game at $NEW (build it first)"
+  echo "[bench] frame side by side: no game at $NEW (build it first): MISS"
   exit 1
 fi
-if [ ! -x "$OLD" ]; then
-  if ! git -C "$ROOT" cat-file -e "$BASE^{commit}" 2>/dev/null; then
-    echo "[bench] frame side by side: commit $BASE is not in this clone's history (a shallow clone?)"
-    exit 1
-  fi
-  echo "== building $BASE's game in $BASE_DIR (once)"
-  rm -rf "$BASE_DIR/src"
-  git clone -q --no-checkout "$ROOT" "$BASE_DIR/src"
-  git -C "$BASE_DIR/src" checkout -q --detach "$BASE"
-  cmake -S "$BASE_DIR/src" -B "$BASE_DIR/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLORY_TESTS=OFF -DQUILLORY_BENCH=OFF > "$BASE_DIR/configure.log"
-  cmake --build "$BASE_DIR/build" --target quillory -j "$(nproc)" > "$BASE_DIR/build.log" ||
-    { echo "[bench] frame side by side: $BASE did not build (see $BASE_DIR/build.log)"; exit 1; }
+if ! BASE_BUILD=$(BASE="$BASE" "$ROOT/tools/base-build.sh" "$BUILD" quillory); then
+  echo "[bench] frame side by side: $BASE's game could not be built: MISS"
+  exit 1
 fi
+OLD="$BASE_BUILD/src/quillory"
 
 # name and QUILLORY_START (empty: the spawn)
 PLACES=("spawn:" "penny:-95,0" "cube:-67.2,-67.2" "rig:0,-95" "bull:67.2,-67.2" "moon:95,0")
