@@ -64,6 +64,8 @@ public:
                               glm::vec4 font_col = glm::vec4(1.0f));
     static bool duo_outer();
     static bool admin_menu();
+    // Centres a control of width w on its parent's middle.
+    static void _centre_h(engine::Control* c, float w);
 
     // --- notifications ---
     engine::Signal<> shop_closed, teleport_pressed, jump_pressed, gate_closed, fest_closed, fest_open_pressed,
