@@ -41,8 +41,9 @@ run_one() {
   [ -n "$start" ] && envs+=(QUILLORY_START="$start")
   env -i "${envs[@]}" timeout -s INT "$RUN_SECONDS" \
     xvfb-run -a -s "-screen 0 1400x1400x24" "$bin" > "$profile/log" 2>&1 || true
-  grep -o '^\[perf\] FPS [0-9]*  avg [0-9.]* ms' "$profile/log" | awk '{print $5}' | tail -n +3 |
-    sort -g | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "none"}'
+  # A game that printed no figures (it failed to start) gives "none", which the verdict below reports.
+  { grep -o '^\[perf\] FPS [0-9]*  avg [0-9.]* ms' "$profile/log" || true; } | awk '{print $5}' |
+    tail -n +3 | sort -g | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]; else print "none"}'
 }
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{v[NR]=$1} END {if (NR) print v[int((NR+1)/2)]}'; }
