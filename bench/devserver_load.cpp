@@ -178,11 +178,6 @@ Load run_load(const std::string& exe, const std::vector<std::string>& extra) {
     return stop("");
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -213,13 +208,13 @@ int main() {
             if (!base_turn) rss.push_back(l.rss_mb);
         }
     }
-    const double us = median(ours);
+    const double us = bench::median(ours);
     if (before.empty()) {
         bench::at_most("devserver CPU a message", us, TARGET_US, "us",
                        "no stand-in of before beside it (QUILLORY_BENCH_BASE): judged as measured");
     } else {
         // The CPU time a message follows the machine's speed of the day, which the stand-in of before shares.
-        const double them = median(theirs);
+        const double them = bench::median(theirs);
         char detail[200];
         std::snprintf(detail, sizeof detail,
                       "%.1f us against %.1f us, medians of %d runs each, alternated; the target is %.0f us "
@@ -228,6 +223,6 @@ int main() {
         bench::at_most("devserver CPU a message against the stand-in of before", them > 0 ? us / them : 0.0,
                        TARGET_US / BEFORE_US, "x", detail);
     }
-    bench::at_most("devserver resident memory under load", median(rss), double(TARGET_RSS_MB), "MB");
+    bench::at_most("devserver resident memory under load", bench::median(rss), double(TARGET_RSS_MB), "MB");
     return bench::exit_code();
 }

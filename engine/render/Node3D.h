@@ -86,6 +86,7 @@ public:
     float far_distance = INFINITY;
     // Drawn into the shadow map instead of mesh when set: fewer faces for a shape the map only blurs.
     std::shared_ptr<Mesh> shadow_mesh;
+    Mesh* shadow_caster() const { return shadow_mesh ? shadow_mesh.get() : mesh.get(); }
     // Instances beyond visible_count are not drawn (-1: all).
     int visible_count = -1;
 

@@ -1068,8 +1068,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     if (auto* mi = dynamic_cast<MeshInstance3D*>(k.node)) {
                         if (mi->mesh) mi->mesh->upload();
                     } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(k.node)) {
-                        if (Mesh* drawn = mm->shadow_mesh ? mm->shadow_mesh.get() : mm->mesh.get())
-                            drawn->upload();
+                        if (Mesh* drawn = mm->shadow_caster()) drawn->upload();
                     }
                 }
 
@@ -1100,7 +1099,7 @@ void Renderer::render_view(Node* root, const ViewSettings& view) {
                     if (auto* mi = dynamic_cast<MeshInstance3D*>(v)) {
                         mesh = mi->mesh.get();
                     } else if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(v)) {
-                        mesh = mm->shadow_mesh ? mm->shadow_mesh.get() : mm->mesh.get();
+                        mesh = mm->shadow_caster();
                         multi = mm;
                         n = mm->drawn_count();
                     }

@@ -397,8 +397,12 @@ ShaderProgram::Build& ShaderProgram::build_for(bool instanced) {
     return builds_[v * 2 + (per_draw_ && !instanced ? 1 : 0)];
 }
 
+ShaderProgram::Build& ShaderProgram::bound() {
+    return bound_ ? *bound_ : build_for(true);
+}
+
 const ShaderProgram::Build& ShaderProgram::bound() const {
-    return bound_ ? *bound_ : const_cast<ShaderProgram*>(this)->build_for(true);
+    return const_cast<ShaderProgram*>(this)->bound();
 }
 
 bool ShaderProgram::ready(bool instanced) {
@@ -457,7 +461,7 @@ bool ShaderProgram::build(Build& b, bool instanced) {
 }
 
 int ShaderProgram::location(const std::string& uniform) {
-    Build& b = bound_ ? *bound_ : build_for(true);
+    Build& b = bound();
     auto it = b.locs.find(uniform);
     if (it != b.locs.end()) return it->second;
     int l = b.id ? glGetUniformLocation(b.id, uniform.c_str()) : -1;

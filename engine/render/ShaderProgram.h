@@ -120,6 +120,7 @@ private:
     };
     Build& build_for(bool instanced);
     // The build use() bound last (before any, the one with instances).
+    Build& bound();
     const Build& bound() const;
     bool build(Build& b, bool instanced);
     // The fragment stage converts albedo (q_albedo) and the "albedo_gamma" global is not 1.
